@@ -1,0 +1,10 @@
+# Creates DB from SCHEMA with the sqlite3 shell unless DB already exists.
+if(EXISTS "${DB}")
+  return()
+endif()
+find_program(SQLITE3 sqlite3 REQUIRED)
+execute_process(COMMAND ${SQLITE3} "${DB}" INPUT_FILE "${SCHEMA}" RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  file(REMOVE "${DB}")
+  message(FATAL_ERROR "Could not create ${DB}")
+endif()

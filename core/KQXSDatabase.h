@@ -1,0 +1,69 @@
+#pragma once
+
+#include "KQXSRecord.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+// One connection to the results file and every statement the program runs on it.
+//
+// A Qt SQLite connection may only be used by the thread that opened it, so every
+// thread that touches the file owns its own KQXSDatabase on the same path. SQLite's
+// file locking keeps their uses apart: a statement or a batch transaction runs to
+// its end before another connection may write, and a busy connection waits (busy
+// timeout) instead of failing.
+//
+// Methods throw KqxsError with the driver's message on failure.
+class KQXSDatabase {
+public:
+    enum class OpenMode {
+        ExistingFile,  // the program's own use: never create the file
+        CreateIfMissing // tools and tests that make a fresh file with the KQXS table
+    };
+
+    explicit KQXSDatabase(QString path, OpenMode mode = OpenMode::ExistingFile);
+    ~KQXSDatabase();
+    KQXSDatabase(const KQXSDatabase&) = delete;
+    KQXSDatabase& operator=(const KQXSDatabase&) = delete;
+
+    // KQXS.db in the folder of the running executable.
+    static QString defaultPath();
+    // The statement that creates the KQXS table of a fresh file.
+    static QString createTableSql();
+
+    const QString& path() const { return m_path; }
+    void open();
+    void close();
+    bool isOpen() const;
+
+    // "SELECT * FROM KQXS ORDER BY Ngay", appending to out row by row so that the
+    // rows read before a failure stay in out.
+    void loadAll(std::vector<TKQXSRecord>& out);
+    // "SELECT MAX(Ngay) as LastDate FROM KQXS": a null QVariant for an empty table.
+    QVariant lastStoredDay();
+    // Stored Ngay texts between the two day texts, both included.
+    QStringList storedDaysBetween(const QString& fromDate, const QString& toDate);
+
+    // The upsert of one day, prepared once per connection and bound by name.
+    void upsert(const TKQXSRecord& record);
+    // All records in one transaction; on any failure nothing is written.
+    void upsertAll(const std::vector<TKQXSRecord>& records);
+
+    void beginTransaction();
+    void commit();
+    void rollback();
+
+private:
+    void ensureOpen();
+    [[noreturn]] void fail(const QSqlQuery& query) const;
+
+    QString m_path;
+    OpenMode m_mode;
+    QString m_connectionName;
+    std::unique_ptr<QSqlQuery> m_upsert;
+};

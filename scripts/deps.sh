@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tests and the program need,
+# but only those that are missing; silent when everything is there.
+set -euo pipefail
+
+KQXS_PACKAGES=(
+  cmake make g++ pkg-config
+  qt6-base-dev libqt6sql6-sqlite qt6-qpa-plugins libgl-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  sqlite3 fonts-dejavu-core fonts-noto-core
+)
+
+kqxs_install_deps() {
+  local missing=()
+  for p in "${KQXS_PACKAGES[@]}" "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$p")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# kqxs_build DIR [TARGET...]: configures DIR in Release and builds the targets
+# (all of them when none is named); the compiler's output goes to DIR/build.log.
+kqxs_build() {
+  local dir=$1
+  shift
+  local targets=()
+  for t in "$@"; do targets+=(--target "$t"); done
+  cmake -S "$KQXS_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$dir" -j"$(nproc)" "${targets[@]}" >"$dir/build.log" 2>&1 || {
+    cat "$dir/build.log"
+    echo "Build failed" >&2
+    return 1
+  }
+}

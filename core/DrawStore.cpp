@@ -9,7 +9,9 @@
 DrawStore::DrawStore(MessageSink& messages, QString databasePath)
     : m_messages(messages), m_databasePath(std::move(databasePath)) {}
 
-bool DrawStore::isConnected() const { return m_connection && m_connection->isOpen(); }
+bool DrawStore::isConnected() const {
+    return m_connection && m_connection->isOpen();
+}
 
 void DrawStore::ConnectDatabase() {
     if (!QFile::exists(m_databasePath)) {
@@ -73,8 +75,7 @@ QString DrawStore::DataSummaryText(const QLocale& locale) const {
     if (m_data.empty())
         return QStringLiteral("KQXS có: 0 Ngày");
     const DayNumber last = m_data.back().NgayDate;
-    const QString lastText =
-        last > 0 ? FormatDayDmy(last) : QStringLiteral("N/A");
+    const QString lastText = last > 0 ? FormatDayDmy(last) : QStringLiteral("N/A");
     return QStringLiteral("KQXS có: %1 Ngày (đến %2)")
         .arg(FormatGrouped(static_cast<qint64>(m_data.size()), locale), lastText);
 }
@@ -93,9 +94,10 @@ bool DrawStore::PrepareValidData(DayNumber chosenDate, int dayCount) {
         }
     }
     if (static_cast<int>(m_validData.size()) < dayCount) {
-        m_messages.showMessage(QStringLiteral("Chỉ tìm được %1 ngày dữ liệu hợp lệ, yêu cầu %2 ngày!")
-                                   .arg(m_validData.size())
-                                   .arg(dayCount));
+        m_messages.showMessage(
+            QStringLiteral("Chỉ tìm được %1 ngày dữ liệu hợp lệ, yêu cầu %2 ngày!")
+                .arg(m_validData.size())
+                .arg(dayCount));
         return false;
     }
     std::reverse(m_validData.begin(), m_validData.end());

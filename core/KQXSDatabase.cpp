@@ -23,8 +23,14 @@ const QString kUpsertSql = QStringLiteral(
     ":G3_4, :G3_5, :G3_6, :G4_1, :G4_2, :G4_3, :G4_4, :G5_1, :G5_2, :G5_3, :G5_4, :G5_5, :G5_6, "
     ":G6_1, :G6_2, :G6_3, :G7_1, :G7_2, :G7_3, :G7_4)");
 
-// Values are bound and read as text: a prize 05 must stay 05.
-QString textOf(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+// Values are bound and read as text: a prize 05 must stay 05, and an unknown
+// prize is stored as an empty text rather than NULL.
+QString textOf(const QVariant& v) {
+    return v.isNull() ? QString() : v.toString();
+}
+QVariant asText(const QString& s) {
+    return s.isNull() ? QVariant(QString(QLatin1String(""))) : QVariant(s);
+}
 
 } // namespace
 
@@ -157,10 +163,10 @@ void KQXSDatabase::upsert(const TKQXSRecord& record) {
         m_upsert = std::move(q);
     }
     QSqlQuery& q = *m_upsert;
-    q.bindValue(QStringLiteral(":Ngay"), record.Ngay);
-    q.bindValue(QStringLiteral(":Thu"), record.Thu);
+    q.bindValue(QStringLiteral(":Ngay"), asText(record.Ngay));
+    q.bindValue(QStringLiteral(":Thu"), asText(record.Thu));
     for (int i = 0; i < kPrizeCount; ++i)
-        q.bindValue(QLatin1Char(':') + QLatin1String(kPrizeNames[i]), record.Prizes[i]);
+        q.bindValue(QLatin1Char(':') + QLatin1String(kPrizeNames[i]), asText(record.Prizes[i]));
     if (!q.exec())
         fail(q);
 }

@@ -22,7 +22,7 @@
 class KQXSDatabase {
 public:
     enum class OpenMode {
-        ExistingFile,  // the program's own use: never create the file
+        ExistingFile,   // the program's own use: never create the file
         CreateIfMissing // tools and tests that make a fresh file with the KQXS table
     };
 

@@ -18,8 +18,8 @@ inline constexpr std::array<const char*, kPrizeCount> kPrizeNames = {
 
 // Digit count of each prize by its tier (special and first to third prize 5,
 // fourth and fifth 4, sixth 3, seventh 2).
-inline constexpr std::array<int, kPrizeCount> kPrizeDigits = {5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 4, 4, 4, 4,
-                                                              4, 4, 4, 4, 4, 4, 3, 3, 3, 2, 2, 2, 2};
+inline constexpr std::array<int, kPrizeCount> kPrizeDigits = {
+    5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 3, 3, 3, 2, 2, 2, 2};
 
 // One draw day as the whole program holds it. A plain value: copies own their texts.
 struct TKQXSRecord {

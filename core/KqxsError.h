@@ -11,4 +11,6 @@ public:
 };
 
 // The message of any exception, for "<prefix>: <message>" texts.
-inline QString ErrorMessage(const std::exception& e) { return QString::fromUtf8(e.what()); }
+inline QString ErrorMessage(const std::exception& e) {
+    return QString::fromUtf8(e.what());
+}

@@ -19,7 +19,9 @@ QDate DateFromDayNumber(DayNumber day) {
     return QDate::fromJulianDay(day + kEpochJulianDay);
 }
 
-DayNumber TodayDayNumber() { return DayNumberFromDate(QDate::currentDate()); }
+DayNumber TodayDayNumber() {
+    return DayNumberFromDate(QDate::currentDate());
+}
 
 QString FormatNgayText(DayNumber day) {
     const QDate d = DateFromDayNumber(day);

@@ -5,6 +5,7 @@
 
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <vector>
 
@@ -28,6 +29,8 @@ public:
     // piece given twice counts twice; a piece matches a prize's last two
     // characters as text.
     int32_t CountSetOnDate(const QString& boLo, DayNumber date) const;
+    // The same with the set already split (SplitBoLo), for walks over many dates.
+    int32_t CountPiecesOnDate(const QStringList& pieces, DayNumber date) const;
 
     // The measures over the dates start .. end (both included), skipping dates
     // without a stored draw. Texts use the locale's decimal separator.

@@ -23,9 +23,11 @@ public:
     QTableView* DBGrid1() const { return m_grid; }
     const TKQXSTableModel* FMemTable() const { return m_memTable; }
 
+public slots:
+    void reject() override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void reject() override;
 
 private:
     void FormClose();

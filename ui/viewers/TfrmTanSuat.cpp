@@ -335,9 +335,9 @@ void TfrmTanSuat::btnXemTanSuatClick() {
 
     try {
         const TDetailedStats stats =
-            m_measures->CalculateDetailedStats(boLo, start, end, threshold, locale());
+            m_measures->CalculateDetailedStats(boLo, start, end, threshold, QLocale());
         m_lblThongTinChiTiet->setText(DetailText(stats.Win, stats.Miss, stats.WinPercent,
-                                                 FormatGrouped(stats.TongNhay, locale()),
+                                                 FormatGrouped(stats.TongNhay, QLocale()),
                                                  stats.TyLeVeDeu, stats.MaxThong, stats.DangThong,
                                                  stats.MaxGan, stats.DangGan, stats.ChomGan));
     } catch (const std::exception& e) {

@@ -265,10 +265,12 @@ TEST_F(TanSuatWindowTest, DayCountAndDateRangeFollowEachOther) {
     // Draws on 1 to 9 March 2025 except the 4th and the 5th.
     days = DaysWithCounts(Day(2025, 3, 1), std::vector<int>(9, 0));
     days.erase(days.begin() + 3, days.begin() + 5);
-    Open(QStringLiteral("27"), Day(2025, 3, 10), 9, 1);
-    // Written on opening: calendar days, and no handler ran.
-    EXPECT_EQ(window.Edit1()->text(), QStringLiteral("9"));
-    EXPECT_EQ(window.DateTimePicker1()->date(), QDate(2025, 3, 1));
+    Open(QStringLiteral("27"), Day(2025, 3, 10), 5, 1);
+    // Written on opening: 5 calendar days; had a handler run, the start would
+    // be the 5th most recent draw, 3 March.
+    EXPECT_EQ(window.Edit1()->text(), QStringLiteral("5"));
+    EXPECT_EQ(window.DateTimePicker1()->date(), QDate(2025, 3, 5));
+    EXPECT_EQ(window.FStartDate(), Day(2025, 3, 5));
 
     // A day count moves the start to the n-th most recent stored draw.
     window.Edit1()->setText(QStringLiteral("4"));
@@ -293,7 +295,8 @@ TEST_F(TanSuatWindowTest, DayCountAndDateRangeFollowEachOther) {
     EXPECT_EQ(window.DateTimePicker1()->date(), QDate(2025, 3, 3));
 
     // The grid and the detail line wait for the recompute.
-    EXPECT_EQ(Cell(1, 1), QStringLiteral("0"));
+    EXPECT_EQ(Cell(1, 3), QString());
+    EXPECT_EQ(Cell(1, 6), QStringLiteral("0"));
     EXPECT_TRUE(window.lblThongTinChiTiet()->text().startsWith(QStringLiteral("Win: 1 |")));
 }
 

@@ -4,17 +4,46 @@
 #include "TKQXSTableModel.h"
 #include "ViewerFont.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QPainter>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 namespace {
 constexpr int kClientWidth = 1203;
 constexpr int kClientHeight = 659;
 constexpr int kRowHeight = 20;
+
+// Draws a cell's text centred on the whole cell, clipped at its edges but never
+// shortened with an ellipsis: the columns are sized for five digits with no
+// room for the view's usual text margins.
+class CentredCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const QString text = item.text;
+        item.text.clear();
+        const QWidget* view = item.widget;
+        QStyle* style = view ? view->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, view);
+        painter->save();
+        painter->setClipRect(item.rect);
+        painter->setFont(item.font);
+        painter->setPen(item.palette.color(
+            item.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->drawText(item.rect, Qt::AlignCenter, text);
+        painter->restore();
+    }
+};
 } // namespace
 
 TfrmKQXS::TfrmKQXS(QWidget* parent) : QDialog(parent) {
@@ -30,6 +59,7 @@ TfrmKQXS::TfrmKQXS(QWidget* parent) : QDialog(parent) {
     m_grid->setGeometry(0, 8, kClientWidth, 649);
     m_grid->setFont(ViewerFont(12));
     m_grid->setModel(m_memTable);
+    m_grid->setItemDelegate(new CentredCellDelegate(m_grid));
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -97,36 +97,36 @@ TfrmTanSuat::TfrmTanSuat(MessageSink& messages, QWidget* parent)
     setFont(ViewerFont(12));
     setFixedSize(kClientWidth, kDesignClientHeight);
 
-    m_lblKhoangNgayThongKe = MakeLabel({}, this, {8, 6, 560, 26});
+    m_lblKhoangNgayThongKe = MakeLabel({}, this, {4, 2, 592, 24});
     m_lblKhoangNgayThongKe->setAlignment(Qt::AlignCenter);
     m_lblKhoangNgayThongKe->setFont(ViewerFont(17, true));
     SetTextColour(m_lblKhoangNgayThongKe, QColor(138, 43, 226));
 
-    m_lblBoLo = MakeLabel({}, this, {8, 34, 560, 28});
+    m_lblBoLo = MakeLabel({}, this, {4, 26, 592, 26});
     m_lblBoLo->setAlignment(Qt::AlignCenter);
     m_lblBoLo->setFont(ViewerFont(19, false, true));
     SetTextColour(m_lblBoLo, Qt::red);
 
-    m_lblThongTinChiTiet = MakeLabel({}, this, {8, 64, 560, 50});
+    m_lblThongTinChiTiet = MakeLabel({}, this, {4, 52, 592, 64});
     m_lblThongTinChiTiet->setWordWrap(true);
     m_lblThongTinChiTiet->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     m_lblThongTinChiTiet->setFont(ViewerFont(16));
 
     m_groupBox = new QGroupBox(QStringLiteral("Chọn Ngày Xem Tần Suất"), this);
-    m_groupBox->setGeometry(576, 2, 471, 112);
-    MakeLabel(QStringLiteral("Từ Ngày:"), m_groupBox, {8, 20, 64, 26});
-    m_picker1 = MakePicker(m_groupBox, {72, 20, 124, 26});
-    MakeLabel(QStringLiteral("Đến Ngày:"), m_groupBox, {8, 50, 64, 26});
-    m_picker2 = MakePicker(m_groupBox, {72, 50, 124, 26});
-    MakeLabel(QStringLiteral("Số Ngày:"), m_groupBox, {8, 80, 64, 26});
-    m_edit1 = MakeEdit(m_groupBox, {72, 80, 124, 26}, Qt::AlignCenter);
-    m_edtBoLo = MakeEdit(m_groupBox, {204, 20, 156, 26}, Qt::AlignLeft | Qt::AlignVCenter);
+    m_groupBox->setGeometry(600, 2, 447, 112);
+    MakeLabel(QStringLiteral("Từ Ngày:"), m_groupBox, {6, 20, 64, 26});
+    m_picker1 = MakePicker(m_groupBox, {70, 20, 116, 26});
+    MakeLabel(QStringLiteral("Đến Ngày:"), m_groupBox, {6, 50, 64, 26});
+    m_picker2 = MakePicker(m_groupBox, {70, 50, 116, 26});
+    MakeLabel(QStringLiteral("Số Ngày:"), m_groupBox, {6, 80, 64, 26});
+    m_edit1 = MakeEdit(m_groupBox, {70, 80, 116, 26}, Qt::AlignCenter);
+    m_edtBoLo = MakeEdit(m_groupBox, {192, 20, 150, 26}, Qt::AlignLeft | Qt::AlignVCenter);
     auto* lblNhayXDTrung =
-        MakeLabel(QStringLiteral("Số Nháy Xác Định Trúng:"), m_groupBox, {204, 50, 96, 56});
+        MakeLabel(QStringLiteral("Số Nháy Xác Định Trúng:"), m_groupBox, {192, 50, 92, 56});
     lblNhayXDTrung->setWordWrap(true);
-    m_edit2 = MakeEdit(m_groupBox, {302, 64, 58, 26}, Qt::AlignCenter);
+    m_edit2 = MakeEdit(m_groupBox, {286, 64, 56, 26}, Qt::AlignCenter);
     m_btnXemTanSuat = new QPushButton(QStringLiteral("Xem\nTần Suất"), m_groupBox);
-    m_btnXemTanSuat->setGeometry(366, 20, 98, 86);
+    m_btnXemTanSuat->setGeometry(346, 20, 96, 86);
     m_btnXemTanSuat->setFont(ViewerFont(19, true));
     SetTextColour(m_btnXemTanSuat, QColor(150, 75, 0));
 

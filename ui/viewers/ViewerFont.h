@@ -3,5 +3,6 @@
 #include <QFont>
 
 // The windows' font: Segoe UI where installed, else a face with the Vietnamese
-// glyphs (DejaVu Sans, Noto Sans), at a pixel size.
+// glyphs: Noto Sans, whose digits are nearly as narrow as Segoe UI's (the draw
+// grid's columns are sized for them), then DejaVu Sans.
 QFont ViewerFont(int pixelSize, bool bold = false, bool italic = false);

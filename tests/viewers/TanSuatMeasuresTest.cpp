@@ -1,6 +1,7 @@
 #include "TTanSuatMeasures.h"
 #include "ViewerTestDays.h"
 
+#include <cctype>
 #include <gtest/gtest.h>
 
 using namespace viewertest;
@@ -56,6 +57,10 @@ TDetailedStats Stats(int32_t win, int32_t miss, const char* winPercent, int64_t 
             chomGan};
 }
 
+void PrintTo(const StatsCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class DetailedStatsTest : public ::testing::TestWithParam<StatsCase> {};
 
 TEST_P(DetailedStatsTest, MeasuresOverTheRange) {
@@ -106,7 +111,10 @@ INSTANTIATE_TEST_SUITE_P(
                   28,
                   Stats(0, 2, "0.00%", 54, "0.00", 0, 0, 0, 2, 0)}),
     [](const ::testing::TestParamInfo<StatsCase>& info) {
-        return "case" + std::to_string(info.index);
+        std::string name;
+        for (const char* p = info.param.name; *p; ++p)
+            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        return name;
     });
 
 TEST(DetailedStatsText, UsesTheLocaleDecimalSeparator) {

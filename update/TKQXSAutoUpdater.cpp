@@ -18,6 +18,18 @@
 
 namespace {
 
+void LogCoordinatorLine(const QString& logFile, const UpdateClock& clock, bool toFile,
+                        const QString& message) {
+    try {
+        const QString line = FormatLogFileLine(clock(), message);
+        LogDebugLine(QStringLiteral("[TKQXSAutoUpdater] ") + message);
+        if (toFile && !logFile.isEmpty())
+            AppendLogFileLine(logFile, line);
+    } catch (...) {
+        // A log line never fails its caller.
+    }
+}
+
 // The end of one update task, waited for by CancelUpdate.
 class TaskState {
 public:
@@ -50,14 +62,7 @@ struct UpdateCore : std::enable_shared_from_this<UpdateCore> {
           dao(databasePath, environment.dao) {}
 
     void Log(const QString& message) const {
-        try {
-            const QString line = FormatLogFileLine(clock(), message);
-            LogDebugLine(QStringLiteral("[TKQXSAutoUpdater] ") + message);
-            if (logToFile && !logFile.isEmpty())
-                AppendLogFileLine(logFile, line);
-        } catch (...) {
-            // A log line never fails its caller.
-        }
+        LogCoordinatorLine(logFile, clock, logToFile, message);
     }
 
     // Runs `call` on the owner's thread and waits for it; returns at once
@@ -329,10 +334,15 @@ TKQXSAutoUpdater::~TKQXSAutoUpdater() {
         core->abandoned = true;
     }
     core->deliveryDone.notify_all();
-    // Held by a task that did not end within the cancel wait, the shared state
-    // (writer included) is released by that task when it ends; it aborts its
-    // download and stops before its next batch.
-    core->Log(QStringLiteral("TKQXSAutoUpdater destroyed"));
+    const QString logFile = core->logFile;
+    const UpdateClock clock = core->clock;
+    const bool toFile = core->logToFile;
+    // Releases the writer (flushing and stopping it), the parser and the
+    // fetcher, unless a task that did not end within the cancel wait still
+    // holds them: that task aborts its download, stops before its next batch
+    // and releases them when it ends.
+    core.reset();
+    LogCoordinatorLine(logFile, clock, toFile, QStringLiteral("TKQXSAutoUpdater destroyed"));
 }
 
 void TKQXSAutoUpdater::LogMessage(const QString& message) const {
@@ -392,8 +402,11 @@ bool TKQXSAutoUpdater::BeginTask(const QString& ignoredMessage, std::function<vo
         m_core->currentTask = task;
     }
     // The task keeps the shared state alive, never the coordinator itself.
-    QThreadPool::globalInstance()->start([core = m_core, task, body = std::move(body)] {
+    QThreadPool::globalInstance()->start([core = m_core, task, body = std::move(body)]() mutable {
         body();
+        // Let go first, so that a coordinator that saw the task finish holds
+        // the last reference and releases the writer itself.
+        core.reset();
         task->finish();
     });
     return true;

@@ -36,3 +36,7 @@ QString HundredthsText(int64_t hundredths, QChar decimalSeparator);
 // least threshold. The table must have at least one day. This is the reference
 // the fast kernel is tested against.
 SetMeasures EvaluateSet(const DayTable& table, const int* lo, int k, int threshold);
+
+// The number a slot of a result row orders by: slots 2..11 (4 and 6 as their
+// hundredths); any other slot orders by TongSoNhay, as slot 5 does.
+int64_t MeasureValue(const SetMeasures& m, int slot);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DayTable.h"
+#include "RankBlock.h"
 #include "ResultRow.h"
 
 #include <QChar>
@@ -13,8 +14,6 @@
 #include <thread>
 #include <vector>
 
-// Every worker keeps this many best rows of its block.
-inline constexpr int kMaxBufferSize = 50000;
 // Workers used when the machine has more logical processors.
 inline constexpr int kMaxWorkers = 8;
 
@@ -25,13 +24,6 @@ struct RunSettings {
     int sortDirection = -1; // -1 descending, +1 ascending
     int workers = 0; // 0: logical processors, at most 8 (then capped by C(100,k), at least 1)
     QChar decimalSeparator = u'.';
-};
-
-// One contiguous block of ranks, both ends included.
-struct RankBlock {
-    int64_t first = 0;
-    int64_t last = 0;
-    bool operator==(const RankBlock&) const = default;
 };
 
 // The worker count for a run: processors (0: this machine's logical processors)

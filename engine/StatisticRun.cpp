@@ -1,0 +1,185 @@
+#include "StatisticRun.h"
+
+#include "BlockWorker.h"
+#include "HitTables.h"
+#include "KqxsError.h"
+#include "NumberOrder.h"
+#include "SetStatistics.h"
+
+#include <algorithm>
+
+int WorkerCount(int processors, int64_t total) {
+    int64_t w =
+        processors > 0 ? processors : static_cast<int64_t>(std::thread::hardware_concurrency());
+    w = std::min<int64_t>(w, kMaxWorkers);
+    if (w >= total)
+        w = total;
+    if (w < 1)
+        w = 1;
+    return static_cast<int>(w);
+}
+
+std::vector<RankBlock> PartitionRanks(int64_t total, int workers) {
+    std::vector<RankBlock> blocks;
+    if (workers < 1)
+        return blocks;
+    const int64_t q = total / workers;
+    const int64_t r = total % workers;
+    int64_t start = 1;
+    for (int i = 0; i < workers; ++i) {
+        const int64_t end = start + q - 1 + (i == workers - 1 ? r : 0);
+        blocks.push_back({start, end});
+        start = end + 1;
+    }
+    return blocks;
+}
+
+StatisticRun::StatisticRun(const DayTable& table, RunSettings settings)
+    : m_table(table), m_settings(settings) {
+    if (settings.k < 1 || settings.k > kMaxSetSize)
+        throw KqxsError(
+            QStringLiteral("set size %1 is outside 1..%2").arg(settings.k).arg(kMaxSetSize));
+    m_settings.sortDirection = settings.sortDirection >= 0 ? 1 : -1;
+    m_tables = std::make_unique<HitTables>(table, settings.threshold);
+    m_total = CalculateCombinations(100, settings.k);
+    // An explicit worker count is taken as given (within the total); 0 asks for
+    // the machine's logical processors, at most eight.
+    const int workers =
+        settings.workers > 0
+            ? static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(settings.workers, m_total)))
+            : WorkerCount(0, m_total);
+    m_blocks = PartitionRanks(m_total, workers);
+    for (const RankBlock& block : m_blocks)
+        m_workers.push_back(std::make_unique<BlockWorker>(*m_tables, settings.k, settings.sortSlot,
+                                                          m_settings.sortDirection, block));
+}
+
+StatisticRun::~StatisticRun() {
+    requestStop();
+    for (std::thread& thread : m_threads) {
+        if (!thread.joinable())
+            continue;
+        // onFinished may drop the run on the last worker's own thread.
+        if (thread.get_id() == std::this_thread::get_id())
+            thread.detach();
+        else
+            thread.join();
+    }
+}
+
+void StatisticRun::start(std::function<void()> onFinished) {
+    if (!m_threads.empty())
+        throw KqxsError(QStringLiteral("the run has already been started"));
+    m_onFinished = std::move(onFinished);
+    m_running.store(static_cast<int>(m_workers.size()));
+    m_threads.reserve(m_workers.size());
+    for (auto& worker : m_workers) {
+        BlockWorker* w = worker.get();
+        m_threads.emplace_back([this, w] {
+            w->run(m_progress, m_stop);
+            workerDone();
+        });
+    }
+}
+
+void StatisticRun::workerDone() {
+    if (m_running.fetch_sub(1) != 1)
+        return;
+    // The last worker out: every buffer is final.
+    {
+        std::lock_guard lock(m_doneMutex);
+        m_finished.store(true);
+    }
+    m_doneCondition.notify_all();
+    if (m_onFinished)
+        m_onFinished();
+}
+
+void StatisticRun::requestStop() {
+    m_stop.store(true, std::memory_order_relaxed);
+}
+
+void StatisticRun::wait() {
+    if (m_threads.empty())
+        return;
+    std::unique_lock lock(m_doneMutex);
+    m_doneCondition.wait(lock, [this] { return m_finished.load(); });
+}
+
+bool StatisticRun::isFinished() const {
+    return m_finished.load();
+}
+int64_t StatisticRun::progress() const {
+    return m_progress.load(std::memory_order_relaxed);
+}
+int64_t StatisticRun::total() const {
+    return m_total;
+}
+int StatisticRun::workerCount() const {
+    return static_cast<int>(m_workers.size());
+}
+const std::vector<RankBlock>& StatisticRun::blocks() const {
+    return m_blocks;
+}
+const RunSettings& StatisticRun::settings() const {
+    return m_settings;
+}
+
+namespace {
+
+ResultRow MakeRow(const KeptSet& set, int k, QChar separator) {
+    int positions[kMaxSetSize];
+    CombinationByRank(set.rank, 100, k, positions);
+    const SetMeasures& m = set.measures;
+    ResultRow row;
+    row.STT = set.rank;
+    row.BoLo = SetText(positions, k);
+    row.Win = m.Win;
+    row.Miss = m.Miss;
+    row.TyLeWin = HundredthsText(m.TyLeWinHundredths, separator) + QLatin1Char('%');
+    row.TongSoNhay = m.TongSoNhay;
+    row.TyLeVeDeu = HundredthsText(m.TyLeVeDeuHundredths, separator);
+    row.MaxThong = m.MaxThong;
+    row.DangThong = m.DangThong;
+    row.MaxGan = m.MaxGan;
+    row.DangGan = m.DangGan;
+    row.ChomGan = m.ChomGan;
+    return row;
+}
+
+} // namespace
+
+std::vector<ResultRow> StatisticRun::collect(int sortSlot, int sortDirection, int count) const {
+    std::vector<ResultRow> rows;
+    if (count <= 0)
+        return rows;
+    std::vector<KeptSet> merged;
+    for (const auto& worker : m_workers) {
+        std::vector<KeptSet> kept = worker->kept();
+        merged.insert(merged.end(), kept.begin(), kept.end());
+    }
+    // TyLeVeDeu orders by the hundredths its text shows, which is what reading
+    // the text back as a number gives; the other slots are whole numbers.
+    const int64_t dir = sortDirection >= 0 ? 1 : -1;
+    auto before = [&](const KeptSet& a, const KeptSet& b) {
+        const int64_t ka = dir * MeasureValue(a.measures, sortSlot);
+        const int64_t kb = dir * MeasureValue(b.measures, sortSlot);
+        return ka < kb || (ka == kb && a.rank < b.rank);
+    };
+    const auto n = std::min<std::size_t>(merged.size(), static_cast<std::size_t>(count));
+    std::partial_sort(merged.begin(), merged.begin() + static_cast<std::ptrdiff_t>(n), merged.end(),
+                      before);
+    rows.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        rows.push_back(MakeRow(merged[i], m_settings.k, m_settings.decimalSeparator));
+        rows.back().STT = static_cast<int64_t>(i) + 1;
+    }
+    return rows;
+}
+
+std::vector<ResultRow> StatisticRun::workerRows(int worker) const {
+    std::vector<ResultRow> rows;
+    for (const KeptSet& set : m_workers.at(static_cast<std::size_t>(worker))->kept())
+        rows.push_back(MakeRow(set, m_settings.k, m_settings.decimalSeparator));
+    return rows;
+}

@@ -21,8 +21,8 @@ std::vector<TKQXSRecord> MakeDays(QDate first, int count, unsigned seed) {
             int limit = 1;
             for (int d = 0; d < digits; ++d)
                 limit *= 10;
-            day.Prizes[p] = QStringLiteral("%1").arg(random.bounded(limit), digits, 10,
-                                                     QLatin1Char('0'));
+            day.Prizes[p] =
+                QStringLiteral("%1").arg(random.bounded(limit), digits, 10, QLatin1Char('0'));
         }
         days.push_back(day);
     }
@@ -35,7 +35,8 @@ TKQXSRecord KnownDay(QDate date) {
     day.Ngay = FormatNgayText(day.NgayDate);
     day.Thu = GetThuLabel(day.NgayDate);
     for (int p = 0; p < kPrizeCount; ++p)
-        day.Prizes[p] = QString(kPrizeDigits[p], u'1').left(kPrizeDigits[p] - 2) + u"99";
+        day.Prizes[p] =
+            QString(kPrizeDigits[p], u'1').left(kPrizeDigits[p] - 2) + QStringLiteral("99");
     day.Prizes[0] = QStringLiteral("12327");
     day.Prizes[1] = QStringLiteral("00027");
     day.Prizes[23] = QStringLiteral("05");
@@ -119,7 +120,9 @@ QStringList MainWindowTest::gridRow(int row) const {
     return cells;
 }
 
-int MainWindowTest::gridRows() const { return control<QTableView>("DBGrid1")->model()->rowCount(); }
+int MainWindowTest::gridRows() const {
+    return control<QTableView>("DBGrid1")->model()->rowCount();
+}
 
 QString MainWindowTest::gridTitle(int column) const {
     return control<QTableView>("DBGrid1")
@@ -129,10 +132,16 @@ QString MainWindowTest::gridTitle(int column) const {
 }
 
 QStringList CellsOf(const ResultRow& row, int position) {
-    return {QString::number(position),  row.BoLo,
-            QString::number(row.Win),      QString::number(row.Miss),
-            row.TyLeWin,                   QString::number(row.TongSoNhay),
-            row.TyLeVeDeu,                 QString::number(row.MaxThong),
-            QString::number(row.DangThong), QString::number(row.MaxGan),
-            QString::number(row.DangGan),  QString::number(row.ChomGan)};
+    return {QString::number(position),
+            row.BoLo,
+            QString::number(row.Win),
+            QString::number(row.Miss),
+            row.TyLeWin,
+            QString::number(row.TongSoNhay),
+            row.TyLeVeDeu,
+            QString::number(row.MaxThong),
+            QString::number(row.DangThong),
+            QString::number(row.MaxGan),
+            QString::number(row.DangGan),
+            QString::number(row.ChomGan)};
 }

@@ -41,8 +41,7 @@ TEST_F(MainWindowTest, MissingDatabaseIsReportedAndTheWindowStillOpens) {
     EXPECT_EQ(text("StatusBar1Summary"), QStringLiteral("KQXS có: 0 Ngày"));
     messages.messages.clear();
     click("btnXemKQXS");
-    EXPECT_EQ(messages.messages,
-              QStringList{QStringLiteral("Không có dữ liệu KQXS để hiển thị!")});
+    EXPECT_EQ(messages.messages, QStringList{QStringLiteral("Không có dữ liệu KQXS để hiển thị!")});
 }
 
 TEST_F(MainWindowTest, SetSizeEditShowsTheTotalOfSets) {
@@ -97,11 +96,13 @@ TEST_F(MainWindowInputCheckTest, ChecksInOrderAndFocusesTheFaultyControl) {
         };
     };
     const std::vector<InputCase> cases = {
-        {"k empty beats later faults", both(type("edtSoNgayThongKe", ""), type("edtSoLoTren1Bo", "")),
-         "edtSoLoTren1Bo", "Vui lòng nhập số lô trên 1 bộ!"},
+        {"k empty beats later faults",
+         both(type("edtSoNgayThongKe", ""), type("edtSoLoTren1Bo", "")), "edtSoLoTren1Bo",
+         "Vui lòng nhập số lô trên 1 bộ!"},
         {"k not a number", set("edtSoLoTren1Bo", "4 "), "edtSoLoTren1Bo",
          "Vui lòng kiểm tra lại các thông số nhập vào!"},
-        {"k zero", type("edtSoLoTren1Bo", "0"), "edtSoLoTren1Bo", "Số lô trên 1 bộ phải từ 1 đến 10!"},
+        {"k zero", type("edtSoLoTren1Bo", "0"), "edtSoLoTren1Bo",
+         "Số lô trên 1 bộ phải từ 1 đến 10!"},
         {"k eleven", type("edtSoLoTren1Bo", "11"), "edtSoLoTren1Bo",
          "Số lô trên 1 bộ phải từ 1 đến 10!"},
         {"days empty", type("edtSoNgayThongKe", ""), "edtSoNgayThongKe",
@@ -122,9 +123,9 @@ TEST_F(MainWindowInputCheckTest, ChecksInOrderAndFocusesTheFaultyControl) {
          "Vui lòng nhập số con lô cần lọc!"},
         {"filter count not a number", set("edtSoConLoCanLoc", "ten"), "edtSoConLoCanLoc",
          "Vui lòng kiểm tra lại các thông số nhập vào!"},
-        {"measure typed", typeCombo("cbbKieuThongKe", "Số nháy"), "cbbKieuThongKe",
+        {"measure typed", typeCombo("cbbKieuThongKe", "So nhay ra"), "cbbKieuThongKe",
          "Vui lòng chọn kiểu thống kê!"},
-        {"order typed", typeCombo("cbbSapXep", "Ngẫu nhiên"), "cbbSapXep",
+        {"order typed", typeCombo("cbbSapXep", "Ngau nhien"), "cbbSapXep",
          "Vui lòng chọn kiểu sắp xếp!"},
     };
     for (const InputCase& c : cases) {
@@ -192,8 +193,19 @@ TEST_F(MainWindowTest, EveryControlIsNamedForAssistiveTechnology) {
         {"lblSoNhayTrung", "Số Nháy Trúng: 0"},
     };
     for (const auto& [name, expected] : inputs) {
-        QAccessibleInterface* item = QAccessible::queryAccessibleInterface(control<QWidget>(name));
+        QWidget* widget = control<QWidget>(name);
+        QAccessibleInterface* item = QAccessible::queryAccessibleInterface(widget);
         ASSERT_NE(item, nullptr) << name;
+        if (qobject_cast<QComboBox*>(widget)) {
+            // On Linux a combo box reports its current item as its name and
+            // its label through the "labelled by" relation.
+            EXPECT_EQ(widget->accessibleName(), QString::fromUtf8(expected)) << name;
+            bool labelled = false;
+            for (const auto& [other, relation] : item->relations(QAccessible::Label))
+                labelled |= other->text(QAccessible::Name) == QString::fromUtf8(expected);
+            EXPECT_TRUE(labelled) << name;
+            continue;
+        }
         EXPECT_EQ(item->text(QAccessible::Name), QString::fromUtf8(expected)) << name;
     }
     // Every input, button and label of the window carries a name.

@@ -11,28 +11,38 @@ const QLocale kVietnamese(QLocale::Vietnamese, QLocale::Vietnam);
 }
 
 TEST(FormatElapsedTime, PicksTheLargestUnit) {
-    const std::pair<int, const char*> cases[] = {
-        {0, "0 giây"},          {59, "59 giây"},          {60, "1 phút 0 giây"},
-        {125, "2 phút 5 giây"}, {3661, "1 giờ 1 phút 1 giây"}, {7200, "2 giờ 0 phút 0 giây"}};
+    const std::pair<int, const char*> cases[] = {{0, "0 giây"},
+                                                 {59, "59 giây"},
+                                                 {60, "1 phút 0 giây"},
+                                                 {125, "2 phút 5 giây"},
+                                                 {3661, "1 giờ 1 phút 1 giây"},
+                                                 {7200, "2 giờ 0 phút 0 giây"}};
     for (const auto& [seconds, expected] : cases)
         EXPECT_EQ(FormatElapsedTime(seconds), QString::fromUtf8(expected)) << seconds;
 }
 
 TEST(TotalCombinationsText, FollowsTheSetSizeText) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"4", "0/3.921.225"}, {"3", "0/161.700"},  {"2", "0/4.950"}, {"10", "0/17.310.309.456.440"},
-        {"", "0/0"},          {"  ", "0/0"},       {"x", "0/0"},     {"0", "Không hợp lệ"},
-        {"11", "Không hợp lệ"}, {"-3", "Không hợp lệ"}};
+    const std::pair<const char*, const char*> cases[] = {{"4", "0/3.921.225"},
+                                                         {"3", "0/161.700"},
+                                                         {"2", "0/4.950"},
+                                                         {"10", "0/17.310.309.456.440"},
+                                                         {"", "0/0"},
+                                                         {"  ", "0/0"},
+                                                         {"x", "0/0"},
+                                                         {"0", "Không hợp lệ"},
+                                                         {"11", "Không hợp lệ"},
+                                                         {"-3", "Không hợp lệ"}};
     for (const auto& [k, expected] : cases)
-        EXPECT_EQ(TotalCombinationsText(QString::fromUtf8(k), kVietnamese), QString::fromUtf8(expected))
+        EXPECT_EQ(TotalCombinationsText(QString::fromUtf8(k), kVietnamese),
+                  QString::fromUtf8(expected))
             << k;
 }
 
 TEST(ProgressPercent, RoundsHalfToEvenWithinTheRange) {
     EXPECT_EQ(ProgressPercent(0, 100), 0);
-    EXPECT_EQ(ProgressPercent(1, 200), 0);  // 0.5 -> 0
-    EXPECT_EQ(ProgressPercent(3, 200), 2);  // 1.5 -> 2
-    EXPECT_EQ(ProgressPercent(5, 200), 2);  // 2.5 -> 2
+    EXPECT_EQ(ProgressPercent(1, 200), 0); // 0.5 -> 0
+    EXPECT_EQ(ProgressPercent(3, 200), 2); // 1.5 -> 2
+    EXPECT_EQ(ProgressPercent(5, 200), 2); // 2.5 -> 2
     EXPECT_EQ(ProgressPercent(100, 100), 100);
     EXPECT_EQ(ProgressPercent(5, 0), 0);
 }
@@ -90,13 +100,10 @@ TEST(CheckHits, CountsOneHitPerPrizeAndEveryPiece) {
         DayNumber day;
         const char* caption;
     } cases[] = {
-        {"27, 05", 100, "Số Nháy Trúng: 3/2 Lô."},
-        {"07", 100, "Số Nháy Trúng: 1/1 Lô."},
-        {"12,13,", 100, "Số Nháy Trúng: 0/3 Lô."},
-        {"", 100, "Số Nháy Trúng: 0/0 Lô."},
-        {"27\n05", 100, "Số Nháy Trúng: 0/1 Lô."},
-        {"27,27", 100, "Số Nháy Trúng: 2/2 Lô."},
-        {"27", 101, "Chưa Có Kết Quả, Số Lượng:1 Lô"}, // later than the newest day
+        {"27, 05", 100, "Số Nháy Trúng: 3/2 Lô."},       {"07", 100, "Số Nháy Trúng: 1/1 Lô."},
+        {"12,13,", 100, "Số Nháy Trúng: 0/3 Lô."},       {"", 100, "Số Nháy Trúng: 0/0 Lô."},
+        {"27\n05", 100, "Số Nháy Trúng: 0/1 Lô."},       {"27,27", 100, "Số Nháy Trúng: 2/2 Lô."},
+        {"27", 101, "Chưa Có Kết Quả, Số Lượng:1 Lô"},   // later than the newest day
         {"27, x", 95, "Chưa Có Kết Quả, Số Lượng:2 Lô"}, // between two stored days
     };
     for (const Case& c : cases)

@@ -78,9 +78,11 @@ TEST_F(MainWindowTest, OrderAndCountAreReadAgainWhenTheRowsAreCollected) {
         ASSERT_EQ(gridRow(row), CellsOf(expected[row], row + 1)) << row;
 }
 
+// The engine evaluates all 75 million sets of k = 5 in well under a second
+// here, so the runs to stop or abandon use k = 6 (1.2 billion sets).
 TEST_F(MainWindowTest, StopShowsTheRowsFoundSoFarAndReturnsToIdle) {
     window = openWindow();
-    typeInto("edtSoLoTren1Bo", QStringLiteral("5"));
+    typeInto("edtSoLoTren1Bo", QStringLiteral("6"));
     typeInto("edtSoKetQuaHienThi", QStringLiteral("200"));
     click("btnThongKe");
     ASSERT_TRUE(window->isProcessing());
@@ -129,16 +131,18 @@ TEST_F(MainWindowTest, ClickDuringTheStartCancelsItWithoutWorkers) {
 TEST_F(MainWindowTest, ClosingDuringARunLeavesNothingRunning) {
     const int threadsBefore = ProcessThreadCount();
     window = openWindow();
-    typeInto("edtSoLoTren1Bo", QStringLiteral("5"));
+    typeInto("edtSoLoTren1Bo", QStringLiteral("6"));
     click("btnThongKe");
     ASSERT_TRUE(window->isProcessing());
-    QTest::qWait(50);
+    QTest::qWait(600);
+    ASSERT_TRUE(window->hasWorkers());
     window->close();
     window.reset();
     // Anything still queued for the window is dropped with it.
     QTest::qWait(100);
-    if (threadsBefore > 0)
+    if (threadsBefore > 0) {
         EXPECT_LE(ProcessThreadCount(), threadsBefore);
+    }
 }
 
 TEST_F(MainWindowTest, TitleClicksSortTheRowsAndMoveTheArrow) {
@@ -159,9 +163,9 @@ TEST_F(MainWindowTest, TitleClicksSortTheRowsAndMoveTheArrow) {
     EXPECT_EQ(gridTitle(2), QStringLiteral("Win↓"));
     // Win descending; equal values keep the previous order (stable).
     std::vector<QStringList> expected = before;
-    std::stable_sort(expected.begin(), expected.end(), [](const QStringList& a, const QStringList& b) {
-        return a[2].toInt() > b[2].toInt();
-    });
+    std::stable_sort(
+        expected.begin(), expected.end(),
+        [](const QStringList& a, const QStringList& b) { return a[2].toInt() > b[2].toInt(); });
     ASSERT_EQ(gridRows(), 300);
     for (int row = 0; row < 300; ++row) {
         QStringList shown = gridRow(row);
@@ -170,7 +174,10 @@ TEST_F(MainWindowTest, TitleClicksSortTheRowsAndMoveTheArrow) {
         ASSERT_EQ(shown, expected[row]) << row;
     }
     // Ties exist, so the stability above was really tested.
-    EXPECT_EQ(gridRow(0)[2], gridRow(1)[2]);
+    int ties = 0;
+    for (int row = 1; row < 300; ++row)
+        ties += gridRow(row - 1)[2] == gridRow(row)[2];
+    EXPECT_GT(ties, 100);
 
     clickTitle(2);
     EXPECT_EQ(gridTitle(2), QStringLiteral("Win↑"));

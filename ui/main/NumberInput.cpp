@@ -38,4 +38,6 @@ std::optional<int> ParseInt32Exact(const QString& text) {
     return static_cast<int>(value);
 }
 
-std::optional<int> ReadInteger(const QString& text) { return ParseInt32Exact(TrimControl(text)); }
+std::optional<int> ReadInteger(const QString& text) {
+    return ParseInt32Exact(TrimControl(text));
+}

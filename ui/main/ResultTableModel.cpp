@@ -8,15 +8,17 @@ namespace {
 const QString kDown = QStringLiteral("↓");
 const QString kUp = QStringLiteral("↑");
 
-bool IsTextSlot(int slot) { return slot == 1 || slot == 4 || slot == 6; }
+bool IsTextSlot(int slot) {
+    return slot == 1 || slot == 4 || slot == 6;
+}
 } // namespace
 
 const QStringList& ResultTableModel::baseTitles() {
     static const QStringList titles = {
-        QStringLiteral("STT"),       QStringLiteral("Bộ Lô"),        QStringLiteral("Win"),
-        QStringLiteral("Miss"),      QStringLiteral("%Win"),         QStringLiteral("Tổng Nháy"),
+        QStringLiteral("STT"),          QStringLiteral("Bộ Lô"),     QStringLiteral("Win"),
+        QStringLiteral("Miss"),         QStringLiteral("%Win"),      QStringLiteral("Tổng Nháy"),
         QStringLiteral("Tỷ Lệ Về Đều"), QStringLiteral("Max Thông"), QStringLiteral("Đang Thông"),
-        QStringLiteral("Max Gan"),   QStringLiteral("Đang Gan"),     QStringLiteral("Chớm Gan")};
+        QStringLiteral("Max Gan"),      QStringLiteral("Đang Gan"),  QStringLiteral("Chớm Gan")};
     return titles;
 }
 
@@ -30,7 +32,9 @@ void ResultTableModel::setRows(std::shared_ptr<const std::vector<ResultRow>> row
     endResetModel();
 }
 
-void ResultTableModel::clear() { setRows(nullptr, 0); }
+void ResultTableModel::clear() {
+    setRows(nullptr, 0);
+}
 
 const ResultRow* ResultTableModel::rowAt(int row) const {
     if (!m_rows || row < 0 || row >= m_count)

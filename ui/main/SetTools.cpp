@@ -68,8 +68,7 @@ LoSortResult SortLo(const QString& memo) {
     return {LoSortResult::Sorted, texts.join(QStringLiteral(", "))};
 }
 
-HitCheckResult CheckHits(const QString& memo, DayNumber day,
-                         const std::vector<TKQXSRecord>& days) {
+HitCheckResult CheckHits(const QString& memo, DayNumber day, const std::vector<TKQXSRecord>& days) {
     std::array<bool, 100> flagged{};
     const QStringList pieces = MemoPieces(memo);
     HitCheckResult result;

@@ -42,8 +42,8 @@ const QString kCheckInputs = QStringLiteral("Vui lòng kiểm tra lại các th�
 QFont UiFont(int pixelSize, bool bold = false) {
     QFont font;
     // Segoe UI where it exists; otherwise a face that has every Vietnamese glyph.
-    font.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("Noto Sans"),
-                      QStringLiteral("DejaVu Sans")});
+    font.setFamilies(
+        {QStringLiteral("Segoe UI"), QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans")});
     font.setPixelSize(pixelSize);
     font.setBold(bold);
     return font;
@@ -94,7 +94,9 @@ TfrmThongKe::TfrmThongKe(MessageSink& messages, ThongKeOptions options, QWidget*
     FormCreate();
 }
 
-TfrmThongKe::~TfrmThongKe() { FormDestroy(); }
+TfrmThongKe::~TfrmThongKe() {
+    FormDestroy();
+}
 
 void TfrmThongKe::setViewers(TfrmKQXS* frmKQXS, TfrmTanSuat* frmTanSuat) {
     m_frmKQXS = frmKQXS;
@@ -134,7 +136,8 @@ void TfrmThongKe::buildLayout() {
         return g;
     };
     gbxThoiGian = group("gbxThoiGian", QStringLiteral(" Thời gian thống kê "), {8, 8, 250, 206});
-    gbxThietLap = group("gbxThietLap", QStringLiteral(" Thiết lập thuật toán "), {266, 8, 250, 170});
+    gbxThietLap =
+        group("gbxThietLap", QStringLiteral(" Thiết lập thuật toán "), {266, 8, 250, 170});
     gbxHienThi = group("gbxHienThi", QStringLiteral(" Hiển thị kết quả "), {524, 8, 250, 206});
     gbxProgress = group("gbxProgress", QStringLiteral(" Tiến độ xử lý "), {780, 7, 250, 69});
     gbxLo = group("gbxLo", QStringLiteral(" Lô đã lọc "), {784, 77, 246, 137});
@@ -161,8 +164,7 @@ void TfrmThongKe::buildLayout() {
         caption->setBuddy(e);
         return e;
     };
-    auto button = [](QWidget* parentWidget, const char* name, const QString& text,
-                     QRect geometry) {
+    auto button = [](QWidget* parentWidget, const char* name, const QString& text, QRect geometry) {
         auto* b = new QPushButton(text, parentWidget);
         b->setObjectName(QLatin1String(name));
         b->setFont(UiFont(12, true));
@@ -202,36 +204,33 @@ void TfrmThongKe::buildLayout() {
                                    QStringLiteral("30"), {12, 90, 226, 23});
     lblSoLoTren1Bo = label(gbxThoiGian, "lblSoLoTren1Bo", QStringLiteral("Số lô trên 1 bộ:"),
                            {12, 122, 226, 16});
-    edtSoLoTren1Bo = numericEdit(gbxThoiGian, "edtSoLoTren1Bo", lblSoLoTren1Bo,
-                                 QStringLiteral("4"), {12, 140, 226, 23});
+    edtSoLoTren1Bo = numericEdit(gbxThoiGian, "edtSoLoTren1Bo", lblSoLoTren1Bo, QStringLiteral("4"),
+                                 {12, 140, 226, 23});
     QFont italic = UiFont(12);
     italic.setItalic(true);
     lblGhiChu1 = label(gbxThoiGian, "lblGhiChu1", QStringLiteral("(Từ 1 đến 10 số lô/bộ)"),
                        {12, 168, 226, 16}, italic);
 
     // Algorithm settings.
-    lblSoNhayXacDinhTrung =
-        label(gbxThietLap, "lblSoNhayXacDinhTrung", QStringLiteral("Số nháy xác định trúng:"),
-              {12, 22, 226, 16});
-    edtSoNhayXacDinhTrung = numericEdit(gbxThietLap, "edtSoNhayXacDinhTrung",
-                                        lblSoNhayXacDinhTrung, QStringLiteral("1"),
-                                        {12, 40, 226, 23});
-    lblKieuThongKe = label(gbxThietLap, "lblKieuThongKe", QStringLiteral("Kiểu thống kê:"),
-                           {12, 72, 226, 16});
+    lblSoNhayXacDinhTrung = label(gbxThietLap, "lblSoNhayXacDinhTrung",
+                                  QStringLiteral("Số nháy xác định trúng:"), {12, 22, 226, 16});
+    edtSoNhayXacDinhTrung = numericEdit(gbxThietLap, "edtSoNhayXacDinhTrung", lblSoNhayXacDinhTrung,
+                                        QStringLiteral("1"), {12, 40, 226, 23});
+    lblKieuThongKe =
+        label(gbxThietLap, "lblKieuThongKe", QStringLiteral("Kiểu thống kê:"), {12, 72, 226, 16});
     cbbKieuThongKe = comboBox(gbxThietLap, "cbbKieuThongKe", lblKieuThongKe,
                               {QStringLiteral("Số nháy ra"), QStringLiteral("Số ngày về"),
                                QStringLiteral("Tỷ lệ ra đều"), QStringLiteral("Đang Gan"),
                                QStringLiteral("Chớm Gan")},
                               {12, 90, 226, 23});
     lblSapXep = label(gbxThietLap, "lblSapXep", QStringLiteral("Sắp xếp:"), {12, 122, 226, 16});
-    cbbSapXep = comboBox(gbxThietLap, "cbbSapXep", lblSapXep,
-                         {QStringLiteral("Giảm dần"), QStringLiteral("Tăng dần")},
-                         {12, 140, 226, 23});
+    cbbSapXep =
+        comboBox(gbxThietLap, "cbbSapXep", lblSapXep,
+                 {QStringLiteral("Giảm dần"), QStringLiteral("Tăng dần")}, {12, 140, 226, 23});
 
     // Result display, run control and the tools' buttons.
-    lblSoKetQuaHienThi =
-        label(gbxHienThi, "lblSoKetQuaHienThi", QStringLiteral("Số kết quả hiển thị:"),
-              {12, 22, 226, 16});
+    lblSoKetQuaHienThi = label(gbxHienThi, "lblSoKetQuaHienThi",
+                               QStringLiteral("Số kết quả hiển thị:"), {12, 22, 226, 16});
     edtSoKetQuaHienThi = numericEdit(gbxHienThi, "edtSoKetQuaHienThi", lblSoKetQuaHienThi,
                                      QStringLiteral("500"), {12, 40, 226, 23});
     lblSoConLoCanLoc = label(gbxHienThi, "lblSoConLoCanLoc", QStringLiteral("Số con lô cần lọc:"),
@@ -276,7 +275,8 @@ void TfrmThongKe::buildLayout() {
     lblSoNhayTrung->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblSoNhayTrung->setStyleSheet(QStringLiteral("color: blue;"));
 
-    btnXoaKQTK = button(pnlTop, "btnXoaKQTK", QStringLiteral("Xoá KQ Thống Kê"), {264, 178, 121, 35});
+    btnXoaKQTK =
+        button(pnlTop, "btnXoaKQTK", QStringLiteral("Xoá KQ Thống Kê"), {264, 178, 121, 35});
     btnXemKQXS = button(pnlTop, "btnXemKQXS", QStringLiteral("Xem KQXS"), {409, 179, 109, 35});
 
     // The result grid.
@@ -433,7 +433,9 @@ void TfrmThongKe::applyInputs(const ThongKeInputs& inputs) {
     lblSoNhayTrung->setText(QStringLiteral("Số Nháy Trúng: %1").arg(inputs.SoNhayTrung));
 }
 
-void TfrmThongKe::UpdateDataSummary() { m_summaryPanel->setText(m_store.DataSummaryText(m_locale)); }
+void TfrmThongKe::UpdateDataSummary() {
+    m_summaryPanel->setText(m_store.DataSummaryText(m_locale));
+}
 
 void TfrmThongKe::UpdateTotalCombinationsLabel() {
     lblProgressDetail->setText(TotalCombinationsText(edtSoLoTren1Bo->text(), m_locale));
@@ -445,7 +447,9 @@ void TfrmThongKe::edtSoLoTren1BoChange() {
         UpdateTotalCombinationsLabel();
 }
 
-DayNumber TfrmThongKe::chosenDay() const { return DayNumberFromDate(dtpNgayThongKe->date()); }
+DayNumber TfrmThongKe::chosenDay() const {
+    return DayNumberFromDate(dtpNgayThongKe->date());
+}
 
 int TfrmThongKe::elapsedSeconds() const {
     return FStartTime.isValid() ? static_cast<int>(FStartTime.elapsed() / 1000) : 0;
@@ -698,7 +702,9 @@ void TfrmThongKe::UpdateSortIndicators() {
     m_resultModel->updateSortIndicators(FCurrentSortColumn, FCurrentSortDirection);
 }
 
-void TfrmThongKe::btnXoaKQTKClick() { m_resultModel->clear(); }
+void TfrmThongKe::btnXoaKQTKClick() {
+    m_resultModel->clear();
+}
 
 // ---------------------------------------------------------------- set tools
 
@@ -732,7 +738,9 @@ void TfrmThongKe::btnLocLoClick() {
     CalculateHits();
 }
 
-void TfrmThongKe::btnTinhTrungClick() { CalculateHits(); }
+void TfrmThongKe::btnTinhTrungClick() {
+    CalculateHits();
+}
 
 void TfrmThongKe::btnSortLoClick() {
     const LoSortResult result = SortLo(edtLoCanLoc->toPlainText());
@@ -833,11 +841,10 @@ void TfrmThongKe::DBGrid1DblClick() {
     try {
         if (!m_frmTanSuat)
             m_frmTanSuat = new TfrmTanSuat(m_messages, this);
-        m_frmTanSuat->ShowTanSuat(shown.BoLo, chosenDay(), dayCount, threshold,
-                                  m_store.FKQXSData(), shown.Win, shown.Miss, shown.TyLeWin,
-                                  QString::number(shown.TongSoNhay), shown.TyLeVeDeu,
-                                  shown.MaxThong, shown.DangThong, shown.MaxGan, shown.DangGan,
-                                  shown.ChomGan);
+        m_frmTanSuat->ShowTanSuat(
+            shown.BoLo, chosenDay(), dayCount, threshold, m_store.FKQXSData(), shown.Win,
+            shown.Miss, shown.TyLeWin, QString::number(shown.TongSoNhay), shown.TyLeVeDeu,
+            shown.MaxThong, shown.DangThong, shown.MaxGan, shown.DangGan, shown.ChomGan);
     } catch (const std::exception& e) {
         m_messages.showMessage(QStringLiteral("Lỗi hiển thị form tần suất: ") + ErrorMessage(e));
     }

@@ -3,6 +3,7 @@
 #include "DrawStore.h"
 #include "MessageSink.h"
 #include "ResultRow.h"
+#include "Viewers.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
@@ -25,16 +26,14 @@ class QTableView;
 class QTimer;
 class ResultTableModel;
 class StatisticRun;
-class TfrmKQXS;
-class TfrmTanSuat;
 
 // Where the main window finds its files and how it runs; the program uses the
 // defaults, tests point it at files they made.
 struct ThongKeOptions {
     QString databasePath = KQXSDatabase::defaultPath(); // KQXS.db
-    QString settingsPath;                               // KQXSUpdater.ini; empty: beside the program
-    int workers = 0;            // statistic workers; 0: logical processors, at most 8
-    bool startupUpdate = true;  // fetch missing days at creation
+    QString settingsPath;      // KQXSUpdater.ini; empty: beside the program
+    int workers = 0;           // statistic workers; 0: logical processors, at most 8
+    bool startupUpdate = true; // fetch missing days at creation
 };
 
 // The user's inputs as the settings file keeps them (section "ThongKe").
@@ -193,8 +192,8 @@ private:
 
     std::unique_ptr<StatisticRun> m_run; // FStatThreads
     quint64 m_runCounter = 0;
-    quint64 m_activeRunId = 0;           // run whose finish is still to be shown; 0: none
-    quint64 m_startToken = 0;            // changes when a start is overtaken by a click
+    quint64 m_activeRunId = 0; // run whose finish is still to be shown; 0: none
+    quint64 m_startToken = 0;  // changes when a start is overtaken by a click
     QElapsedTimer FStartTime;
     int64_t FTotalCombinations = 0;
     int64_t FCurrentProgress = 0;

@@ -11,7 +11,9 @@ int SlotOfField(const QString& fieldName) {
 }
 
 namespace {
-int Sign(qint64 a, qint64 b) { return a < b ? -1 : (a > b ? 1 : 0); }
+int Sign(qint64 a, qint64 b) {
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
 
 qint64 IntegerSlot(const ResultRow& row, int slot) {
     switch (slot) {

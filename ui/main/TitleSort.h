@@ -11,7 +11,7 @@
 
 // Table field names by result-row slot; the grid's columns in order.
 inline constexpr std::array<const char*, 12> kResultFieldNames = {
-    "STT",       "BoLo",     "Win",    "Miss",    "TyLeWin", "TongSoNhay",
+    "STT",       "BoLo",     "Win",       "Miss",   "TyLeWin", "TongSoNhay",
     "TyLeVeDeu", "MaxThong", "DangThong", "MaxGan", "DangGan", "ChomGan"};
 
 // The slot of a field name, or -1 for a name that is not a result field.
@@ -25,5 +25,4 @@ int CompareForTitle(const ResultRow& a, const ResultRow& b, int slot, int direct
                     const QLocale& locale);
 
 // Sorts the rows by the comparer and renumbers slot 0 from 1.
-void SortRowsForTitle(std::vector<ResultRow>& rows, int slot, int direction,
-                      const QLocale& locale);
+void SortRowsForTitle(std::vector<ResultRow>& rows, int slot, int direction, const QLocale& locale);

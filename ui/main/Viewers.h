@@ -31,8 +31,7 @@ public:
         setWindowTitle(QStringLiteral("Tần Suất Xuất Hiện Bộ Lô"));
     }
     void ShowTanSuat(const QString& BoLo, DayNumber, int, int, const std::vector<TKQXSRecord>&, int,
-                     int, const QString&, const QString&, const QString&, int, int, int, int,
-                     int) {
+                     int, const QString&, const QString&, const QString&, int, int, int, int, int) {
         lastBoLo = BoLo;
         ++openings;
     }

@@ -22,11 +22,21 @@ TEST(MainWindowShot, BeforeAndAfterARun) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QTest::qWait(200);
     window.grab().save(QDir(outDir).filePath(QStringLiteral("main-before.png")));
-    window.btnThongKeClick();
-    QTest::qWait(1300);
-    window.grab().save(QDir(outDir).filePath(QStringLiteral("main-during.png")));
+    auto save = [&](const char* name) {
+        window.grab().save(QDir(outDir).filePath(QLatin1String(name)));
+    };
+    window.btnThongKeClick(); // the defaults: k = 4 over 30 days
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isProcessing(); }, 600000));
     QTest::qWait(200);
-    window.grab().save(QDir(outDir).filePath(QStringLiteral("main-after.png")));
+    save("main-after.png");
+
+    // A long run (k = 6), seen while it runs and after a stop.
+    window.findChild<QLineEdit*>(QStringLiteral("edtSoLoTren1Bo"))->setText(QStringLiteral("6"));
+    window.btnThongKeClick();
+    QTest::qWait(2300);
+    save("main-during.png");
+    window.btnThongKeClick();
+    QTest::qWait(200);
+    save("main-stopped.png");
     EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
 }

@@ -1,7 +1,5 @@
 #include "ResultTableModel.h"
 
-#include "TitleSort.h"
-
 #include <algorithm>
 
 namespace {
@@ -109,5 +107,12 @@ QVariant ResultTableModel::headerData(int section, Qt::Orientation orientation, 
         return m_titles[section];
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::AlignCenter);
+    if (role == Qt::FontRole && m_titleFont)
+        return *m_titleFont;
     return {};
+}
+
+void ResultTableModel::setTitleFont(const QFont& font) {
+    m_titleFont = font;
+    emit headerDataChanged(Qt::Horizontal, 0, kColumns - 1);
 }

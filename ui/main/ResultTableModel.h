@@ -3,8 +3,10 @@
 #include "ResultRow.h"
 
 #include <QAbstractTableModel>
+#include <QFont>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The result grid's model: the first N rows of a list of collected rows that
@@ -32,6 +34,8 @@ public:
     // Without a table the titles stay as they are.
     void updateSortIndicators(int slot, int direction);
     QString title(int column) const { return m_titles.value(column); }
+    // Titles are drawn in their own font, apart from the cells'.
+    void setTitleFont(const QFont& font);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -45,4 +49,5 @@ private:
     std::shared_ptr<const std::vector<ResultRow>> m_rows;
     int m_count = 0;
     QStringList m_titles;
+    std::optional<QFont> m_titleFont;
 };

@@ -115,7 +115,11 @@ void TfrmThongKe::buildLayout() {
         " border-radius: 3px; }"
         "QPushButton:hover { background-color: #3a7fc0; }"
         "QPushButton:pressed { background-color: #204d74; }"
-        "QPushButton:disabled { background-color: #9db5cc; color: #eef2f6; }"));
+        "QPushButton:disabled { background-color: #9db5cc; color: #eef2f6; }"
+        // The caption sits on the frame's top line, blanks around the words.
+        "QGroupBox { border: 1px solid #b8b8b8; border-radius: 2px; margin-top: 7px; }"
+        "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+        " left: 7px; top: 0px; }"));
 
     auto panel = [this](const char* name, QRect geometry) {
         auto* p = new QWidget(this);
@@ -294,6 +298,7 @@ void TfrmThongKe::buildLayout() {
     DBGrid1->setAccessibleName(QStringLiteral("Kết quả thống kê"));
     QHeaderView* titles = DBGrid1->horizontalHeader();
     titles->setFont(UiFont(12, true));
+    m_resultModel->setTitleFont(UiFont(12, true));
     titles->setSectionsClickable(true);
     titles->setHighlightSections(false);
     titles->setSectionResizeMode(QHeaderView::Interactive);

@@ -1,5 +1,7 @@
 #include "SetStatistics.h"
 
+#include "NumberOrder.h"
+
 #include <algorithm>
 
 int64_t RoundedHundredths(int64_t numerator, int64_t denominator) {
@@ -86,4 +88,23 @@ int64_t MeasureValue(const SetMeasures& m, int slot) {
     default:
         return m.TongSoNhay;
     }
+}
+
+ResultRow MakeResultRow(int64_t rank, int k, const SetMeasures& m, QChar decimalSeparator) {
+    int positions[kMaxSetSize];
+    CombinationByRank(rank, 100, k, positions);
+    ResultRow row;
+    row.STT = rank;
+    row.BoLo = SetText(positions, k);
+    row.Win = m.Win;
+    row.Miss = m.Miss;
+    row.TyLeWin = HundredthsText(m.TyLeWinHundredths, decimalSeparator) + QLatin1Char('%');
+    row.TongSoNhay = m.TongSoNhay;
+    row.TyLeVeDeu = HundredthsText(m.TyLeVeDeuHundredths, decimalSeparator);
+    row.MaxThong = m.MaxThong;
+    row.DangThong = m.DangThong;
+    row.MaxGan = m.MaxGan;
+    row.DangGan = m.DangGan;
+    row.ChomGan = m.ChomGan;
+    return row;
 }

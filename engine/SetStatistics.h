@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DayTable.h"
+#include "ResultRow.h"
 
 #include <QChar>
 #include <QString>
@@ -40,3 +41,7 @@ SetMeasures EvaluateSet(const DayTable& table, const int* lo, int k, int thresho
 // The number a slot of a result row orders by: slots 2..11 (4 and 6 as their
 // hundredths); any other slot orders by TongSoNhay, as slot 5 does.
 int64_t MeasureValue(const SetMeasures& m, int slot);
+
+// The result row of a measured set: slot 0 the rank, slot 1 the set text, the two
+// ratio texts with the given decimal separator ("40.00%", "2.50").
+ResultRow MakeResultRow(int64_t rank, int k, const SetMeasures& m, QChar decimalSeparator);

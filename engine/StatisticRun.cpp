@@ -56,15 +56,9 @@ StatisticRun::StatisticRun(const DayTable& table, RunSettings settings)
 
 StatisticRun::~StatisticRun() {
     requestStop();
-    for (std::thread& thread : m_threads) {
-        if (!thread.joinable())
-            continue;
-        // onFinished may drop the run on the last worker's own thread.
-        if (thread.get_id() == std::this_thread::get_id())
-            thread.detach();
-        else
+    for (std::thread& thread : m_threads)
+        if (thread.joinable())
             thread.join();
-    }
 }
 
 void StatisticRun::start(std::function<void()> onFinished) {
@@ -86,13 +80,14 @@ void StatisticRun::workerDone() {
     if (m_running.fetch_sub(1) != 1)
         return;
     // The last worker out: every buffer is final.
-    {
-        std::lock_guard lock(m_doneMutex);
-        m_finished.store(true);
-    }
-    m_doneCondition.notify_all();
+    m_finished.store(true);
     if (m_onFinished)
         m_onFinished();
+    {
+        std::lock_guard lock(m_doneMutex);
+        m_ended = true;
+    }
+    m_doneCondition.notify_all();
 }
 
 void StatisticRun::requestStop() {
@@ -103,7 +98,7 @@ void StatisticRun::wait() {
     if (m_threads.empty())
         return;
     std::unique_lock lock(m_doneMutex);
-    m_doneCondition.wait(lock, [this] { return m_finished.load(); });
+    m_doneCondition.wait(lock, [this] { return m_ended; });
 }
 
 bool StatisticRun::isFinished() const {
@@ -124,30 +119,6 @@ const std::vector<RankBlock>& StatisticRun::blocks() const {
 const RunSettings& StatisticRun::settings() const {
     return m_settings;
 }
-
-namespace {
-
-ResultRow MakeRow(const KeptSet& set, int k, QChar separator) {
-    int positions[kMaxSetSize];
-    CombinationByRank(set.rank, 100, k, positions);
-    const SetMeasures& m = set.measures;
-    ResultRow row;
-    row.STT = set.rank;
-    row.BoLo = SetText(positions, k);
-    row.Win = m.Win;
-    row.Miss = m.Miss;
-    row.TyLeWin = HundredthsText(m.TyLeWinHundredths, separator) + QLatin1Char('%');
-    row.TongSoNhay = m.TongSoNhay;
-    row.TyLeVeDeu = HundredthsText(m.TyLeVeDeuHundredths, separator);
-    row.MaxThong = m.MaxThong;
-    row.DangThong = m.DangThong;
-    row.MaxGan = m.MaxGan;
-    row.DangGan = m.DangGan;
-    row.ChomGan = m.ChomGan;
-    return row;
-}
-
-} // namespace
 
 std::vector<ResultRow> StatisticRun::collect(int sortSlot, int sortDirection, int count) const {
     std::vector<ResultRow> rows;
@@ -171,7 +142,8 @@ std::vector<ResultRow> StatisticRun::collect(int sortSlot, int sortDirection, in
                       before);
     rows.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
-        rows.push_back(MakeRow(merged[i], m_settings.k, m_settings.decimalSeparator));
+        rows.push_back(MakeResultRow(merged[i].rank, m_settings.k, merged[i].measures,
+                                     m_settings.decimalSeparator));
         rows.back().STT = static_cast<int64_t>(i) + 1;
     }
     return rows;
@@ -180,6 +152,11 @@ std::vector<ResultRow> StatisticRun::collect(int sortSlot, int sortDirection, in
 std::vector<ResultRow> StatisticRun::workerRows(int worker) const {
     std::vector<ResultRow> rows;
     for (const KeptSet& set : m_workers.at(static_cast<std::size_t>(worker))->kept())
-        rows.push_back(MakeRow(set, m_settings.k, m_settings.decimalSeparator));
+        rows.push_back(
+            MakeResultRow(set.rank, m_settings.k, set.measures, m_settings.decimalSeparator));
     return rows;
+}
+
+int64_t StatisticRun::workerProcessed(int worker) const {
+    return m_workers.at(static_cast<std::size_t>(worker))->processed();
 }

@@ -51,11 +51,13 @@ public:
 
     // Starts the workers and returns at once. onFinished runs exactly once, on a
     // worker thread, after every worker has left its loop (block done or stop
-    // requested). A window posts it to its own thread. Call start once.
+    // requested). A window posts it to its own thread. It must not destroy the run
+    // nor wait() for it. Call start once.
     void start(std::function<void()> onFinished = {});
     // Each worker ends after its current group of sets (at most 100).
     void requestStop();
-    // Blocks until all workers have ended (needs nothing from the caller's thread).
+    // Blocks until all workers have ended and onFinished has returned (needs
+    // nothing from the caller's thread).
     void wait();
     bool isFinished() const;
     // Sets evaluated, advanced by each worker in whole thousands.
@@ -65,6 +67,8 @@ public:
     int workerCount() const;
     const std::vector<RankBlock>& blocks() const;
     const RunSettings& settings() const;
+    // Sets one worker has evaluated (exact, not in thousands); read when finished.
+    int64_t workerProcessed(int worker) const;
 
     // Merge the buffers in worker order, order by (sortSlot, sortDirection) with
     // ties by rank, cut to count (count <= 0: empty), number slot 0 from 1. Call
@@ -88,6 +92,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_running{0};
     std::atomic<bool> m_finished{false};
+    bool m_ended = false; // onFinished has returned; guarded by m_doneMutex
     std::mutex m_doneMutex;
     std::condition_variable m_doneCondition;
 };

@@ -1,0 +1,352 @@
+#include "TTanSuatGridModel.h"
+#include "TfrmTanSuat.h"
+#include "ViewerTestDays.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace viewertest;
+
+namespace {
+
+const QColor kRed(255, 0, 0);
+const QColor kPaleBlue(204, 245, 255);
+
+class TanSuatWindowTest : public ::testing::Test {
+protected:
+    void TearDown() override { QLocale::setDefault(QLocale::c()); }
+
+    // Opens as the main window's double-click does, with fixed row values.
+    void Open(const QString& boLo, DayNumber chosen, int dayCount, int threshold) {
+        window.PrepareTanSuat(boLo, chosen, dayCount, threshold, days, 1, 2,
+                              QStringLiteral("3.00%"), QStringLiteral("4"), QStringLiteral("5.00"),
+                              6, 7, 8, 9, 10);
+        window.show();
+        QApplication::processEvents();
+    }
+
+    // Calendar cell of a grid row (1 = first month) and a day of the month.
+    QString Cell(int gridRow, int day) const { return window.gridModel()->cell(gridRow - 1, day); }
+
+    // The painted background of a calendar cell, away from its centred text.
+    QColor Background(int gridRow, int day) const {
+        const QTableView* grid = window.StringGrid1();
+        const QModelIndex index = grid->model()->index(gridRow - 1, day - 1);
+        const QRect rect = grid->visualRect(index);
+        const QImage image = grid->viewport()->grab().toImage();
+        return image.pixelColor(rect.topLeft() + QPoint(3, 3));
+    }
+
+    QColor ButtonFace() const { return window.StringGrid1()->palette().color(QPalette::Button); }
+
+    void Click() { QTest::mouseClick(window.btnXemTanSuat(), Qt::LeftButton); }
+
+    void SetPicker(QDateEdit* picker, DayNumber day) { picker->setDate(DateFromDayNumber(day)); }
+
+    RecordingMessageSink messages;
+    std::vector<TKQXSRecord> days;
+    TfrmTanSuat window{messages};
+};
+
+TEST_F(TanSuatWindowTest, OpeningShowsTheCalendarDaysBeforeTheChosenDate) {
+    days = DaysWithCounts(Day(2025, 3, 1), {0, 0, 0, 0, 0, 0, 2, 0, 1, 3, 0, 0});
+    Open(QStringLiteral("27"), Day(2025, 3, 10), 3, 1);
+
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Tần Suất Xuất Hiện Bộ Lô"));
+    EXPECT_EQ(window.FStartDate(), Day(2025, 3, 7));
+    EXPECT_EQ(window.FEndDate(), Day(2025, 3, 9));
+    EXPECT_EQ(window.lblKhoangNgayThongKe()->text(),
+              QStringLiteral("Tần Suất 3 Ngày. Từ Ngày 07/03/2025 Đến Ngày 09/03/2025"));
+    EXPECT_EQ(window.lblBoLo()->text(), QStringLiteral("Bộ Lô: 27. Số Nháy Xác Định Trúng: 1"));
+    // The row's values as received, not recomputed.
+    EXPECT_EQ(window.lblThongTinChiTiet()->text(),
+              QStringLiteral("Win: 1 | Miss: 2 | %Win: 3.00% | Tổng Nháy: 4 | Tỷ Lệ Về Đều: 5.00 "
+                             "| Max Thông: 6 | Đang Thông: 7 | Max Gan: 8 | Đang Gan: 9 | "
+                             "Chớm Gan: 10"));
+    EXPECT_EQ(window.DateTimePicker1()->date(), QDate(2025, 3, 7));
+    EXPECT_EQ(window.DateTimePicker2()->date(), QDate(2025, 3, 9));
+    EXPECT_EQ(window.Edit1()->text(), QStringLiteral("3"));
+    EXPECT_EQ(window.Edit2()->text(), QStringLiteral("1"));
+    EXPECT_EQ(window.edtBoLo()->text(), QStringLiteral("27"));
+
+    ASSERT_EQ(window.RowCount(), 2);
+    const QAbstractItemModel* model = window.StringGrid1()->model();
+    EXPECT_EQ(model->headerData(0, Qt::Vertical).toString(), QStringLiteral("3/2025"));
+    EXPECT_EQ(model->columnCount(), 31);
+    EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("1"));
+    EXPECT_EQ(model->headerData(30, Qt::Horizontal).toString(), QStringLiteral("31"));
+    EXPECT_EQ(Cell(1, 6), QString()); // stored, but before the range
+    EXPECT_EQ(Cell(1, 7), QStringLiteral("2"));
+    EXPECT_EQ(Cell(1, 8), QStringLiteral("0"));
+    EXPECT_EQ(Cell(1, 9), QStringLiteral("1"));
+    EXPECT_EQ(Cell(1, 10), QString()); // the chosen day itself is not in the range
+    EXPECT_EQ(window.TopRow(), 1);
+
+    // Two grid rows: client height = grid top + 33 x 2 + 10.
+    EXPECT_EQ(window.height(), TfrmTanSuat::kGridTop + 66 + 10);
+    EXPECT_EQ(window.StringGrid1()->height(), 66);
+}
+
+TEST_F(TanSuatWindowTest, RangeAcrossTheYearHasOneRowPerMonth) {
+    days = DaysWithCounts(Day(2024, 12, 20), std::vector<int>(20, 1));
+    Open(QStringLiteral("27"), Day(2025, 1, 4), 7, 1);
+
+    EXPECT_EQ(window.FStartDate(), Day(2024, 12, 28));
+    EXPECT_EQ(window.FEndDate(), Day(2025, 1, 3));
+    ASSERT_EQ(window.RowCount(), 3);
+    const QAbstractItemModel* model = window.StringGrid1()->model();
+    EXPECT_EQ(model->headerData(0, Qt::Vertical).toString(), QStringLiteral("12/2024"));
+    EXPECT_EQ(model->headerData(1, Qt::Vertical).toString(), QStringLiteral("1/2025"));
+    for (int day = 28; day <= 31; ++day)
+        EXPECT_EQ(Cell(1, day), QStringLiteral("1")) << day;
+    for (int day = 1; day <= 3; ++day)
+        EXPECT_EQ(Cell(2, day), QStringLiteral("1")) << day;
+    EXPECT_EQ(Cell(1, 27), QString());
+    EXPECT_EQ(Cell(2, 4), QString());
+}
+
+TEST_F(TanSuatWindowTest, CellsAreRedOnHitsPaleBlueOnMissesGreyWithoutDraw) {
+    // 1 to 9 March 2025 with no draw on the 4th, then February's last day.
+    days = DaysWithCounts(Day(2025, 2, 28), {1, 2, 0, 1, 0, 0, 0, 1, 0, 0});
+    days.erase(days.begin() + 4); // 4 March
+    Open(QStringLiteral("27"), Day(2025, 3, 10), 10, 1);
+    ASSERT_EQ(window.RowCount(), 3);
+
+    EXPECT_EQ(Cell(2, 4), QString());
+    EXPECT_EQ(Background(1, 28), kRed);
+    EXPECT_EQ(Background(2, 1), kRed);
+    EXPECT_EQ(Background(2, 2), kPaleBlue);
+    EXPECT_EQ(Background(2, 3), kRed);
+    EXPECT_EQ(Background(2, 4), ButtonFace()); // stored day missing in the middle
+    EXPECT_EQ(Background(2, 5), kPaleBlue);
+    EXPECT_EQ(Background(2, 20), ButtonFace()); // after the range
+    EXPECT_EQ(Background(1, 29), ButtonFace()); // 29 February 2025 does not exist
+    EXPECT_EQ(Background(1, 1), ButtonFace());  // before the range
+}
+
+TEST_F(TanSuatWindowTest, ThresholdZeroMakesEveryStoredDayRed) {
+    days = DaysWithCounts(Day(2025, 3, 1), {0, 3, 0, 0, 1});
+    Open(QStringLiteral("27"), Day(2025, 3, 6), 5, 0);
+    for (int day = 1; day <= 5; ++day)
+        EXPECT_EQ(Background(1, day), kRed) << day;
+    EXPECT_EQ(Background(1, 6), ButtonFace());
+}
+
+TEST_F(TanSuatWindowTest, SetTypedAsFiveSixCountsZeroOnEveryDay) {
+    days.clear();
+    for (int i = 0; i < 5; ++i)
+        days.push_back(
+            MakeDay(Day(2025, 3, 1) + i, 10, i % 2 ? QStringLiteral("05") : QStringLiteral("06")));
+    Open(QStringLiteral("05"), Day(2025, 3, 6), 5, 1);
+    EXPECT_EQ(Cell(1, 2), QStringLiteral("10"));
+
+    window.edtBoLo()->setText(QStringLiteral("5,6"));
+    Click();
+    EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join('|').toStdString();
+    for (int day = 1; day <= 5; ++day) {
+        EXPECT_EQ(Cell(1, day), QStringLiteral("0")) << day;
+        EXPECT_EQ(Background(1, day), kPaleBlue) << day;
+    }
+    EXPECT_TRUE(
+        window.lblThongTinChiTiet()->text().startsWith(QStringLiteral("Win: 0 | Miss: 5 |")));
+    EXPECT_EQ(window.lblBoLo()->text(), QStringLiteral("Bộ Lô: 5,6. Số Nháy Xác Định Trúng: 1"));
+}
+
+TEST_F(TanSuatWindowTest, StartAfterEndLeavesTheDayCountAndRefusesTheRecompute) {
+    days = DaysWithCounts(Day(2025, 3, 1), std::vector<int>(9, 1));
+    Open(QStringLiteral("27"), Day(2025, 3, 10), 9, 1);
+    window.activateWindow();
+    const QString detail = window.lblThongTinChiTiet()->text();
+
+    SetPicker(window.DateTimePicker1(), Day(2025, 3, 20));
+    EXPECT_EQ(window.Edit1()->text(), QStringLiteral("9"));
+    EXPECT_EQ(window.FStartDate(), Day(2025, 3, 1));
+
+    Click();
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_EQ(messages.messages.last(),
+              QStringLiteral("Ngày bắt đầu không được lớn hơn ngày kết thúc!"));
+    EXPECT_TRUE(window.DateTimePicker1()->hasFocus());
+    EXPECT_EQ(window.lblThongTinChiTiet()->text(), detail);
+    EXPECT_EQ(window.FStartDate(), Day(2025, 3, 1));
+}
+
+TEST_F(TanSuatWindowTest, RecomputeChecksItsInputsInOrder) {
+    days = DaysWithCounts(Day(2025, 3, 1), std::vector<int>(9, 1));
+    struct Case {
+        const char* boLo;
+        const char* threshold;
+        const char* dayCount;
+        const char* message;
+        QWidget* (*focused)(const TfrmTanSuat&);
+    };
+    const Case cases[] = {
+        {"27", "abc", "9", "Dữ liệu nhập không hợp lệ: 'abc' không phải là số nguyên hợp lệ",
+         nullptr},
+        {"27", "1", "9x", "Dữ liệu nhập không hợp lệ: '9x' không phải là số nguyên hợp lệ",
+         nullptr},
+        {"  ", "1", "9", "Vui lòng nhập bộ lô!",
+         [](const TfrmTanSuat& w) -> QWidget* { return w.edtBoLo(); }},
+        {"27", "-1", "9", "Số nháy xác định trúng không được âm!",
+         [](const TfrmTanSuat& w) -> QWidget* { return w.Edit2(); }},
+    };
+    for (const Case& c : cases) {
+        messages.messages.clear();
+        Open(QStringLiteral("27"), Day(2025, 3, 10), 9, 2);
+        window.activateWindow();
+        window.btnXemTanSuat()->setFocus();
+        window.edtBoLo()->setText(QString::fromUtf8(c.boLo));
+        window.Edit2()->setText(QString::fromUtf8(c.threshold));
+        window.Edit1()->setText(QString::fromUtf8(c.dayCount));
+        Click();
+        ASSERT_EQ(messages.messages.size(), 1) << c.message;
+        EXPECT_EQ(messages.messages.last(), QString::fromUtf8(c.message));
+        if (c.focused) {
+            EXPECT_TRUE(c.focused(window)->hasFocus()) << c.message;
+        }
+        EXPECT_EQ(window.FCurrentThreshold(), 2) << c.message; // nothing taken over
+    }
+}
+
+TEST_F(TanSuatWindowTest, RecomputeWithoutLoadedDaysIsRefused) {
+    Open(QStringLiteral("27"), Day(2025, 3, 10), 3, 1); // an empty list
+    Click();
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_EQ(messages.messages.last(), QStringLiteral("Không có dữ liệu KQXS để tính toán!"));
+}
+
+TEST_F(TanSuatWindowTest, RecomputeShowsTheWindowsOwnMeasures) {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    // 40 stored days on which every prize ends in 27, then two without a hit.
+    std::vector<int> counts(40, 27);
+    counts.push_back(0);
+    counts.push_back(0);
+    days = DaysWithCounts(Day(2025, 1, 1), counts);
+    Open(QStringLiteral("27"), Day(2025, 1, 3), 2, 1);
+
+    SetPicker(window.DateTimePicker2(), Day(2025, 2, 9));
+    SetPicker(window.DateTimePicker1(), Day(2025, 1, 1));
+    EXPECT_EQ(window.Edit1()->text(), QStringLiteral("40"));
+    Click();
+    EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join('|').toStdString();
+    EXPECT_EQ(window.lblThongTinChiTiet()->text(),
+              QStringLiteral("Win: 40 | Miss: 0 | %Win: 100,00% | Tổng Nháy: 1.080 | Tỷ Lệ Về "
+                             "Đều: 0,00 | Max Thông: 0 | Đang Thông: 40 | Max Gan: 0 | Đang Gan: "
+                             "0 | Chớm Gan: 0"));
+    EXPECT_EQ(window.lblKhoangNgayThongKe()->text(),
+              QStringLiteral("Tần Suất 40 Ngày. Từ Ngày 01/01/2025 Đến Ngày 09/02/2025"));
+    EXPECT_EQ(window.RowCount(), 3);
+    EXPECT_EQ(Cell(2, 9), QStringLiteral("27"));
+    EXPECT_EQ(Cell(2, 10), QString());
+
+    // The day count as typed goes into the title; the range alone decides the measures.
+    window.Edit1()->setText(QStringLiteral("40"));
+    SetPicker(window.DateTimePicker1(), Day(2025, 2, 9));
+    window.Edit1()->blockSignals(true);
+    window.Edit1()->setText(QStringLiteral("999"));
+    window.Edit1()->blockSignals(false);
+    window.edtBoLo()->setText(QStringLiteral(" 27 "));
+    Click();
+    EXPECT_EQ(window.lblKhoangNgayThongKe()->text(),
+              QStringLiteral("Tần Suất 999 Ngày. Từ Ngày 09/02/2025 Đến Ngày 09/02/2025"));
+    EXPECT_EQ(window.edtBoLo()->text(), QStringLiteral("27"));
+    EXPECT_TRUE(window.lblThongTinChiTiet()->text().startsWith(QStringLiteral("Win: 1 | Miss: 0")));
+}
+
+TEST_F(TanSuatWindowTest, DayCountAndDateRangeFollowEachOther) {
+    // Draws on 1 to 9 March 2025 except the 4th and the 5th.
+    days = DaysWithCounts(Day(2025, 3, 1), std::vector<int>(9, 0));
+    days.erase(days.begin() + 3, days.begin() + 5);
+    Open(QStringLiteral("27"), Day(2025, 3, 10), 5, 1);
+    // Written on opening: 5 calendar days; had a handler run, the start would
+    // be the 5th most recent draw, 3 March.
+    EXPECT_EQ(window.Edit1()->text(), QStringLiteral("5"));
+    EXPECT_EQ(window.DateTimePicker1()->date(), QDate(2025, 3, 5));
+    EXPECT_EQ(window.FStartDate(), Day(2025, 3, 5));
+
+    // A day count moves the start to the n-th most recent stored draw.
+    window.Edit1()->setText(QStringLiteral("4"));
+    EXPECT_EQ(window.DateTimePicker1()->date(), QDate(2025, 3, 6));
+    EXPECT_EQ(window.FStartDate(), Day(2025, 3, 6));
+    EXPECT_EQ(window.Edit1()->text(), QStringLiteral("4"));
+
+    // A new end date moves the start too.
+    SetPicker(window.DateTimePicker2(), Day(2025, 3, 6));
+    EXPECT_EQ(window.DateTimePicker1()->date(), QDate(2025, 3, 1)); // 6, 3, 2, 1
+    EXPECT_EQ(window.FEndDate(), Day(2025, 3, 6));
+
+    // A new start date counts the stored draws of the range.
+    SetPicker(window.DateTimePicker1(), Day(2025, 3, 3));
+    EXPECT_EQ(window.Edit1()->text(), QStringLiteral("2"));
+    EXPECT_EQ(window.FStartDate(), Day(2025, 3, 3));
+
+    // No usable day count: nothing moves.
+    window.Edit1()->setText(QStringLiteral("0"));
+    EXPECT_EQ(window.DateTimePicker1()->date(), QDate(2025, 3, 3));
+    window.Edit1()->setText(QStringLiteral("abc"));
+    EXPECT_EQ(window.DateTimePicker1()->date(), QDate(2025, 3, 3));
+
+    // The grid and the detail line wait for the recompute.
+    EXPECT_EQ(Cell(1, 3), QString());
+    EXPECT_EQ(Cell(1, 6), QStringLiteral("0"));
+    EXPECT_TRUE(window.lblThongTinChiTiet()->text().startsWith(QStringLiteral("Win: 1 |")));
+}
+
+TEST_F(TanSuatWindowTest, FortyMonthRowsFitSevenHundredPixels) {
+    days = DaysWithCounts(Day(2022, 1, 1), std::vector<int>(1216, 0));
+    const DayNumber end = Day(2025, 4, 30);
+    const DayNumber start = Day(2022, 1, 1);
+    Open(QStringLiteral("27"), end + 1, end - start + 1, 1);
+    ASSERT_EQ(window.RowCount(), 41);
+    EXPECT_EQ(window.height(), 700);
+    EXPECT_EQ(window.StringGrid1()->height(), 572);
+    EXPECT_EQ(window.TopRow(), 1); // opening does not scroll
+
+    Click();
+    EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join('|').toStdString();
+    EXPECT_EQ(window.SelectedRow(), 40);
+    const QTableView* grid = window.StringGrid1();
+    const int visible = (grid->horizontalHeader()->height() + grid->viewport()->height()) /
+                        TfrmTanSuat::kDefaultRowHeight;
+    EXPECT_EQ(window.TopRow(), 41 - visible + 1);
+    const QRect last = grid->visualRect(grid->model()->index(39, 0));
+    EXPECT_TRUE(grid->viewport()->rect().contains(last)) << last.y();
+
+    // A new opening starts at the top again.
+    Open(QStringLiteral("27"), end + 1, end - start + 1, 1);
+    EXPECT_EQ(window.TopRow(), 1);
+}
+
+TEST_F(TanSuatWindowTest, HugeDayCountStopsAtThePickersFirstDate) {
+    days = DaysWithCounts(Day(2025, 3, 1), {1});
+    Open(QStringLiteral("27"), Day(2025, 3, 2), 2000000000, 1);
+    EXPECT_EQ(window.FStartDate(), DayNumberFromDate(window.DateTimePicker1()->minimumDate()));
+    EXPECT_EQ(window.DateTimePicker1()->date(), window.DateTimePicker1()->minimumDate());
+    EXPECT_EQ(Cell(window.RowCount() - 1, 1), QStringLiteral("1"));
+    EXPECT_EQ(window.height(), 700);
+}
+
+TEST_F(TanSuatWindowTest, ShowTanSuatIsModalUntilClosed) {
+    days = DaysWithCounts(Day(2025, 3, 1), {1, 0, 1});
+    bool wasModal = false;
+    QTimer::singleShot(0, &window, [&] {
+        wasModal = window.isVisible() && window.isModal();
+        window.close();
+    });
+    window.ShowTanSuat(QStringLiteral("27"), Day(2025, 3, 4), 3, 1, days, 1, 2,
+                       QStringLiteral("3.00%"), QStringLiteral("4"), QStringLiteral("5.00"), 6, 7,
+                       8, 9, 10);
+    EXPECT_TRUE(wasModal);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(Cell(1, 1), QStringLiteral("1"));
+}
+
+} // namespace

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "KQXSRecord.h"
+
+#include <QAbstractTableModel>
+#include <vector>
+
+// The draw results window's memory table: its own copy of the listable days,
+// newest first, in 29 columns (date, weekday, the 27 prizes).
+class TKQXSTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr int kColumnCount = 2 + kPrizeCount;
+
+    explicit TKQXSTableModel(QObject* parent = nullptr);
+
+    // Replaces the rows with the days of data that have a date and a special
+    // prize, walked from the last to the first.
+    void Load(const std::vector<TKQXSRecord>& data);
+    void Clear();
+    const TKQXSRecord& day(int row) const { return m_rows[static_cast<size_t>(row)]; }
+
+    static QString ColumnTitle(int column);
+    static int ColumnWidth(int column);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+private:
+    std::vector<TKQXSRecord> m_rows;
+};

@@ -1,0 +1,108 @@
+#include "TfrmKQXS.h"
+
+#include "NumberText.h"
+#include "TKQXSTableModel.h"
+#include "ViewerFont.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QPainter>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+namespace {
+constexpr int kClientWidth = 1203;
+constexpr int kClientHeight = 659;
+constexpr int kRowHeight = 20;
+
+// Draws a cell's text centred on the whole cell, clipped at its edges but never
+// shortened with an ellipsis: the columns are sized for five digits with no
+// room for the view's usual text margins.
+class CentredCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const QString text = item.text;
+        item.text.clear();
+        const QWidget* view = item.widget;
+        QStyle* style = view ? view->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, view);
+        painter->save();
+        painter->setClipRect(item.rect);
+        painter->setFont(item.font);
+        painter->setPen(item.palette.color(
+            item.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->drawText(item.rect, Qt::AlignCenter, text);
+        painter->restore();
+    }
+};
+} // namespace
+
+TfrmKQXS::TfrmKQXS(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Kết Quả Xổ Số"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setModal(false);
+    setFont(ViewerFont(12));
+    setFixedSize(kClientWidth, kClientHeight);
+
+    m_memTable = new TKQXSTableModel(this);
+    m_grid = new QTableView(this);
+    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    m_grid->setGeometry(0, 8, kClientWidth, 649);
+    m_grid->setFont(ViewerFont(12));
+    m_grid->setModel(m_memTable);
+    m_grid->setItemDelegate(new CentredCellDelegate(m_grid));
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setWordWrap(false);
+    // Fixed section sizes: the view never measures rows, so 7,530 days show at once.
+    QHeaderView* rows = m_grid->verticalHeader();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(kRowHeight);
+    rows->setVisible(false);
+    QHeaderView* titles = m_grid->horizontalHeader();
+    titles->setFont(ViewerFont(11));
+    titles->setMinimumSectionSize(10);
+    titles->setSectionResizeMode(QHeaderView::Fixed);
+    titles->setDefaultAlignment(Qt::AlignCenter);
+    titles->setHighlightSections(false);
+    for (int c = 0; c < TKQXSTableModel::kColumnCount; ++c)
+        m_grid->setColumnWidth(c, TKQXSTableModel::ColumnWidth(c));
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TfrmKQXS::LoadFromMemory(const std::vector<TKQXSRecord>& data) {
+    m_grid->setVisible(false);
+    const auto showGrid = qScopeGuard([this] { m_grid->setVisible(true); });
+    m_memTable->Load(data);
+    if (m_memTable->rowCount() > 0)
+        m_grid->setCurrentIndex(m_memTable->index(0, 0));
+    m_grid->scrollToTop();
+    setWindowTitle(QStringLiteral("Kết Quả Xổ Số - Tổng: %1 ngày")
+                       .arg(FormatGrouped(m_memTable->rowCount(), QLocale())));
+}
+
+void TfrmKQXS::FormClose() {
+    m_memTable->Clear();
+}
+
+void TfrmKQXS::closeEvent(QCloseEvent* event) {
+    FormClose();
+    QDialog::closeEvent(event);
+}
+
+void TfrmKQXS::reject() {
+    FormClose();
+    QDialog::reject();
+}

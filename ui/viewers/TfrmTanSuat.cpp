@@ -1,0 +1,413 @@
+#include "TfrmTanSuat.h"
+
+#include "KqxsError.h"
+#include "NumberText.h"
+#include "TTanSuatCellDelegate.h"
+#include "TTanSuatGridModel.h"
+#include "ViewerFont.h"
+
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTableView>
+#include <algorithm>
+
+namespace {
+constexpr int kClientWidth = 1055;
+constexpr int kDesignClientHeight = 661;
+constexpr int kMonthColumnWidth = 60;
+
+// The window writes its own inputs while this lives; their change handlers
+// then do nothing. The flag is restored however the scope is left.
+class UpdatingControls {
+public:
+    explicit UpdatingControls(bool& flag) : m_flag(flag), m_previous(flag) { m_flag = true; }
+    ~UpdatingControls() { m_flag = m_previous; }
+    UpdatingControls(const UpdatingControls&) = delete;
+    UpdatingControls& operator=(const UpdatingControls&) = delete;
+
+private:
+    bool& m_flag;
+    bool m_previous;
+};
+
+int ReadInteger(const QLineEdit* edit) {
+    bool ok = false;
+    const int value = edit->text().trimmed().toInt(&ok);
+    if (!ok)
+        throw KqxsError(QStringLiteral("'%1' không phải là số nguyên hợp lệ").arg(edit->text()));
+    return value;
+}
+
+DayNumber PickerDay(const QDateEdit* picker) {
+    return DayNumberFromDate(picker->date());
+}
+
+QString RangeTitle(qint64 dayCount, DayNumber start, DayNumber end) {
+    return QStringLiteral("Tần Suất %1 Ngày. Từ Ngày %2 Đến Ngày %3")
+        .arg(QString::number(dayCount), FormatDayDmy(start), FormatDayDmy(end));
+}
+
+QString BoLoTitle(const QString& boLo, int threshold) {
+    return QStringLiteral("Bộ Lô: %1. Số Nháy Xác Định Trúng: %2")
+        .arg(boLo, QString::number(threshold));
+}
+
+QLabel* MakeLabel(const QString& text, QWidget* parent, const QRect& geometry) {
+    auto* label = new QLabel(text, parent);
+    label->setGeometry(geometry);
+    return label;
+}
+
+QDateEdit* MakePicker(QWidget* parent, const QRect& geometry) {
+    auto* picker = new QDateEdit(parent);
+    picker->setGeometry(geometry);
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    picker->setFont(ViewerFont(15));
+    return picker;
+}
+
+QLineEdit* MakeEdit(QWidget* parent, const QRect& geometry, Qt::Alignment alignment) {
+    auto* edit = new QLineEdit(parent);
+    edit->setGeometry(geometry);
+    edit->setAlignment(alignment);
+    edit->setFont(ViewerFont(15));
+    return edit;
+}
+
+void SetTextColour(QWidget* widget, const QColor& colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::ButtonText, colour);
+    widget->setPalette(palette);
+}
+} // namespace
+
+TfrmTanSuat::TfrmTanSuat(MessageSink& messages, QWidget* parent)
+    : QDialog(parent), m_messages(messages) {
+    setWindowTitle(QStringLiteral("Tần Suất Xuất Hiện Bộ Lô"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFont(ViewerFont(12));
+    setFixedSize(kClientWidth, kDesignClientHeight);
+
+    m_lblKhoangNgayThongKe = MakeLabel({}, this, {4, 2, 592, 24});
+    m_lblKhoangNgayThongKe->setAlignment(Qt::AlignCenter);
+    m_lblKhoangNgayThongKe->setFont(ViewerFont(17, true));
+    SetTextColour(m_lblKhoangNgayThongKe, QColor(138, 43, 226));
+
+    m_lblBoLo = MakeLabel({}, this, {4, 26, 592, 26});
+    m_lblBoLo->setAlignment(Qt::AlignCenter);
+    m_lblBoLo->setFont(ViewerFont(19, false, true));
+    SetTextColour(m_lblBoLo, Qt::red);
+
+    m_lblThongTinChiTiet = MakeLabel({}, this, {4, 52, 592, 64});
+    m_lblThongTinChiTiet->setWordWrap(true);
+    m_lblThongTinChiTiet->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    m_lblThongTinChiTiet->setFont(ViewerFont(16));
+
+    m_groupBox = new QGroupBox(QStringLiteral("Chọn Ngày Xem Tần Suất"), this);
+    m_groupBox->setGeometry(600, 2, 447, 112);
+    MakeLabel(QStringLiteral("Từ Ngày:"), m_groupBox, {6, 20, 64, 26});
+    m_picker1 = MakePicker(m_groupBox, {70, 20, 116, 26});
+    MakeLabel(QStringLiteral("Đến Ngày:"), m_groupBox, {6, 50, 64, 26});
+    m_picker2 = MakePicker(m_groupBox, {70, 50, 116, 26});
+    MakeLabel(QStringLiteral("Số Ngày:"), m_groupBox, {6, 80, 64, 26});
+    m_edit1 = MakeEdit(m_groupBox, {70, 80, 116, 26}, Qt::AlignCenter);
+    m_edtBoLo = MakeEdit(m_groupBox, {192, 20, 150, 26}, Qt::AlignLeft | Qt::AlignVCenter);
+    auto* lblNhayXDTrung =
+        MakeLabel(QStringLiteral("Số Nháy Xác Định Trúng:"), m_groupBox, {192, 50, 92, 56});
+    lblNhayXDTrung->setWordWrap(true);
+    m_edit2 = MakeEdit(m_groupBox, {286, 64, 56, 26}, Qt::AlignCenter);
+    m_btnXemTanSuat = new QPushButton(QStringLiteral("Xem\nTần Suất"), m_groupBox);
+    m_btnXemTanSuat->setGeometry(346, 20, 96, 86);
+    m_btnXemTanSuat->setFont(ViewerFont(19, true));
+    SetTextColour(m_btnXemTanSuat, QColor(150, 75, 0));
+
+    m_gridModel = new TTanSuatGridModel(this);
+    m_delegate = new TTanSuatCellDelegate(m_currentThreshold, this);
+    m_grid = new QTableView(this);
+    m_grid->setObjectName(QStringLiteral("StringGrid1"));
+    m_grid->setGeometry(8, kGridTop, kClientWidth - 16, kDesignClientHeight - kGridTop - 10);
+    m_grid->setModel(m_gridModel);
+    m_grid->setItemDelegate(m_delegate);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_grid->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_grid->setWordWrap(false);
+    // The header row (day numbers) and the month column are the grid's fixed
+    // row and column, each one default cell high or 60 pixels wide.
+    QHeaderView* days = m_grid->horizontalHeader();
+    days->setMinimumSectionSize(10);
+    days->setDefaultSectionSize(kDefaultRowHeight);
+    days->setSectionResizeMode(QHeaderView::Fixed);
+    days->setFixedHeight(kDefaultRowHeight);
+    days->setHighlightSections(false);
+    QHeaderView* months = m_grid->verticalHeader();
+    months->setMinimumSectionSize(10);
+    months->setDefaultSectionSize(kDefaultRowHeight);
+    months->setSectionResizeMode(QHeaderView::Fixed);
+    months->setFixedWidth(kMonthColumnWidth);
+    months->setDefaultAlignment(Qt::AlignCenter);
+    months->setHighlightSections(false);
+
+    connect(m_picker1, &QDateEdit::dateChanged, this, [this] { DateTimePicker1Change(); });
+    connect(m_picker2, &QDateEdit::dateChanged, this, [this] { DateTimePicker2Change(); });
+    connect(m_edit1, &QLineEdit::textChanged, this, [this] { Edit1Change(); });
+    connect(m_btnXemTanSuat, &QPushButton::clicked, this, &TfrmTanSuat::btnXemTanSuatClick);
+}
+
+TfrmTanSuat::~TfrmTanSuat() = default;
+
+void TfrmTanSuat::ShowTanSuat(const QString& BoLo, DayNumber NgayThongKe, int SoNgayThongKe,
+                              int NguongNhay, const std::vector<TKQXSRecord>& AllKQXSData, int Win,
+                              int Miss, const QString& WinPercent, const QString& TongNhay,
+                              const QString& TyLeVeDeu, int MaxThong, int DangThong, int MaxGan,
+                              int DangGan, int ChomGan) {
+    PrepareTanSuat(BoLo, NgayThongKe, SoNgayThongKe, NguongNhay, AllKQXSData, Win, Miss, WinPercent,
+                   TongNhay, TyLeVeDeu, MaxThong, DangThong, MaxGan, DangGan, ChomGan);
+    exec();
+}
+
+void TfrmTanSuat::PrepareTanSuat(const QString& BoLo, DayNumber NgayThongKe, int SoNgayThongKe,
+                                 int NguongNhay, const std::vector<TKQXSRecord>& AllKQXSData,
+                                 int Win, int Miss, const QString& WinPercent,
+                                 const QString& TongNhay, const QString& TyLeVeDeu, int MaxThong,
+                                 int DangThong, int MaxGan, int DangGan, int ChomGan) {
+    m_measures = std::make_unique<TTanSuatMeasures>(AllKQXSData);
+    m_currentBoLo = BoLo;
+    m_currentThreshold = NguongNhay;
+
+    // The range is SoNgayThongKe calendar days ending the day before the chosen
+    // one. A start before the pickers' first date could not be shown in them
+    // (and a huge day count would leave the calendar), so it stops there.
+    m_endDate = NgayThongKe - 1;
+    const qint64 start = qint64(m_endDate) - SoNgayThongKe + 1;
+    m_startDate = static_cast<DayNumber>(
+        std::max<qint64>(start, DayNumberFromDate(m_picker1->minimumDate())));
+
+    m_lblKhoangNgayThongKe->setText(RangeTitle(SoNgayThongKe, m_startDate, m_endDate));
+    m_lblBoLo->setText(BoLoTitle(BoLo, NguongNhay));
+    m_lblThongTinChiTiet->setText(DetailText(Win, Miss, WinPercent, TongNhay, TyLeVeDeu, MaxThong,
+                                             DangThong, MaxGan, DangGan, ChomGan));
+    WriteControls(m_startDate, m_endDate, SoNgayThongKe, NguongNhay, BoLo);
+
+    BuildFrequencyGrid();
+    m_grid->clearSelection();
+    m_grid->setCurrentIndex({});
+    m_grid->scrollToTop();
+}
+
+QString TfrmTanSuat::DetailText(int Win, int Miss, const QString& WinPercent,
+                                const QString& TongNhay, const QString& TyLeVeDeu, int MaxThong,
+                                int DangThong, int MaxGan, int DangGan, int ChomGan) {
+    return QStringLiteral("Win: %1 | Miss: %2 | %Win: %3 | Tổng Nháy: %4 | Tỷ Lệ Về Đều: %5 | "
+                          "Max Thông: %6 | Đang Thông: %7 | Max Gan: %8 | Đang Gan: %9 | "
+                          "Chớm Gan: %10")
+        .arg(QString::number(Win), QString::number(Miss), WinPercent, TongNhay, TyLeVeDeu,
+             QString::number(MaxThong), QString::number(DangThong), QString::number(MaxGan),
+             QString::number(DangGan), QString::number(ChomGan));
+}
+
+void TfrmTanSuat::WriteControls(DayNumber start, DayNumber end, int dayCount, int threshold,
+                                const QString& boLo) {
+    const UpdatingControls updating(m_updatingControls);
+    m_picker1->setDate(DateFromDayNumber(start));
+    m_picker2->setDate(DateFromDayNumber(end));
+    m_edit1->setText(QString::number(dayCount));
+    m_edit2->setText(QString::number(threshold));
+    m_edtBoLo->setText(boLo);
+}
+
+int TfrmTanSuat::RowCount() const {
+    return m_gridModel->monthCount() + 1;
+}
+
+int TfrmTanSuat::TopRow() const {
+    const int row = m_grid->rowAt(0);
+    return row < 0 ? 1 : row + 1;
+}
+
+int TfrmTanSuat::SelectedRow() const {
+    const QModelIndex current = m_grid->currentIndex();
+    return current.isValid() ? current.row() + 1 : -1;
+}
+
+void TfrmTanSuat::DateTimePicker1Change() {
+    if (!m_updatingControls)
+        SyncDayCountFromDates();
+}
+
+void TfrmTanSuat::DateTimePicker2Change() {
+    if (!m_updatingControls)
+        SyncStartFromDayCount();
+}
+
+void TfrmTanSuat::Edit1Change() {
+    if (!m_updatingControls)
+        SyncStartFromDayCount();
+}
+
+void TfrmTanSuat::SyncStartFromDayCount() {
+    bool ok = false;
+    const int dayCount = m_edit1->text().trimmed().toInt(&ok);
+    if (!ok || dayCount <= 0)
+        return;
+    const DayNumber end = PickerDay(m_picker2);
+    const DayNumber start = m_measures ? m_measures->FindStartDateByDrawCount(end, dayCount) : end;
+    {
+        const UpdatingControls updating(m_updatingControls);
+        m_picker1->setDate(DateFromDayNumber(start));
+    }
+    m_startDate = start;
+    m_endDate = end;
+}
+
+void TfrmTanSuat::SyncDayCountFromDates() {
+    const DayNumber start = PickerDay(m_picker1);
+    const DayNumber end = PickerDay(m_picker2);
+    if (start > end)
+        return;
+    const int32_t draws = m_measures ? m_measures->CountDrawsInRange(start, end) : 0;
+    {
+        const UpdatingControls updating(m_updatingControls);
+        m_edit1->setText(QString::number(draws));
+    }
+    m_startDate = start;
+    m_endDate = end;
+}
+
+void TfrmTanSuat::btnXemTanSuatClick() {
+    QString boLo;
+    int threshold = 0;
+    DayNumber start = 0;
+    DayNumber end = 0;
+    int dayCount = 0;
+    try {
+        boLo = m_edtBoLo->text().trimmed();
+        threshold = ReadInteger(m_edit2);
+        start = PickerDay(m_picker1);
+        end = PickerDay(m_picker2);
+        dayCount = ReadInteger(m_edit1);
+    } catch (const std::exception& e) {
+        m_messages.showMessage(QStringLiteral("Dữ liệu nhập không hợp lệ: ") + ErrorMessage(e));
+        return;
+    }
+    if (boLo.isEmpty()) {
+        m_messages.showMessage(QStringLiteral("Vui lòng nhập bộ lô!"));
+        m_edtBoLo->setFocus();
+        return;
+    }
+    if (threshold < 0) {
+        m_messages.showMessage(QStringLiteral("Số nháy xác định trúng không được âm!"));
+        m_edit2->setFocus();
+        return;
+    }
+    if (start > end) {
+        m_messages.showMessage(QStringLiteral("Ngày bắt đầu không được lớn hơn ngày kết thúc!"));
+        m_picker1->setFocus();
+        return;
+    }
+    if (!m_measures || m_measures->days().empty()) {
+        m_messages.showMessage(QStringLiteral("Không có dữ liệu KQXS để tính toán!"));
+        return;
+    }
+
+    m_currentBoLo = boLo;
+    m_currentThreshold = threshold;
+    m_startDate = start;
+    m_endDate = end;
+
+    m_lblKhoangNgayThongKe->setText(RangeTitle(dayCount, start, end));
+    m_lblBoLo->setText(BoLoTitle(boLo, threshold));
+    m_lblThongTinChiTiet->setText(QStringLiteral("Đang tính toán thống kê chi tiết..."));
+    m_lblThongTinChiTiet->repaint();
+
+    WriteControls(start, end, dayCount, threshold, boLo);
+
+    try {
+        const TDetailedStats stats =
+            m_measures->CalculateDetailedStats(boLo, start, end, threshold, QLocale());
+        m_lblThongTinChiTiet->setText(DetailText(stats.Win, stats.Miss, stats.WinPercent,
+                                                 FormatGrouped(stats.TongNhay, QLocale()),
+                                                 stats.TyLeVeDeu, stats.MaxThong, stats.DangThong,
+                                                 stats.MaxGan, stats.DangGan, stats.ChomGan));
+    } catch (const std::exception& e) {
+        m_lblThongTinChiTiet->setText(QStringLiteral("Lỗi tính toán thống kê: ") + ErrorMessage(e));
+    }
+
+    try {
+        BuildFrequencyGrid();
+        ScrollToLastRow();
+    } catch (const std::exception& e) {
+        m_messages.showMessage(QStringLiteral("Lỗi tính toán tần suất: ") + ErrorMessage(e));
+    }
+}
+
+void TfrmTanSuat::BuildFrequencyGrid() {
+    InitMonthRows();
+    FillDayCells();
+    m_gridModel->CellsChanged();
+    m_grid->viewport()->update();
+}
+
+void TfrmTanSuat::InitMonthRows() {
+    const QDate start = DateFromDayNumber(m_startDate);
+    const QDate end = DateFromDayNumber(m_endDate);
+    int months = 0;
+    if (start.isValid() && end.isValid())
+        months = (end.year() - start.year()) * 12 + (end.month() - start.month()) + 1;
+    m_gridModel->InitMonths(start.year(), start.month(), months);
+    AdjustFormHeight();
+}
+
+void TfrmTanSuat::AdjustFormHeight() {
+    int gridHeight = (kDefaultRowHeight + 3) * RowCount();
+    int clientHeight = kGridTop + gridHeight + 10;
+    if (clientHeight > kMaxClientHeight) {
+        clientHeight = kMaxClientHeight;
+        gridHeight = std::max(kMaxClientHeight - kGridTop - 10, 200);
+    }
+    setFixedSize(kClientWidth, clientHeight);
+    m_grid->resize(m_grid->width(), gridHeight);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TfrmTanSuat::FillDayCells() {
+    const QDate start = DateFromDayNumber(m_startDate);
+    if (!start.isValid())
+        return;
+    const QStringList pieces = TTanSuatMeasures::SplitBoLo(m_currentBoLo);
+    for (DayNumber d = m_startDate; d <= m_endDate; ++d) {
+        const QDate date = DateFromDayNumber(d);
+        const int row = (date.year() - start.year()) * 12 + (date.month() - start.month());
+        if (row < 0 || row >= m_gridModel->monthCount())
+            continue;
+        const int count = m_measures ? m_measures->CountPiecesOnDate(pieces, d) : -1;
+        m_gridModel->setCell(row, date.day(), count < 0 ? QString() : QString::number(count));
+    }
+}
+
+void TfrmTanSuat::ScrollToLastRow() {
+    const int fixedRows = 1;
+    const int rows = RowCount();
+    const int clientHeight = m_grid->horizontalHeader()->height() + m_grid->viewport()->height();
+    const int visibleRows = clientHeight / kDefaultRowHeight;
+    int topRow =
+        rows - fixedRows > visibleRows - fixedRows ? rows - visibleRows + fixedRows : fixedRows;
+    topRow = std::max(topRow, fixedRows);
+    if (rows - 1 >= fixedRows) {
+        m_grid->selectRow(rows - 2);
+        m_grid->setCurrentIndex(m_gridModel->index(rows - 2, 0));
+    }
+    m_grid->verticalScrollBar()->setValue(topRow - fixedRows);
+}

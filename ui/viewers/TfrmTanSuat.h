@@ -1,0 +1,113 @@
+#pragma once
+
+#include "KQXSRecord.h"
+#include "MessageSink.h"
+#include "TTanSuatMeasures.h"
+
+#include <QDialog>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class TTanSuatCellDelegate;
+class TTanSuatGridModel;
+
+// Set frequency window: one set's appearances as a month-by-day calendar over
+// a date range, with the set's detailed measures. Shown modally; closing only
+// hides it; every opening resets it.
+class TfrmTanSuat : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmTanSuat(MessageSink& messages, QWidget* parent = nullptr);
+    ~TfrmTanSuat() override;
+
+    // Sets the window up (PrepareTanSuat) and shows it modally, returning when
+    // it is closed. AllKQXSData is borrowed for as long as the window shows it.
+    void ShowTanSuat(const QString& BoLo, DayNumber NgayThongKe, int SoNgayThongKe, int NguongNhay,
+                     const std::vector<TKQXSRecord>& AllKQXSData, int Win, int Miss,
+                     const QString& WinPercent, const QString& TongNhay, const QString& TyLeVeDeu,
+                     int MaxThong, int DangThong, int MaxGan, int DangGan, int ChomGan);
+    // Everything ShowTanSuat does before showing the window; throws on failure.
+    void PrepareTanSuat(const QString& BoLo, DayNumber NgayThongKe, int SoNgayThongKe,
+                        int NguongNhay, const std::vector<TKQXSRecord>& AllKQXSData, int Win,
+                        int Miss, const QString& WinPercent, const QString& TongNhay,
+                        const QString& TyLeVeDeu, int MaxThong, int DangThong, int MaxGan,
+                        int DangGan, int ChomGan);
+
+    // Number of grid rows, the header row included.
+    int RowCount() const;
+    int TopRow() const;      // first scrollable grid row shown (1 when not scrolled)
+    int SelectedRow() const; // grid row of the current cell, -1 for none
+    DayNumber FStartDate() const { return m_startDate; }
+    DayNumber FEndDate() const { return m_endDate; }
+    int32_t FCurrentThreshold() const { return m_currentThreshold; }
+    const QString& FCurrentBoLo() const { return m_currentBoLo; }
+
+    // The controls, for the window's tests.
+    QLabel* lblKhoangNgayThongKe() const { return m_lblKhoangNgayThongKe; }
+    QLabel* lblBoLo() const { return m_lblBoLo; }
+    QLabel* lblThongTinChiTiet() const { return m_lblThongTinChiTiet; }
+    QTableView* StringGrid1() const { return m_grid; }
+    const TTanSuatGridModel* gridModel() const { return m_gridModel; }
+    QDateEdit* DateTimePicker1() const { return m_picker1; }
+    QDateEdit* DateTimePicker2() const { return m_picker2; }
+    QLineEdit* Edit1() const { return m_edit1; }
+    QLineEdit* Edit2() const { return m_edit2; }
+    QLineEdit* edtBoLo() const { return m_edtBoLo; }
+    QPushButton* btnXemTanSuat() const { return m_btnXemTanSuat; }
+
+    // Grid top and the fitted heights follow these constants.
+    static constexpr int kGridTop = 118;
+    static constexpr int kDefaultRowHeight = 30;
+    static constexpr int kMaxClientHeight = 700;
+
+public slots:
+    void btnXemTanSuatClick();
+
+private:
+    void DateTimePicker1Change();
+    void DateTimePicker2Change();
+    void Edit1Change();
+    void SyncStartFromDayCount();
+    void SyncDayCountFromDates();
+    void BuildFrequencyGrid();
+    void InitMonthRows();
+    void AdjustFormHeight();
+    void FillDayCells();
+    void ScrollToLastRow();
+    void WriteControls(DayNumber start, DayNumber end, int dayCount, int threshold,
+                       const QString& boLo);
+    static QString DetailText(int Win, int Miss, const QString& WinPercent, const QString& TongNhay,
+                              const QString& TyLeVeDeu, int MaxThong, int DangThong, int MaxGan,
+                              int DangGan, int ChomGan);
+
+    MessageSink& m_messages;
+
+    // Window state (the borrowed list is behind m_measures).
+    std::unique_ptr<TTanSuatMeasures> m_measures;
+    QString m_currentBoLo;
+    int32_t m_currentThreshold = 1;
+    DayNumber m_startDate = 0;
+    DayNumber m_endDate = 0;
+    bool m_updatingControls = false;
+
+    QLabel* m_lblKhoangNgayThongKe = nullptr;
+    QLabel* m_lblBoLo = nullptr;
+    QLabel* m_lblThongTinChiTiet = nullptr;
+    QTableView* m_grid = nullptr;
+    TTanSuatGridModel* m_gridModel = nullptr;
+    TTanSuatCellDelegate* m_delegate = nullptr;
+    QGroupBox* m_groupBox = nullptr;
+    QDateEdit* m_picker1 = nullptr;
+    QDateEdit* m_picker2 = nullptr;
+    QLineEdit* m_edit1 = nullptr;
+    QLineEdit* m_edit2 = nullptr;
+    QLineEdit* m_edtBoLo = nullptr;
+    QPushButton* m_btnXemTanSuat = nullptr;
+};

@@ -1,0 +1,13 @@
+#include "ViewerFont.h"
+
+#include <QStringList>
+
+QFont ViewerFont(int pixelSize, bool bold, bool italic) {
+    QFont font;
+    font.setFamilies(
+        {QStringLiteral("Segoe UI"), QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans")});
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    font.setItalic(italic);
+    return font;
+}

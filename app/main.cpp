@@ -1,6 +1,7 @@
 #include "BoxMessageSink.h"
 #include "TfrmThongKe.h"
-#include "Viewers.h"
+#include "TfrmKQXS.h"
+#include "TfrmTanSuat.h"
 
 #include <QApplication>
 

@@ -1,8 +1,6 @@
 // The tools on the working list of lô, driven through the window.
 #include "MainWindowFixture.h"
 
-#include "Viewers.h"
-
 #include <QClipboard>
 #include <QDateEdit>
 #include <QGuiApplication>

@@ -10,7 +10,6 @@
 #include "SortOrder.h"
 #include "StatisticRun.h"
 #include "TitleSort.h"
-#include "Viewers.h"
 
 #include <QApplication>
 #include <QClipboard>

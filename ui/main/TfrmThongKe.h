@@ -3,7 +3,8 @@
 #include "DrawStore.h"
 #include "MessageSink.h"
 #include "ResultRow.h"
-#include "Viewers.h"
+#include "TfrmKQXS.h"
+#include "TfrmTanSuat.h"
 
 #include <QElapsedTimer>
 #include <QLocale>

@@ -1,0 +1,552 @@
+#include "LogCapture.h"
+#include "TKQXSAutoUpdater.h"
+#include "TKQXSFetcher.h"
+#include "TestHttpServer.h"
+#include "TestPages.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QSemaphore>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace TestPages;
+using Response = TestHttpServer::Response;
+using Request = TestHttpServer::Request;
+
+namespace {
+
+struct Progress {
+    DayNumber date;
+    int processed;
+    int total;
+    QString message;
+    bool operator==(const Progress&) const = default;
+};
+
+struct Completion {
+    bool success;
+    int count;
+    QString message;
+    bool operator==(const Completion&) const = default;
+};
+
+void PrintTo(const Completion& c, std::ostream* os) {
+    *os << "{" << c.success << ", " << c.count << ", " << c.message.toStdString() << "}";
+}
+void PrintTo(const Progress& p, std::ostream* os) {
+    *os << "{" << p.date << ", " << p.processed << "/" << p.total << ", " << p.message.toStdString()
+        << "}";
+}
+
+Response PageResponse(const Request& request) {
+    return {200, "OK", PageFor(DayOfPath(request.path))};
+}
+
+QDateTime At(DayNumber day, int hour, int minute, int second = 0) {
+    return QDateTime(DateFromDayNumber(day), QTime(hour, minute, second));
+}
+
+class CoordinatorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        dbPath = dir.filePath(QStringLiteral("KQXS.db"));
+        configPath = dir.filePath(QStringLiteral("KQXSUpdater.ini"));
+        logPath = dir.filePath(QStringLiteral("KQXSUpdater.log"));
+        CreateDatabase(dbPath);
+        LogCapture::clear();
+    }
+
+    void TearDown() override {
+        updater.reset();
+        server.reset();
+    }
+
+    void StartServer(TestHttpServer::Handler handler = PageResponse) {
+        server = std::make_unique<TestHttpServer>(std::move(handler));
+    }
+
+    // Sources on the test server, one quick attempt per source.
+    void WriteConfig(const QList<std::pair<QString, QVariant>>& extra = {}) {
+        QSettings ini(configPath, QSettings::IniFormat);
+        const QString base = server ? server->base() : QStringLiteral("http://127.0.0.1:9");
+        ini.setValue(QStringLiteral("Sources/Source1"), base);
+        ini.setValue(QStringLiteral("Sources/Source2"), base);
+        ini.setValue(QStringLiteral("Sources/Source3"), base);
+        ini.setValue(QStringLiteral("HTTP/RetryCount"), 1);
+        ini.setValue(QStringLiteral("HTTP/RetryDelayMs"), 1);
+        ini.setValue(QStringLiteral("HTTP/TimeoutMs"), 10000);
+        for (const auto& [key, value] : extra)
+            ini.setValue(key, value);
+    }
+
+    void CreateUpdater(int cancelWaitMs = 5000) {
+        TKQXSAutoUpdater::Environment environment;
+        environment.configFile = configPath;
+        environment.clock = [this] { return now; };
+        environment.retrySleep = [](int) {};
+        environment.cancelWaitMs = cancelWaitMs;
+        updater = std::make_unique<TKQXSAutoUpdater>(dbPath, environment);
+        updater->setOnProgress(
+            [this](DayNumber date, int processed, int total, const QString& message) {
+                EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
+                progress.append({date, processed, total, message});
+                if (onProgress)
+                    onProgress(progress.last());
+            });
+        updater->setOnComplete([this](bool success, int count, const QString& message) {
+            EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
+            completions.append({success, count, message});
+        });
+    }
+
+    // Serves the main thread until the completion arrives (or a generous
+    // limit passes, which only turns a hang into a failure).
+    bool WaitForCompletion(int count = 1) {
+        QDeadlineTimer limit(60000);
+        while (completions.size() < count && !limit.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            QThread::msleep(2);
+        }
+        return completions.size() >= count;
+    }
+
+    QList<DayNumber> DaysAsked() const {
+        QList<DayNumber> days;
+        for (const QByteArray& path : server->paths())
+            days.append(DayOfPath(path));
+        return days;
+    }
+
+    QStringList LogFileLines() const {
+        QFile file(logPath);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+        lines.removeLast(); // after the last line break
+        return lines;
+    }
+
+    QTemporaryDir dir;
+    QString dbPath, configPath, logPath;
+    std::unique_ptr<TestHttpServer> server;
+    std::unique_ptr<TKQXSAutoUpdater> updater;
+    QDateTime now = At(Day(2024, 3, 20), 10, 0);
+    QList<Progress> progress;
+    QList<Completion> completions;
+    std::function<void(const Progress&)> onProgress;
+};
+
+const DayNumber kToday = Day(2024, 3, 20);
+
+} // namespace
+
+TEST_F(CoordinatorTest, NothingMissingCompletesBeforeUpdateMissingDatesReturns) {
+    StoreDays(dbPath, {kToday - 1});
+    WriteConfig();
+    CreateUpdater();
+    updater->UpdateMissingDates();
+    EXPECT_EQ(completions, (QList<Completion>{{true, 0, "No missing dates found"}}));
+    EXPECT_FALSE(updater->IsUpdateRunning());
+    EXPECT_TRUE(progress.isEmpty());
+}
+
+TEST_F(CoordinatorTest, TodayCountsFromTheConfiguredMinute) {
+    WriteConfig();
+    CreateUpdater();
+    struct Case {
+        int hour, minute;
+        DayNumber end;
+    };
+    for (const Case c : {Case{18, 44, kToday - 1}, Case{18, 45, kToday}, Case{19, 0, kToday},
+                         Case{0, 0, kToday - 1}, Case{23, 59, kToday}}) {
+        now = At(kToday, c.hour, c.minute);
+        EXPECT_EQ(updater->GetUpdateEndDate(), c.end) << c.hour << ":" << c.minute;
+    }
+    updater->setAutoUpdateHour(20);
+    updater->setAutoUpdateMinute(0);
+    now = At(kToday, 19, 59);
+    EXPECT_EQ(updater->GetUpdateEndDate(), kToday - 1);
+}
+
+TEST_F(CoordinatorTest, At1845TheRangeIsTodayAlone) {
+    StoreDays(dbPath, {kToday - 1});
+    StartServer();
+    WriteConfig();
+    now = At(kToday, 18, 45);
+    CreateUpdater();
+    updater->UpdateMissingDates();
+    ASSERT_TRUE(WaitForCompletion());
+    EXPECT_EQ(completions.first(),
+              (Completion{true, 1, "Date range update completed. Processed 1 dates"}));
+    EXPECT_EQ(DaysAsked(), QList<DayNumber>{kToday});
+    EXPECT_EQ(StoredDays(dbPath), (QStringList{"2024-03-19", "2024-03-20"}));
+}
+
+TEST_F(CoordinatorTest, ThreeMissingDaysAreOneBatch) {
+    StoreDays(dbPath, {kToday - 3});
+    StartServer();
+    WriteConfig();
+    now = At(kToday, 19, 0);
+    CreateUpdater();
+    updater->UpdateMissingDates();
+    ASSERT_TRUE(WaitForCompletion());
+    EXPECT_EQ(completions,
+              (QList<Completion>{{true, 3, "Date range update completed. Processed 3 dates"}}));
+    EXPECT_EQ(progress, (QList<Progress>{{0, 0, 3, "Found 3 missing dates to process"},
+                                         {0, 3, 3, "Flushing to database..."}}));
+    EXPECT_EQ(StoredDays(dbPath),
+              (QStringList{"2024-03-17", "2024-03-18", "2024-03-19", "2024-03-20"}));
+    EXPECT_FALSE(updater->IsUpdateRunning());
+}
+
+TEST_F(CoordinatorTest, TwelveDaysRunInBatchesOfFourWithProgressAfterTheFifthAndTenth) {
+    StartServer();
+    WriteConfig({{QStringLiteral("Performance/MaxParallelFetches"), 4}});
+    CreateUpdater();
+    const DayNumber from = Day(2024, 3, 1);
+    updater->UpdateDateRange(from, from + 11);
+    ASSERT_TRUE(WaitForCompletion());
+    EXPECT_EQ(completions,
+              (QList<Completion>{{true, 12, "Date range update completed. Processed 12 dates"}}));
+    ASSERT_EQ(progress.size(), 4);
+    EXPECT_EQ(progress[0], (Progress{0, 0, 12, "Found 12 missing dates to process"}));
+    EXPECT_EQ(progress[1].processed, 5);
+    EXPECT_EQ(progress[1].message, "Processed 5/12 dates");
+    EXPECT_EQ(progress[2].processed, 10);
+    EXPECT_EQ(progress[2].message, "Processed 10/12 dates");
+    EXPECT_EQ(progress[3], (Progress{0, 12, 12, "Flushing to database..."}));
+    // The fifth date processed lies in the second batch, the tenth in the third.
+    EXPECT_TRUE(progress[1].date >= from + 4 && progress[1].date <= from + 7);
+    EXPECT_TRUE(progress[2].date >= from + 8 && progress[2].date <= from + 11);
+    // Each batch is asked for before the next one starts (in any order within it).
+    const QList<DayNumber> asked = DaysAsked();
+    ASSERT_EQ(asked.size(), 12);
+    for (int batch = 0; batch < 3; ++batch) {
+        QList<DayNumber> part = asked.mid(batch * 4, 4);
+        std::sort(part.begin(), part.end());
+        EXPECT_EQ(part, (QList<DayNumber>{from + batch * 4, from + batch * 4 + 1,
+                                          from + batch * 4 + 2, from + batch * 4 + 3}));
+    }
+    EXPECT_EQ(StoredDays(dbPath).size(), 12);
+}
+
+TEST_F(CoordinatorTest, ABatchSizeBelowOneCountsAsOne) {
+    StartServer();
+    WriteConfig({{QStringLiteral("Performance/MaxParallelFetches"), 0}});
+    CreateUpdater();
+    EXPECT_EQ(updater->MaxParallelFetches(), 0);
+    updater->UpdateDateRange(Day(2024, 3, 1), Day(2024, 3, 3));
+    ASSERT_TRUE(WaitForCompletion());
+    EXPECT_EQ(completions.first(),
+              (Completion{true, 3, "Date range update completed. Processed 3 dates"}));
+    EXPECT_EQ(DaysAsked(), (QList<DayNumber>{Day(2024, 3, 1), Day(2024, 3, 2), Day(2024, 3, 3)}));
+}
+
+TEST_F(CoordinatorTest, ASecondRequestWhileRunningIsIgnoredWithoutACompletion) {
+    QSemaphore gate;
+    StartServer([&](const Request& request) {
+        gate.acquire();
+        return PageResponse(request);
+    });
+    WriteConfig();
+    CreateUpdater();
+    updater->UpdateDateRange(Day(2024, 3, 1), Day(2024, 3, 2));
+    EXPECT_TRUE(updater->IsUpdateRunning());
+    updater->UpdateDateRange(Day(2024, 3, 5), Day(2024, 3, 6));
+    updater->UpdateSingleDate(Day(2024, 3, 7));
+    updater->UpdateMissingDates();
+    EXPECT_TRUE(LogCapture::contains(
+        QStringLiteral("[TKQXSAutoUpdater] Update already running, ignoring date range request")));
+    EXPECT_TRUE(LogCapture::contains(
+        QStringLiteral("[TKQXSAutoUpdater] Update already running, ignoring single date request")));
+    gate.release(100);
+    ASSERT_TRUE(WaitForCompletion());
+    QThread::msleep(100);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(completions,
+              (QList<Completion>{{true, 2, "Date range update completed. Processed 2 dates"}}));
+    EXPECT_EQ(StoredDays(dbPath), (QStringList{"2024-03-01", "2024-03-02"}));
+}
+
+TEST_F(CoordinatorTest, CancelWhileIdleDoesNothing) {
+    WriteConfig();
+    CreateUpdater();
+    LogCapture::clear();
+    updater->CancelUpdate();
+    EXPECT_TRUE(LogCapture::lines().isEmpty());
+    EXPECT_TRUE(completions.isEmpty());
+}
+
+TEST_F(CoordinatorTest, CancelInTheSecondBatchSkipsTheThird) {
+    const DayNumber from = Day(2024, 3, 1);
+    int secondBatchAsked = 0; // used on the server's thread only
+    StartServer([&](const Request& request) {
+        // Past the first date of the second batch, answers wait until the
+        // cancel has been asked for, so that it lands inside that batch.
+        const DayNumber day = DayOfPath(request.path);
+        if (day >= from + 4 && ++secondBatchAsked > 1) {
+            const QString cancelling =
+                QStringLiteral("[TKQXSAutoUpdater] Cancelling update operation...");
+            QDeadlineTimer limit(30000);
+            while (!LogCapture::contains(cancelling) && !limit.hasExpired())
+                QThread::msleep(5);
+            QThread::msleep(20);
+        }
+        return PageResponse(request);
+    });
+    WriteConfig({{QStringLiteral("Performance/MaxParallelFetches"), 4}});
+    CreateUpdater();
+    // The fifth processed date belongs to the second batch; cancel right after
+    // its progress delivery has returned.
+    onProgress = [this](const Progress& p) {
+        if (p.processed == 5)
+            QTimer::singleShot(0, [this] { updater->CancelUpdate(); });
+    };
+    updater->UpdateDateRange(from, from + 11);
+    ASSERT_TRUE(WaitForCompletion());
+    const Completion done = completions.first();
+    EXPECT_FALSE(done.success);
+    EXPECT_GE(done.count, 5);
+    EXPECT_LE(done.count, 8);
+    EXPECT_EQ(done.message,
+              QStringLiteral("Update cancelled. Processed %1/12 dates").arg(done.count));
+    // Only dates actually processed were asked for and stored; none of the third batch.
+    EXPECT_EQ(server->paths().size(), done.count);
+    for (DayNumber day : DaysAsked())
+        EXPECT_LT(day, from + 8);
+    EXPECT_EQ(StoredDays(dbPath).size(), done.count);
+    EXPECT_EQ(progress.last(), (Progress{0, done.count, 12, "Flushing to database..."}));
+    EXPECT_TRUE(
+        LogCapture::contains(QStringLiteral("[TKQXSAutoUpdater] Cancelling update operation...")));
+    EXPECT_FALSE(LogCapture::contains(
+        QStringLiteral("[TKQXSAutoUpdater] Warning: Task did not complete within timeout")));
+    EXPECT_FALSE(updater->IsUpdateRunning());
+}
+
+TEST_F(CoordinatorTest, EveryDownloadFailingStillCompletesWithSuccess) {
+    StartServer([](const Request&) { return Response{404, "Not Found", "gone"}; });
+    WriteConfig();
+    CreateUpdater();
+    updater->UpdateDateRange(Day(2024, 3, 1), Day(2024, 3, 6));
+    ASSERT_TRUE(WaitForCompletion());
+    EXPECT_EQ(completions.first(),
+              (Completion{true, 6, "Date range update completed. Processed 6 dates"}));
+    EXPECT_EQ(server->paths().size(), 6 * 3);
+    EXPECT_TRUE(StoredDays(dbPath).isEmpty());
+    EXPECT_EQ(LogCapture::startingWith(QStringLiteral("[TKQXSAutoUpdater] Error processing date "))
+                  .size(),
+              6);
+}
+
+TEST_F(CoordinatorTest, WithNoSourceReachableTheUpdateStopsAfterOneBatch) {
+    WriteConfig({{QStringLiteral("Sources/Source1"),
+                  QStringLiteral("http://127.0.0.1:%1").arg(TestHttpServer::closedPort())},
+                 {QStringLiteral("Sources/Source2"),
+                  QStringLiteral("http://127.0.0.1:%1").arg(TestHttpServer::closedPort())},
+                 {QStringLiteral("Sources/Source3"),
+                  QStringLiteral("http://127.0.0.1:%1").arg(TestHttpServer::closedPort())},
+                 {QStringLiteral("HTTP/RetryCount"), 3},
+                 {QStringLiteral("HTTP/RetryDelayMs"), 2000}});
+    CreateUpdater();
+    updater->UpdateDateRange(Day(2024, 3, 1), Day(2024, 3, 10));
+    ASSERT_TRUE(WaitForCompletion());
+    EXPECT_EQ(completions.first(),
+              (Completion{false, 4,
+                          "Update stopped: no results source reachable. Processed 4/10 dates"}));
+    EXPECT_TRUE(LogCapture::contains(
+        QStringLiteral("[TKQXSAutoUpdater] No results source reachable, stopping update")));
+}
+
+TEST_F(CoordinatorTest, AnEmptyFileStartsOnTheSecondOfJanuary2005) {
+    StartServer();
+    WriteConfig();
+    now = At(Day(2005, 1, 4), 19, 0);
+    CreateUpdater();
+    updater->UpdateMissingDates();
+    ASSERT_TRUE(WaitForCompletion());
+    EXPECT_EQ(completions.first(),
+              (Completion{true, 3, "Date range update completed. Processed 3 dates"}));
+    EXPECT_EQ(StoredDays(dbPath), (QStringList{"2005-01-02", "2005-01-03", "2005-01-04"}));
+    EXPECT_TRUE(
+        LogCapture::contains("[TKQXSAutoUpdater] Update range: " + LogDateText(Day(2005, 1, 2)) +
+                             " to " + LogDateText(Day(2005, 1, 4))));
+}
+
+TEST_F(CoordinatorTest, ASingleDateIsFetchedStoredOrNot) {
+    StoreDays(dbPath, {Day(2024, 3, 1)});
+    StartServer([](const Request& request) {
+        if (DayOfPath(request.path) == Day(2024, 3, 2))
+            return Response{404, "Not Found", "gone"};
+        return PageResponse(request);
+    });
+    WriteConfig();
+    CreateUpdater();
+    updater->UpdateSingleDate(Day(2024, 3, 1));
+    ASSERT_TRUE(WaitForCompletion());
+    EXPECT_EQ(completions.last(),
+              (Completion{true, 1, "Single date update completed successfully"}));
+    EXPECT_EQ(progress, (QList<Progress>{{Day(2024, 3, 1), 0, 1, "Starting update..."},
+                                         {Day(2024, 3, 1), 1, 1, "Flushing to database..."}}));
+    updater->UpdateSingleDate(Day(2024, 3, 2));
+    ASSERT_TRUE(WaitForCompletion(2));
+    EXPECT_EQ(
+        completions.last(),
+        (Completion{false, 0,
+                    "Single date update failed: Error: All 3 sources failed. Last error: Download "
+                    "failed after 1 attempts. Last error: HTTP 404: Not Found"}));
+}
+
+TEST_F(CoordinatorTest, ADestroyedCoordinatorIsNeverCalledBackAndItsTaskEnds) {
+    QSemaphore gate;
+    StartServer([&](const Request& request) {
+        gate.tryAcquire(1, 20000);
+        return PageResponse(request);
+    });
+    WriteConfig();
+    CreateUpdater(200);
+    updater->UpdateDateRange(Day(2024, 3, 1), Day(2024, 3, 8));
+    // Destroy while the first download hangs on the server.
+    QDeadlineTimer asked(30000);
+    while (server->paths().isEmpty() && !asked.hasExpired()) {
+        QCoreApplication::processEvents();
+        QThread::msleep(2);
+    }
+    ASSERT_EQ(server->paths().size(), 1);
+    updater.reset();
+    EXPECT_TRUE(LogCapture::contains(
+        QStringLiteral("[TKQXSAutoUpdater] Warning: Task did not complete within timeout")));
+    // The task aborts its download, stops, and releases the writer on its own.
+    QDeadlineTimer limit(30000);
+    while (!LogCapture::contains(QStringLiteral("[TKQXSDao] TKQXSDao destroyed")) &&
+           !limit.hasExpired()) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    gate.release(100);
+    EXPECT_TRUE(LogCapture::contains(QStringLiteral("[TKQXSDao] TKQXSDao destroyed")));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(completions.isEmpty());
+    EXPECT_LE(server->paths().size(), 1);
+}
+
+TEST_F(CoordinatorTest, DestructionWaitsForATaskThatEndsInTime) {
+    StartServer([](const Request& request) {
+        Response r = PageResponse(request);
+        r.delayMs = 50;
+        return r;
+    });
+    WriteConfig();
+    CreateUpdater();
+    updater->UpdateDateRange(Day(2024, 3, 1), Day(2024, 3, 2));
+    updater.reset();
+    // Cancelled: the running date ends, the rest is skipped; the completion
+    // reached the handler during the wait.
+    ASSERT_EQ(completions.size(), 1);
+    EXPECT_FALSE(completions.first().success);
+    EXPECT_EQ(StoredDays(dbPath).size(), completions.first().count);
+    EXPECT_EQ(LogCapture::lines().last(), "[TKQXSAutoUpdater] TKQXSAutoUpdater destroyed");
+}
+
+TEST_F(CoordinatorTest, SettingsRoundTripAndDefaults) {
+    CreateUpdater();
+    EXPECT_TRUE(LogCapture::contains(
+        QStringLiteral("[TKQXSAutoUpdater] Config file not found, using defaults")));
+    EXPECT_FALSE(updater->AutoUpdateEnabled());
+    EXPECT_EQ(updater->AutoUpdateHour(), 18);
+    EXPECT_EQ(updater->AutoUpdateMinute(), 45);
+    EXPECT_EQ(updater->MaxParallelFetches(), 4);
+    EXPECT_TRUE(updater->LogToFile());
+    EXPECT_EQ(updater->Fetcher().TimeoutMs(), 30000);
+    EXPECT_EQ(updater->Fetcher().RetryCount(), 3);
+    EXPECT_EQ(updater->Fetcher().RetryDelayMs(), 2000);
+    for (int i = 0; i < TKQXSFetcher::kSourceCount; ++i)
+        EXPECT_EQ(updater->Fetcher().SourceBase(i), TKQXSFetcher::DefaultSources()[i]);
+    updater.reset();
+    {
+        QSettings ini(configPath, QSettings::IniFormat);
+        EXPECT_EQ(ini.allKeys().size(), 11);
+        EXPECT_EQ(ini.value(QStringLiteral("AutoUpdate/Enabled")).toString(), "0");
+        EXPECT_EQ(ini.value(QStringLiteral("Logging/Enabled")).toString(), "1");
+        EXPECT_EQ(ini.value(QStringLiteral("HTTP/TimeoutMs")).toString(), "30000");
+        EXPECT_EQ(ini.value(QStringLiteral("Sources/Source1")).toString(),
+                  "https://www.minhngoc.net.vn");
+        // Values as another program may write them.
+        ini.setValue(QStringLiteral("AutoUpdate/Enabled"), QStringLiteral("5"));
+        ini.setValue(QStringLiteral("AutoUpdate/Hour"), QStringLiteral("0x14"));
+        ini.setValue(QStringLiteral("AutoUpdate/Minute"), QStringLiteral("half"));
+        ini.setValue(QStringLiteral("Performance/MaxParallelFetches"), 7);
+        ini.setValue(QStringLiteral("HTTP/RetryCount"), 0);
+        ini.setValue(QStringLiteral("Sources/Source2"),
+                     QStringLiteral("http://mirror.example:8080/"));
+        ini.setValue(QStringLiteral("ThongKe/LoCanLoc"), QStringLiteral("01,02"));
+    }
+    CreateUpdater();
+    EXPECT_TRUE(updater->AutoUpdateEnabled());
+    EXPECT_EQ(updater->AutoUpdateHour(), 20);
+    EXPECT_EQ(updater->AutoUpdateMinute(), 45);
+    EXPECT_EQ(updater->MaxParallelFetches(), 7);
+    EXPECT_EQ(updater->Fetcher().RetryCount(), 0);
+    EXPECT_EQ(updater->Fetcher().SourceBase(1), "http://mirror.example:8080");
+    updater.reset();
+    QSettings ini(configPath, QSettings::IniFormat);
+    EXPECT_EQ(ini.value(QStringLiteral("AutoUpdate/Hour")).toString(), "20");
+    EXPECT_EQ(ini.value(QStringLiteral("AutoUpdate/Enabled")).toString(), "1");
+    EXPECT_EQ(ini.value(QStringLiteral("ThongKe/LoCanLoc")).toString(),
+              "01,02"); // the other owner's key stays
+}
+
+TEST_F(CoordinatorTest, LogFileGetsCoordinatorLinesOnlyInTheFixedFormat) {
+    now = At(Day(2024, 3, 5), 18, 45, 9);
+    StartServer();
+    WriteConfig();
+    CreateUpdater();
+    updater->UpdateSingleDate(Day(2024, 3, 4));
+    ASSERT_TRUE(WaitForCompletion());
+    updater.reset();
+    const QStringList lines = LogFileLines();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.first(), "[2024-03-05 18:45:09] Settings loaded from config file");
+    EXPECT_TRUE(lines.contains(QStringLiteral("[2024-03-05 18:45:09] Processing date: ") +
+                               LogDateText(Day(2024, 3, 4))));
+    EXPECT_EQ(lines.last(), "[2024-03-05 18:45:09] TKQXSAutoUpdater destroyed");
+    for (const QString& line : lines) {
+        EXPECT_TRUE(line.startsWith(QStringLiteral("[2024-03-05 18:45:09] ")))
+            << line.toStdString();
+        EXPECT_FALSE(line.contains(QStringLiteral("[TKQXS"))) << line.toStdString();
+        EXPECT_FALSE(line.contains(QStringLiteral("Attempt 1/1")))
+            << line.toStdString(); // a fetcher line
+    }
+    QFile raw(logPath);
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    const QByteArray bytes = raw.readAll();
+    EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
+    EXPECT_TRUE(bytes.endsWith("destroyed\r\n"));
+    EXPECT_EQ(bytes.count("\r\n"), bytes.count('\n'));
+}
+
+TEST_F(CoordinatorTest, NoFileYetAndLoggingSwitchedOff) {
+    // Without a settings file the first line creates the log file.
+    CreateUpdater();
+    EXPECT_EQ(LogFileLines().value(0).mid(22), "Config file not found, using defaults");
+    updater.reset();
+    QFile::remove(logPath);
+    {
+        QSettings ini(configPath, QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Logging/Enabled"), 0);
+    }
+    LogCapture::clear();
+    CreateUpdater();
+    updater.reset();
+    EXPECT_FALSE(QFile::exists(logPath));
+    EXPECT_TRUE(LogCapture::contains(
+        QStringLiteral("[TKQXSAutoUpdater] Settings loaded from config file")));
+    EXPECT_TRUE(
+        LogCapture::contains(QStringLiteral("[TKQXSAutoUpdater] Settings saved to config file")));
+}

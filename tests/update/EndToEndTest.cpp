@@ -1,0 +1,87 @@
+#include "DrawStore.h"
+#include "LogCapture.h"
+#include "TKQXSAutoUpdater.h"
+#include "TestHttpServer.h"
+#include "TestPages.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace TestPages;
+
+// An empty results file, a server with a few days, the start-up update, then
+// the days loaded by the core and counted for a statistics run.
+TEST(EndToEndTest, MissingDaysReachTheDayTablesOfARun) {
+    QTemporaryDir dir;
+    const QString dbPath = dir.filePath(QStringLiteral("KQXS.db"));
+    const QString configPath = dir.filePath(QStringLiteral("KQXSUpdater.ini"));
+    CreateDatabase(dbPath);
+    TestHttpServer server([](const TestHttpServer::Request& request) {
+        // Source 1 is down; source 2 serves the pages, gzip-encoded.
+        if (SourceOfPath(request.path) == 1)
+            return TestHttpServer::Response{503, "Service Unavailable", "busy"};
+        TestHttpServer::Response r{200, "OK", PageFor(DayOfPath(request.path))};
+        r.encoding = TestHttpServer::Response::Encoding::Gzip;
+        return r;
+    });
+    {
+        QSettings ini(configPath, QSettings::IniFormat);
+        for (const char* key : {"Sources/Source1", "Sources/Source2", "Sources/Source3"})
+            ini.setValue(QLatin1String(key), server.base());
+        ini.setValue(QStringLiteral("HTTP/RetryDelayMs"), 1);
+    }
+
+    // The main window's start-up step: create, ask for the missing days, wait
+    // up to 300 rounds of 100 ms while serving deliveries, cancel on time-out.
+    TKQXSAutoUpdater::Environment environment;
+    environment.configFile = configPath;
+    environment.clock = [] { return QDateTime(QDate(2005, 1, 6), QTime(19, 0)); };
+    auto updater = std::make_unique<TKQXSAutoUpdater>(dbPath, environment);
+    bool completed = false;
+    updater->setOnComplete([&](bool, int, const QString&) { completed = true; });
+    updater->UpdateMissingDates();
+    for (int round = 0; round < 300 && !completed; ++round) {
+        QCoreApplication::processEvents();
+        QThread::msleep(100);
+    }
+    ASSERT_TRUE(completed);
+    updater.reset();
+
+    RecordingMessageSink messages;
+    DrawStore store(messages, dbPath);
+    store.ConnectDatabase();
+    store.LoadKQXSData();
+    EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join('\n').toStdString();
+    const QList<DayNumber> days = {Day(2005, 1, 2), Day(2005, 1, 3), Day(2005, 1, 4),
+                                   Day(2005, 1, 5), Day(2005, 1, 6)};
+    ASSERT_EQ(store.FKQXSData().size(), 5u);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(store.FKQXSData()[i].NgayDate, days[i]);
+        EXPECT_EQ(store.FKQXSData()[i].Prizes, PrizesOf(days[i]));
+    }
+    EXPECT_EQ(store.FFullLookupTable().days(), 5);
+
+    // The run's window: the 4 usable days before 6 January 2005.
+    ASSERT_TRUE(store.PrepareValidData(Day(2005, 1, 6), 4));
+    const DayTable& table = store.FLookupTable();
+    ASSERT_EQ(table.days(), 4);
+    for (int d = 0; d < table.days(); ++d) {
+        const TKQXSRecord& day = store.FValidData()[d];
+        int expected[100] = {};
+        for (const QString& prize : PrizesOf(day.NgayDate))
+            ++expected[TKQXSRecord::LoOfPrize(prize)];
+        for (int lo = 0; lo < 100; ++lo)
+            EXPECT_EQ(table.at(d, lo), expected[lo])
+                << FormatNgayText(day.NgayDate).toStdString() << " " << lo;
+    }
+    // A one-lô set of the first day's special prize hits on that day at least.
+    const int lo = TKQXSRecord::LoOfPrize(store.FValidData()[0].GDB());
+    int hits = 0;
+    for (int d = 0; d < table.days(); ++d)
+        hits += table.at(d, lo) >= 1 ? 1 : 0;
+    EXPECT_GE(hits, 1);
+}

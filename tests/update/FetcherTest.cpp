@@ -1,0 +1,255 @@
+#include "LogCapture.h"
+#include "TKQXSFetcher.h"
+#include "TestHttpServer.h"
+#include "TestPages.h"
+
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
+#include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
+
+using namespace TestPages;
+using Response = TestHttpServer::Response;
+
+namespace {
+
+const DayNumber kDay = Day(2024, 3, 5);
+
+Response NotFound() {
+    return {404, "Not Found", "<html>missing</html>"};
+}
+Response Ok(const QByteArray& body) {
+    return {200, "OK", body};
+}
+
+// A fetcher pointed at the test server on all three sources, with the pauses
+// recorded instead of slept.
+struct FetcherRig {
+    explicit FetcherRig(TestHttpServer::Handler handler, int retryCount = 3)
+        : server(std::move(handler)) {
+        for (int i = 0; i < TKQXSFetcher::kSourceCount; ++i)
+            fetcher.setSourceBase(i, server.base());
+        fetcher.setRetryCount(retryCount);
+        fetcher.setRetryDelayMs(2000);
+        fetcher.setTimeoutMs(10000);
+        fetcher.setSleep([this](int ms) {
+            std::lock_guard<std::mutex> guard(lock);
+            pauses.append(ms);
+        });
+        LogCapture::clear();
+    }
+    QList<int> sourcesAsked() const {
+        QList<int> sources;
+        for (const QByteArray& path : server.paths())
+            sources.append(SourceOfPath(path));
+        return sources;
+    }
+    TestHttpServer server;
+    TKQXSFetcher fetcher;
+    std::mutex lock;
+    QList<int> pauses;
+};
+
+QString FailureOf(TKQXSFetcher& fetcher) {
+    try {
+        fetcher.FetchKQXSHTML(kDay);
+    } catch (const KqxsError& e) {
+        return e.message();
+    }
+    ADD_FAILURE() << "the fetch did not fail";
+    return {};
+}
+
+} // namespace
+
+TEST(FetcherTest, BuildsTheThreeAddressesOfADay) {
+    TKQXSFetcher fetcher;
+    fetcher.setSourceBase(0, QStringLiteral("https://one.example/"));
+    fetcher.setSourceBase(1, QStringLiteral("https://two.example"));
+    fetcher.setSourceBase(2, QStringLiteral("http://127.0.0.1:8080"));
+    EXPECT_EQ(
+        fetcher.BuildSourceURL(kDay, 0),
+        "https://one.example/tra-cuu-ket-qua-xo-so.html?mien=2&thu=0&ngay=5&thang=3&nam=2024");
+    EXPECT_EQ(fetcher.BuildSourceURL(kDay, 1), "https://two.example/xsmb-2024-03-05.html");
+    EXPECT_EQ(fetcher.BuildSourceURL(kDay, 2), "http://127.0.0.1:8080/xsmb/2024-03-05.html");
+    EXPECT_EQ(TKQXSFetcher().SourceBase(0), "https://www.minhngoc.net.vn");
+}
+
+TEST(FetcherTest, SendsTheBrowserHeadersAndAcceptsCompressedBodies) {
+    const QByteArray page = PageFor(kDay);
+    struct Case {
+        Response::Encoding encoding;
+        const char* name;
+    };
+    for (const Case c :
+         {Case{Response::Encoding::Identity, "identity"}, Case{Response::Encoding::Gzip, "gzip"},
+          Case{Response::Encoding::Deflate, "deflate"}}) {
+        SCOPED_TRACE(c.name);
+        FetcherRig rig([&](const TestHttpServer::Request&) {
+            Response r = Ok(page);
+            r.encoding = c.encoding;
+            return r;
+        });
+        EXPECT_EQ(rig.fetcher.FetchKQXSHTML(kDay), QString::fromUtf8(page));
+        const auto requests = rig.server.requests();
+        ASSERT_EQ(requests.size(), 1);
+        const auto& headers = requests[0].headers;
+        EXPECT_EQ(headers.value("user-agent"),
+                  "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like "
+                  "Gecko) Chrome/120.0.0.0 Safari/537.36");
+        EXPECT_EQ(headers.value("accept"),
+                  "text/html,application/xhtml+xml,application/xml;q=0.9,image/webp,*/*;q=0.8");
+        EXPECT_EQ(headers.value("accept-language"), "vi-VN,vi;q=0.9,en;q=0.8");
+        EXPECT_TRUE(headers.value("accept-encoding").contains("gzip"));
+        EXPECT_TRUE(headers.value("accept-encoding").contains("deflate"));
+        EXPECT_TRUE(LogCapture::contains(
+            QStringLiteral("[TKQXSFetcher] Successfully fetched from source 1")));
+    }
+}
+
+TEST(FetcherTest, DecodesTheBodyAsUtf8WhateverTheAnswerDeclares) {
+    const QByteArray page = PageFor(kDay);
+    FetcherRig rig([&](const TestHttpServer::Request&) {
+        Response r = Ok(page);
+        r.contentType = "text/html; charset=iso-8859-1";
+        return r;
+    });
+    EXPECT_TRUE(rig.fetcher.FetchKQXSHTML(kDay).contains(QStringLiteral("Hà Nội")));
+}
+
+TEST(FetcherTest, RetriesEachSourceInOrderWithPausesOnlyBetweenAttempts) {
+    const QByteArray page = PageFor(kDay);
+    // Source 1 always fails, source 2 delivers: source 3 is never asked.
+    FetcherRig rig([&](const TestHttpServer::Request& request) {
+        return SourceOfPath(request.path) == 2 ? Ok(page) : NotFound();
+    });
+    EXPECT_EQ(rig.fetcher.FetchKQXSHTML(kDay), QString::fromUtf8(page));
+    EXPECT_EQ(rig.sourcesAsked(), (QList<int>{1, 1, 1, 2}));
+    EXPECT_EQ(rig.pauses, (QList<int>{2000, 2000}));
+    EXPECT_EQ(
+        LogCapture::startingWith(QStringLiteral("[TKQXSFetcher] Attempt ")),
+        (QStringList{
+            "[TKQXSFetcher] Attempt 1/3: Downloading " + rig.fetcher.BuildSourceURL(kDay, 0),
+            "[TKQXSFetcher] Attempt 2/3: Downloading " + rig.fetcher.BuildSourceURL(kDay, 0),
+            "[TKQXSFetcher] Attempt 3/3: Downloading " + rig.fetcher.BuildSourceURL(kDay, 0),
+            "[TKQXSFetcher] Attempt 1/3: Downloading " + rig.fetcher.BuildSourceURL(kDay, 1)}));
+    EXPECT_EQ(LogCapture::count(QStringLiteral("[TKQXSFetcher] HTTP Error: HTTP 404: Not Found")),
+              3);
+    EXPECT_EQ(LogCapture::count(QStringLiteral("[TKQXSFetcher] Waiting 2000 ms before retry...")),
+              2);
+    EXPECT_TRUE(LogCapture::contains(
+        QStringLiteral("[TKQXSFetcher] Source 1 failed: Download failed after 3 attempts. Last "
+                       "error: HTTP 404: Not Found")));
+    EXPECT_TRUE(
+        LogCapture::contains(QStringLiteral("[TKQXSFetcher] Successfully fetched from source 2")));
+}
+
+TEST(FetcherTest, AllSourcesFailingGiveTheNestedMessage) {
+    FetcherRig rig([](const TestHttpServer::Request&) { return NotFound(); });
+    EXPECT_EQ(FailureOf(rig.fetcher),
+              "All 3 sources failed. Last error: Download failed after 3 attempts. Last error: "
+              "HTTP 404: Not Found");
+    EXPECT_EQ(rig.sourcesAsked(), (QList<int>{1, 1, 1, 2, 2, 2, 3, 3, 3}));
+    EXPECT_EQ(rig.pauses.size(), 6);
+}
+
+TEST(FetcherTest, ABodyOfExactly1000CharactersIsTooSmall) {
+    struct Case {
+        int size;
+        bool accepted;
+    };
+    for (const Case c : {Case{1000, false}, Case{1001, true}}) {
+        SCOPED_TRACE(c.size);
+        const QByteArray body(c.size, 'a');
+        FetcherRig rig([&](const TestHttpServer::Request&) { return Ok(body); }, 1);
+        if (c.accepted) {
+            EXPECT_EQ(rig.fetcher.FetchKQXSHTML(kDay).size(), 1001);
+            EXPECT_TRUE(LogCapture::contains(
+                QStringLiteral("[TKQXSFetcher] Download successful, size: 1001 bytes")));
+        } else {
+            EXPECT_EQ(FailureOf(rig.fetcher),
+                      "All 3 sources failed. Last error: Download failed after 1 attempts. Last "
+                      "error: Response too small: 1000 bytes");
+            EXPECT_EQ(LogCapture::count(
+                          QStringLiteral("[TKQXSFetcher] Warning: Response too small: 1000 bytes")),
+                      3);
+        }
+    }
+}
+
+TEST(FetcherTest, NoAttemptsMeansNoRequestAndAnEmptyLastError) {
+    FetcherRig rig([](const TestHttpServer::Request&) { return NotFound(); }, 0);
+    EXPECT_EQ(FailureOf(rig.fetcher),
+              "All 3 sources failed. Last error: Download failed after 0 attempts. Last error: ");
+    EXPECT_TRUE(rig.server.requests().isEmpty());
+    EXPECT_TRUE(rig.pauses.isEmpty());
+}
+
+TEST(FetcherTest, ASlowAnswerTimesOutAndIsRetried) {
+    const QByteArray page = PageFor(kDay);
+    FetcherRig rig(
+        [&](const TestHttpServer::Request& request) {
+            Response r = Ok(page);
+            if (SourceOfPath(request.path) == 1)
+                r.delayMs = 5000;
+            return r;
+        },
+        2);
+    rig.fetcher.setTimeoutMs(200);
+    EXPECT_EQ(rig.fetcher.FetchKQXSHTML(kDay), QString::fromUtf8(page));
+    EXPECT_EQ(rig.sourcesAsked(), (QList<int>{1, 1, 2}));
+    EXPECT_EQ(LogCapture::count(QStringLiteral(
+                  "[TKQXSFetcher] Network error (attempt 1): Request timed out after 200 ms")),
+              1);
+    EXPECT_TRUE(LogCapture::contains(
+        QStringLiteral("[TKQXSFetcher] Source 1 failed: Download failed after 2 attempts. Last "
+                       "error: Request timed out after 200 ms")));
+}
+
+TEST(FetcherTest, AnUnreachableServerIsNotRetried) {
+    TKQXSFetcher fetcher;
+    const QString closed = QStringLiteral("http://127.0.0.1:%1").arg(TestHttpServer::closedPort());
+    for (int i = 0; i < TKQXSFetcher::kSourceCount; ++i)
+        fetcher.setSourceBase(i, closed);
+    QList<int> pauses;
+    fetcher.setSleep([&](int ms) { pauses.append(ms); });
+    LogCapture::clear();
+    try {
+        fetcher.FetchKQXSHTML(kDay);
+        FAIL() << "the fetch did not fail";
+    } catch (const TFetchError& e) {
+        EXPECT_TRUE(e.noSourceAnswered());
+        EXPECT_TRUE(e.message().startsWith(
+            QStringLiteral("All 3 sources failed. Last error: Download failed after 1 attempts. "
+                           "Last error: ")))
+            << e.message().toStdString();
+    }
+    EXPECT_TRUE(pauses.isEmpty());
+    EXPECT_EQ(LogCapture::startingWith(QStringLiteral("[TKQXSFetcher] Attempt ")).size(), 3);
+}
+
+TEST(FetcherTest, AnHttpAnswerIsNotTakenForAMissingNetwork) {
+    FetcherRig rig([](const TestHttpServer::Request&) { return NotFound(); }, 1);
+    try {
+        rig.fetcher.FetchKQXSHTML(kDay);
+        FAIL() << "the fetch did not fail";
+    } catch (const TFetchError& e) {
+        EXPECT_FALSE(e.noSourceAnswered());
+    }
+}
+
+TEST(FetcherTest, ConcurrentCallsDownloadOneAtATime) {
+    FetcherRig rig([](const TestHttpServer::Request& request) {
+        Response r = Ok(PageFor(DayOfPath(request.path)));
+        r.delayMs = 100;
+        return r;
+    });
+    const DayNumber other = kDay + 1;
+    QFuture<QString> first = QtConcurrent::run([&] { return rig.fetcher.FetchKQXSHTML(kDay); });
+    QFuture<QString> second = QtConcurrent::run([&] { return rig.fetcher.FetchKQXSHTML(other); });
+    EXPECT_EQ(first.result(), QString::fromUtf8(PageFor(kDay)));
+    EXPECT_EQ(second.result(), QString::fromUtf8(PageFor(other)));
+    EXPECT_EQ(rig.server.requests().size(), 2);
+    EXPECT_EQ(rig.server.maxInFlight(), 1);
+}

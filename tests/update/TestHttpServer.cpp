@@ -1,0 +1,159 @@
+#include "TestHttpServer.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <memory>
+
+namespace {
+
+quint32 crc32(const QByteArray& data) {
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : data) {
+        crc ^= static_cast<quint8>(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void appendLittleEndian(QByteArray& out, quint32 value) {
+    for (int i = 0; i < 4; ++i)
+        out.append(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+} // namespace
+
+QByteArray TestHttpServer::deflate(const QByteArray& data) {
+    // qCompress: 4-byte length, then a zlib stream (what HTTP calls deflate).
+    return qCompress(data).mid(4);
+}
+
+QByteArray TestHttpServer::gzip(const QByteArray& data) {
+    const QByteArray zlib = deflate(data);
+    const QByteArray raw = zlib.mid(2, zlib.size() - 6); // without zlib header and checksum
+    QByteArray out("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff", 10);
+    out.append(raw);
+    appendLittleEndian(out, crc32(data));
+    appendLittleEndian(out, static_cast<quint32>(data.size()));
+    return out;
+}
+
+quint16 TestHttpServer::closedPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+TestHttpServer::TestHttpServer(Handler handler) : m_handler(std::move(handler)) {
+    m_context = new QObject;
+    m_context->moveToThread(&m_thread);
+    m_thread.start();
+    QMetaObject::invokeMethod(
+        m_context,
+        [this] {
+            m_server = new QTcpServer(m_context);
+            m_server->listen(QHostAddress::LocalHost, 0);
+            m_port = m_server->serverPort();
+            QObject::connect(m_server, &QTcpServer::newConnection, m_context,
+                             [this] { onConnection(); });
+        },
+        Qt::BlockingQueuedConnection);
+}
+
+TestHttpServer::~TestHttpServer() {
+    QMetaObject::invokeMethod(
+        m_context, [this] { delete m_context; }, Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
+}
+
+QString TestHttpServer::base() const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
+
+QList<TestHttpServer::Request> TestHttpServer::requests() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_requests;
+}
+
+QList<QByteArray> TestHttpServer::paths() const {
+    QList<QByteArray> result;
+    for (const Request& r : requests())
+        result.append(r.path);
+    return result;
+}
+
+TestHttpServer::Response TestHttpServer::answer(const Request& request) {
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_requests.append(request);
+    }
+    return m_handler(request);
+}
+
+void TestHttpServer::onConnection() {
+    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+        auto buffer = std::make_shared<QByteArray>();
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
+            buffer->append(socket->readAll());
+            const qsizetype headerEnd = buffer->indexOf("\r\n\r\n");
+            if (headerEnd < 0)
+                return;
+            const QList<QByteArray> lines = buffer->left(headerEnd).split('\n');
+            buffer->clear();
+            Request request;
+            const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+            request.path = requestLine.value(1);
+            for (qsizetype i = 1; i < lines.size(); ++i) {
+                const qsizetype colon = lines[i].indexOf(':');
+                if (colon > 0)
+                    request.headers.insert(lines[i].left(colon).trimmed().toLower(),
+                                           lines[i].mid(colon + 1).trimmed());
+            }
+            const int inFlight = ++m_inFlight;
+            for (int seen = m_maxInFlight; inFlight > seen;)
+                if (m_maxInFlight.compare_exchange_weak(seen, inFlight))
+                    break;
+            const Response response = answer(request);
+            QByteArray body = response.body;
+            QByteArray encoding;
+            if (response.encoding == Response::Encoding::Gzip) {
+                body = gzip(body);
+                encoding = "gzip";
+            } else if (response.encoding == Response::Encoding::Deflate) {
+                body = deflate(body);
+                encoding = "deflate";
+            }
+            QByteArray reply = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
+                               response.reason + "\r\nContent-Type: " + response.contentType +
+                               "\r\nContent-Length: " + QByteArray::number(body.size()) +
+                               "\r\nConnection: close\r\n";
+            if (!encoding.isEmpty())
+                reply += "Content-Encoding: " + encoding + "\r\n";
+            reply += "\r\n" + body;
+            auto answered = std::make_shared<bool>(false);
+            auto finish = [this, answered] {
+                if (!*answered) {
+                    *answered = true;
+                    --m_inFlight;
+                }
+            };
+            auto send = [finish, socket, reply] {
+                finish();
+                socket->write(reply);
+                socket->disconnectFromHost();
+            };
+            if (response.delayMs > 0) {
+                // A client that gives up first closes the socket, which cancels the timer.
+                QTimer::singleShot(response.delayMs, socket, send);
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, finish);
+            } else {
+                send();
+            }
+        });
+    }
+}

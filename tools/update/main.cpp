@@ -1,0 +1,110 @@
+// kqxs-update: brings the results file up to date without a window, for use
+// from a scheduler. Reads and writes KQXSUpdater.ini and KQXSUpdater.log beside
+// the executable, like the program.
+//
+//   kqxs-update [--db PATH] [--from YYYY-MM-DD --to YYYY-MM-DD]
+//
+// Exit status: 0 when the update completes with success, 1 when it does not,
+// 2 for a usage error or a missing results file.
+
+#include "KQXSDatabase.h"
+#include "NgayText.h"
+#include "TKQXSAutoUpdater.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QTextStream>
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+QTextStream& out() {
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+QTextStream& err() {
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+int usageError(const QString& message) {
+    err() << "kqxs-update: " << message << Qt::endl;
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kqxs-update"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Fetches missing draw days into the results file."));
+    parser.addHelpOption();
+    const QCommandLineOption dbOption(QStringLiteral("db"),
+                                      QStringLiteral("Results file (default: KQXS.db beside "
+                                                     "the program)."),
+                                      QStringLiteral("PATH"));
+    const QCommandLineOption fromOption(QStringLiteral("from"),
+                                        QStringLiteral("First day of a range to fill."),
+                                        QStringLiteral("YYYY-MM-DD"));
+    const QCommandLineOption toOption(QStringLiteral("to"),
+                                      QStringLiteral("Last day of a range to fill."),
+                                      QStringLiteral("YYYY-MM-DD"));
+    parser.addOptions({dbOption, fromOption, toOption});
+    if (!parser.parse(QCoreApplication::arguments()))
+        return usageError(parser.errorText());
+    if (parser.isSet(QStringLiteral("help"))) {
+        out() << parser.helpText();
+        return 0;
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return usageError(
+            QStringLiteral("unexpected argument %1").arg(parser.positionalArguments().first()));
+    if (parser.isSet(fromOption) != parser.isSet(toOption))
+        return usageError(QStringLiteral("--from and --to go together"));
+
+    std::optional<std::pair<DayNumber, DayNumber>> range;
+    if (parser.isSet(fromOption)) {
+        const DayNumber from = ParseNgayText(parser.value(fromOption));
+        const DayNumber to = ParseNgayText(parser.value(toOption));
+        if (from == 0 || to == 0)
+            return usageError(QStringLiteral("dates are written YYYY-MM-DD"));
+        if (from > to)
+            return usageError(QStringLiteral("--from is later than --to"));
+        range.emplace(from, to);
+    }
+    const QString databasePath =
+        parser.isSet(dbOption) ? parser.value(dbOption) : KQXSDatabase::defaultPath();
+    if (!QFile::exists(databasePath))
+        return usageError(QStringLiteral("results file %1 not found").arg(databasePath));
+
+    std::optional<bool> succeeded;
+    {
+        TKQXSAutoUpdater updater(databasePath);
+        updater.setOnProgress([](DayNumber date, int processed, int total, const QString& message) {
+            out() << "[" << processed << "/" << total << "] ";
+            if (date != 0)
+                out() << FormatNgayText(date) << " ";
+            out() << message << Qt::endl;
+        });
+        updater.setOnComplete([&succeeded](bool success, int count, const QString& message) {
+            out() << (success ? "Completed: " : "Failed: ") << message << " (" << count << " dates)"
+                  << Qt::endl;
+            succeeded = success;
+            QCoreApplication::exit(0);
+        });
+        if (range)
+            updater.UpdateDateRange(range->first, range->second);
+        else
+            updater.UpdateMissingDates();
+        // With nothing to do the completion has already run.
+        if (!succeeded)
+            QCoreApplication::exec();
+    }
+    return succeeded.value_or(false) ? 0 : 1;
+}

@@ -1,0 +1,536 @@
+#include "TKQXSAutoUpdater.h"
+
+#include "KqxsError.h"
+#include "TKQXSFetcher.h"
+#include "TKQXSParser.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QList>
+#include <QSettings>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+void LogCoordinatorLine(const QString& logFile, const UpdateClock& clock, bool toFile,
+                        const QString& message) {
+    try {
+        const QString line = FormatLogFileLine(clock(), message);
+        LogDebugLine(QStringLiteral("[TKQXSAutoUpdater] ") + message);
+        if (toFile && !logFile.isEmpty())
+            AppendLogFileLine(logFile, line);
+    } catch (...) {
+        // A log line never fails its caller.
+    }
+}
+
+// The end of one update task, waited for by CancelUpdate.
+class TaskState {
+public:
+    void finish() {
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_finished = true;
+        }
+        m_changed.notify_all();
+    }
+    bool waitFor(std::chrono::milliseconds timeout) {
+        std::unique_lock<std::mutex> guard(m_lock);
+        return m_changed.wait_for(guard, timeout, [this] { return m_finished; });
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_finished = false;
+};
+
+} // namespace
+
+// Everything the update task uses. Shared by the coordinator and its running
+// task, so that it outlives whichever of them ends last.
+struct UpdateCore : std::enable_shared_from_this<UpdateCore> {
+    UpdateCore(const QString& databasePath, const TKQXSAutoUpdater::Environment& environment,
+               QString logFilePath)
+        : logFile(std::move(logFilePath)), clock(environment.clock),
+          dao(databasePath, environment.dao) {}
+
+    void Log(const QString& message) const {
+        LogCoordinatorLine(logFile, clock, logToFile, message);
+    }
+
+    // Runs `call` on the owner's thread and waits for it; returns at once
+    // without running it when the owner is gone or goes away meanwhile.
+    void Deliver(const std::function<void()>& call);
+    void DoProgress(DayNumber date, int processed, int total, const QString& message);
+    void DoComplete(bool success, int count, const QString& message);
+    TUpdateResult ProcessSingleDate(DayNumber date, bool& unreachable);
+
+    const QString logFile;
+    const UpdateClock clock;
+    std::atomic<bool> logToFile{true};
+
+    // Declared in construction order; released in reverse: writer, parser, fetcher.
+    TKQXSFetcher fetcher;
+    TKQXSParser parser;
+    TKQXSDao dao;
+
+    std::mutex stateLock; // guards running and currentTask
+    bool running = false;
+    std::shared_ptr<TaskState> currentTask;
+    std::atomic<bool> cancelRequested{false};
+
+    QThread* ownerThread = nullptr;
+    // Set once by the owner's destructor, on the owner's thread.
+    std::atomic<bool> abandoned{false};
+    std::mutex deliveryLock;
+    std::condition_variable deliveryDone;
+
+    std::mutex handlerLock;
+    TKQXSAutoUpdater::TUpdateProgressEvent onProgress;
+    TKQXSAutoUpdater::TUpdateCompleteEvent onComplete;
+};
+
+void UpdateCore::Deliver(const std::function<void()>& call) {
+    if (QThread::currentThread() == ownerThread) {
+        if (!abandoned)
+            call();
+        return;
+    }
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    auto done = std::make_shared<bool>(false);
+    // Posted to the application object, which lives on the main thread and
+    // outlives the coordinator; the call checks that the owner still exists
+    // when it runs there.
+    const bool posted = QMetaObject::invokeMethod(
+        app,
+        // The call holds the shared state: it may run after the task has
+        // stopped waiting for it (owner gone) and let go of its own reference.
+        [self = shared_from_this(), call, done] {
+            if (!self->abandoned) {
+                try {
+                    call();
+                } catch (...) {
+                    // A handler's failure must not leave the task waiting.
+                }
+            }
+            {
+                std::lock_guard<std::mutex> guard(self->deliveryLock);
+                *done = true;
+            }
+            self->deliveryDone.notify_all();
+        },
+        Qt::QueuedConnection);
+    if (!posted)
+        return;
+    std::unique_lock<std::mutex> guard(deliveryLock);
+    deliveryDone.wait(guard, [&] { return *done || abandoned.load(); });
+}
+
+void UpdateCore::DoProgress(DayNumber date, int processed, int total, const QString& message) {
+    {
+        std::lock_guard<std::mutex> guard(handlerLock);
+        if (!onProgress)
+            return;
+    }
+    Deliver([this, date, processed, total, message] {
+        TKQXSAutoUpdater::TUpdateProgressEvent handler;
+        {
+            std::lock_guard<std::mutex> guard(handlerLock);
+            handler = onProgress;
+        }
+        if (handler)
+            handler(date, processed, total, message);
+    });
+}
+
+void UpdateCore::DoComplete(bool success, int count, const QString& message) {
+    {
+        std::lock_guard<std::mutex> guard(stateLock);
+        running = false;
+        cancelRequested = false;
+        currentTask.reset();
+    }
+    {
+        std::lock_guard<std::mutex> guard(handlerLock);
+        if (!onComplete)
+            return;
+    }
+    Deliver([this, success, count, message] {
+        TKQXSAutoUpdater::TUpdateCompleteEvent handler;
+        {
+            std::lock_guard<std::mutex> guard(handlerLock);
+            handler = onComplete;
+        }
+        if (handler)
+            handler(success, count, message);
+    });
+}
+
+TUpdateResult UpdateCore::ProcessSingleDate(DayNumber date, bool& unreachable) {
+    TUpdateResult result;
+    result.Date = date;
+    Log(QStringLiteral("Processing date: ") + LogDateText(date));
+    try {
+        const QString page = fetcher.FetchKQXSHTML(date);
+        if (page.isEmpty()) {
+            result.Message = QStringLiteral("Failed to fetch HTML");
+        } else {
+            const TKQXSRecord record = parser.ParseHTML(page, date);
+            if (dao.QueueRecord(record)) {
+                result.Success = true;
+                result.Message = QStringLiteral("Successfully processed");
+            } else {
+                result.Message = QStringLiteral("Failed to queue record");
+            }
+        }
+    } catch (const std::exception& e) {
+        if (const auto* fetchError = dynamic_cast<const TFetchError*>(&e))
+            unreachable = fetchError->noSourceAnswered();
+        result.Message = QStringLiteral("Error: ") + ErrorMessage(e);
+        Log(QStringLiteral("Error processing date %1: %2").arg(LogDateText(date), ErrorMessage(e)));
+    }
+    return result;
+}
+
+namespace {
+
+void RunSingleDate(UpdateCore& core, DayNumber date) {
+    try {
+        core.Log(QStringLiteral("Starting single date update for: ") + LogDateText(date));
+        core.DoProgress(date, 0, 1, QStringLiteral("Starting update..."));
+        bool unreachable = false;
+        const TUpdateResult result = core.ProcessSingleDate(date, unreachable);
+        core.DoProgress(date, 1, 1, QStringLiteral("Flushing to database..."));
+        core.dao.FlushQueue();
+        if (result.Success)
+            core.DoComplete(true, 1, QStringLiteral("Single date update completed successfully"));
+        else
+            core.DoComplete(false, 0,
+                            QStringLiteral("Single date update failed: ") + result.Message);
+    } catch (const std::exception& e) {
+        core.DoComplete(false, 0, QStringLiteral("Single date update error: ") + ErrorMessage(e));
+    }
+}
+
+void RunDateRange(UpdateCore& core, DayNumber from, DayNumber to, int batchSize) {
+    std::atomic<int> processedCount{0};
+    try {
+        core.Log(QStringLiteral("Starting date range update: %1 to %2")
+                     .arg(LogDateText(from), LogDateText(to)));
+        const std::vector<DayNumber> missingDates = core.dao.GetMissingDates(from, to);
+        const int totalCount = static_cast<int>(missingDates.size());
+        if (totalCount == 0) {
+            core.DoComplete(true, 0, QStringLiteral("No missing dates found in range"));
+            return;
+        }
+        core.DoProgress(0, 0, totalCount,
+                        QStringLiteral("Found %1 missing dates to process").arg(totalCount));
+        bool unreachable = false;
+        int start = 0;
+        while (start < totalCount && !core.cancelRequested) {
+            const int n = std::min(batchSize, totalCount - start);
+            QList<DayNumber> dateBatch(missingDates.begin() + start,
+                                       missingDates.begin() + start + n);
+            std::atomic<int> unreachableDates{0};
+            QtConcurrent::blockingMap(dateBatch, [&](DayNumber& date) {
+                if (core.cancelRequested)
+                    return;
+                bool dateUnreachable = false;
+                core.ProcessSingleDate(date, dateUnreachable);
+                if (dateUnreachable)
+                    ++unreachableDates;
+                const int c = ++processedCount;
+                if (c % 5 == 0)
+                    core.DoProgress(date, c, totalCount,
+                                    QStringLiteral("Processed %1/%2 dates").arg(c).arg(totalCount));
+            });
+            start += n;
+            // No source answered for any date of the batch: the machine has no
+            // way out, and every further date would fail the same way.
+            if (unreachableDates == n) {
+                core.Log(QStringLiteral("No results source reachable, stopping update"));
+                unreachable = true;
+                break;
+            }
+        }
+        const int processed = processedCount;
+        core.DoProgress(0, processed, totalCount, QStringLiteral("Flushing to database..."));
+        core.dao.FlushQueue();
+        if (core.cancelRequested)
+            core.DoComplete(false, processed,
+                            QStringLiteral("Update cancelled. Processed %1/%2 dates")
+                                .arg(processed)
+                                .arg(totalCount));
+        else if (unreachable)
+            core.DoComplete(false, processed,
+                            QStringLiteral("Update stopped: no results source reachable. "
+                                           "Processed %1/%2 dates")
+                                .arg(processed)
+                                .arg(totalCount));
+        else
+            core.DoComplete(
+                true, processed,
+                QStringLiteral("Date range update completed. Processed %1 dates").arg(processed));
+    } catch (const std::exception& e) {
+        core.DoComplete(false, processedCount,
+                        QStringLiteral("Date range update error: ") + ErrorMessage(e));
+    }
+}
+
+} // namespace
+
+namespace {
+TKQXSAutoUpdater::Environment EnvironmentWithConfig(const QString& configFile) {
+    TKQXSAutoUpdater::Environment environment;
+    environment.configFile = configFile;
+    return environment;
+}
+} // namespace
+
+TKQXSAutoUpdater::TKQXSAutoUpdater(const QString& databasePath, QObject* parent)
+    : TKQXSAutoUpdater(databasePath, Environment{}, parent) {}
+
+TKQXSAutoUpdater::TKQXSAutoUpdater(const QString& databasePath, const QString& configFile,
+                                   QObject* parent)
+    : TKQXSAutoUpdater(databasePath, EnvironmentWithConfig(configFile), parent) {}
+
+TKQXSAutoUpdater::TKQXSAutoUpdater(const QString& databasePath, Environment environment,
+                                   QObject* parent)
+    : QObject(parent), m_configFile(environment.configFile),
+      m_cancelWaitMs(environment.cancelWaitMs) {
+    const QString logFile =
+        environment.logFile.isEmpty() ? LogFileBeside(m_configFile) : environment.logFile;
+    m_core = std::make_shared<UpdateCore>(databasePath, environment, logFile);
+    m_core->ownerThread = thread();
+    m_core->fetcher.setAbortFlag(&m_core->abandoned);
+    if (environment.retrySleep)
+        m_core->fetcher.setSleep(environment.retrySleep);
+    LoadSettings();
+    LogMessage(QStringLiteral("TKQXSAutoUpdater initialized successfully (simplified mode)"));
+}
+
+TKQXSAutoUpdater::~TKQXSAutoUpdater() {
+    LogMessage(QStringLiteral("TKQXSAutoUpdater destroying..."));
+    StopAutoUpdate();
+    CancelUpdate();
+    SaveSettings();
+    std::shared_ptr<UpdateCore> core = std::move(m_core);
+    {
+        std::lock_guard<std::mutex> guard(core->handlerLock);
+        core->onProgress = nullptr;
+        core->onComplete = nullptr;
+    }
+    {
+        std::lock_guard<std::mutex> guard(core->deliveryLock);
+        core->abandoned = true;
+    }
+    core->deliveryDone.notify_all();
+    const QString logFile = core->logFile;
+    const UpdateClock clock = core->clock;
+    const bool toFile = core->logToFile;
+    // Releases the writer (flushing and stopping it), the parser and the
+    // fetcher, unless a task that did not end within the cancel wait still
+    // holds them: that task aborts its download, stops before its next batch
+    // and releases them when it ends.
+    core.reset();
+    LogCoordinatorLine(logFile, clock, toFile, QStringLiteral("TKQXSAutoUpdater destroyed"));
+}
+
+void TKQXSAutoUpdater::LogMessage(const QString& message) const {
+    m_core->Log(message);
+}
+
+bool TKQXSAutoUpdater::LogToFile() const {
+    return m_core->logToFile;
+}
+void TKQXSAutoUpdater::setLogToFile(bool value) {
+    m_core->logToFile = value;
+}
+QString TKQXSAutoUpdater::LogFilePath() const {
+    return m_core->logFile;
+}
+TKQXSFetcher& TKQXSAutoUpdater::Fetcher() {
+    return m_core->fetcher;
+}
+TKQXSDao& TKQXSAutoUpdater::Dao() {
+    return m_core->dao;
+}
+
+void TKQXSAutoUpdater::setOnProgress(TUpdateProgressEvent handler) {
+    std::lock_guard<std::mutex> guard(m_core->handlerLock);
+    m_core->onProgress = std::move(handler);
+}
+
+void TKQXSAutoUpdater::setOnComplete(TUpdateCompleteEvent handler) {
+    std::lock_guard<std::mutex> guard(m_core->handlerLock);
+    m_core->onComplete = std::move(handler);
+}
+
+bool TKQXSAutoUpdater::IsUpdateRunning() const {
+    std::lock_guard<std::mutex> guard(m_core->stateLock);
+    return m_core->running;
+}
+
+DayNumber TKQXSAutoUpdater::GetUpdateEndDate() const {
+    const QDateTime now = m_core->clock();
+    const DayNumber today = DayNumberFromDate(now.date());
+    const QTime time = now.time();
+    const bool published = time.hour() > m_autoUpdateHour ||
+                           (time.hour() == m_autoUpdateHour && time.minute() >= m_autoUpdateMinute);
+    return published ? today : today - 1;
+}
+
+bool TKQXSAutoUpdater::BeginTask(const QString& ignoredMessage, std::function<void()> body) {
+    auto task = std::make_shared<TaskState>();
+    {
+        std::lock_guard<std::mutex> guard(m_core->stateLock);
+        if (m_core->running) {
+            LogMessage(ignoredMessage);
+            return false;
+        }
+        m_core->running = true;
+        m_core->cancelRequested = false;
+        m_core->currentTask = task;
+    }
+    // The task keeps the shared state alive, never the coordinator itself.
+    QThreadPool::globalInstance()->start([core = m_core, task, body = std::move(body)]() mutable {
+        body();
+        // Let go first, so that a coordinator that saw the task finish holds
+        // the last reference and releases the writer itself.
+        core.reset();
+        task->finish();
+    });
+    return true;
+}
+
+void TKQXSAutoUpdater::UpdateSingleDate(DayNumber ADate) {
+    UpdateCore* core = m_core.get();
+    BeginTask(QStringLiteral("Update already running, ignoring single date request"),
+              [core, ADate] { RunSingleDate(*core, ADate); });
+}
+
+void TKQXSAutoUpdater::UpdateDateRange(DayNumber AFromDate, DayNumber AToDate) {
+    UpdateCore* core = m_core.get();
+    // A batch of no dates would never advance.
+    const int batchSize = std::max(1, m_maxParallelFetches);
+    BeginTask(QStringLiteral("Update already running, ignoring date range request"),
+              [core, AFromDate, AToDate, batchSize] {
+                  RunDateRange(*core, AFromDate, AToDate, batchSize);
+              });
+}
+
+void TKQXSAutoUpdater::UpdateMissingDates() {
+    LogMessage(QStringLiteral("Starting missing dates update"));
+    // Its "nothing to do" completion would otherwise mark a running task as ended.
+    if (IsUpdateRunning()) {
+        LogMessage(QStringLiteral("Update already running, ignoring missing dates request"));
+        return;
+    }
+    try {
+        const DayNumber last = m_core->dao.GetLastUpdateDate();
+        const DayNumber end = GetUpdateEndDate();
+        LogMessage(
+            QStringLiteral("Update range: %1 to %2").arg(LogDateText(last + 1), LogDateText(end)));
+        if (end <= last)
+            m_core->DoComplete(true, 0, QStringLiteral("No missing dates found"));
+        else
+            UpdateDateRange(last + 1, end);
+    } catch (const std::exception& e) {
+        const QString message = QStringLiteral("Missing dates update error: ") + ErrorMessage(e);
+        LogMessage(message);
+        m_core->DoComplete(false, 0, message);
+    }
+}
+
+void TKQXSAutoUpdater::CancelUpdate() {
+    std::shared_ptr<TaskState> task;
+    {
+        std::lock_guard<std::mutex> guard(m_core->stateLock);
+        if (!m_core->running)
+            return;
+        LogMessage(QStringLiteral("Cancelling update operation..."));
+        m_core->cancelRequested = true;
+        task = m_core->currentTask;
+    }
+    if (!task)
+        return;
+    // Wait while running the task's deliveries, which come to this thread.
+    QElapsedTimer waited;
+    waited.start();
+    bool finished = false;
+    while (!finished && waited.elapsed() < m_cancelWaitMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        finished = task->waitFor(std::chrono::milliseconds(5));
+    }
+    if (!finished)
+        LogMessage(QStringLiteral("Warning: Task did not complete within timeout"));
+}
+
+void TKQXSAutoUpdater::StartAutoUpdate() {
+    LogMessage(QStringLiteral("StartAutoUpdate called (no-op in simplified mode)"));
+}
+
+void TKQXSAutoUpdater::StopAutoUpdate() {
+    LogMessage(QStringLiteral("StopAutoUpdate called (no-op in simplified mode)"));
+    CancelUpdate();
+}
+
+namespace {
+const QString kSourceKeys[TKQXSFetcher::kSourceCount] = {QStringLiteral("Sources/Source1"),
+                                                         QStringLiteral("Sources/Source2"),
+                                                         QStringLiteral("Sources/Source3")};
+} // namespace
+
+void TKQXSAutoUpdater::LoadSettings() {
+    if (!QFile::exists(m_configFile)) {
+        LogMessage(QStringLiteral("Config file not found, using defaults"));
+        return;
+    }
+    using namespace IniValue;
+    QSettings ini(m_configFile, QSettings::IniFormat);
+    TKQXSFetcher& fetcher = m_core->fetcher;
+    m_autoUpdateEnabled = ReadBool(ini, QStringLiteral("AutoUpdate/Enabled"), false);
+    m_autoUpdateHour = ReadInt(ini, QStringLiteral("AutoUpdate/Hour"), 18);
+    m_autoUpdateMinute = ReadInt(ini, QStringLiteral("AutoUpdate/Minute"), 45);
+    m_maxParallelFetches = ReadInt(ini, QStringLiteral("Performance/MaxParallelFetches"), 4);
+    setLogToFile(ReadBool(ini, QStringLiteral("Logging/Enabled"), true));
+    fetcher.setTimeoutMs(ReadInt(ini, QStringLiteral("HTTP/TimeoutMs"), 30000));
+    fetcher.setRetryCount(ReadInt(ini, QStringLiteral("HTTP/RetryCount"), 3));
+    fetcher.setRetryDelayMs(ReadInt(ini, QStringLiteral("HTTP/RetryDelayMs"), 2000));
+    for (int i = 0; i < TKQXSFetcher::kSourceCount; ++i)
+        fetcher.setSourceBase(i, ReadText(ini, kSourceKeys[i], TKQXSFetcher::DefaultSources()[i]));
+    LogMessage(QStringLiteral("Settings loaded from config file"));
+}
+
+void TKQXSAutoUpdater::SaveSettings() {
+    try {
+        using namespace IniValue;
+        QSettings ini(m_configFile, QSettings::IniFormat);
+        const TKQXSFetcher& fetcher = m_core->fetcher;
+        WriteBool(ini, QStringLiteral("AutoUpdate/Enabled"), m_autoUpdateEnabled);
+        WriteInt(ini, QStringLiteral("AutoUpdate/Hour"), m_autoUpdateHour);
+        WriteInt(ini, QStringLiteral("AutoUpdate/Minute"), m_autoUpdateMinute);
+        WriteInt(ini, QStringLiteral("Performance/MaxParallelFetches"), m_maxParallelFetches);
+        WriteBool(ini, QStringLiteral("Logging/Enabled"), LogToFile());
+        WriteInt(ini, QStringLiteral("HTTP/TimeoutMs"), fetcher.TimeoutMs());
+        WriteInt(ini, QStringLiteral("HTTP/RetryCount"), fetcher.RetryCount());
+        WriteInt(ini, QStringLiteral("HTTP/RetryDelayMs"), fetcher.RetryDelayMs());
+        for (int i = 0; i < TKQXSFetcher::kSourceCount; ++i)
+            WriteText(ini, kSourceKeys[i], fetcher.SourceBase(i));
+        ini.sync();
+        if (ini.status() != QSettings::NoError)
+            throw KqxsError(QStringLiteral("cannot write %1").arg(m_configFile));
+        LogMessage(QStringLiteral("Settings saved to config file"));
+    } catch (const std::exception& e) {
+        LogMessage(QStringLiteral("Error saving settings: ") + ErrorMessage(e));
+    }
+}

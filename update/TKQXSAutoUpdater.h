@@ -1,0 +1,103 @@
+#pragma once
+
+#include "NgayText.h"
+#include "TKQXSDao.h"
+#include "UpdateLog.h"
+#include "UpdaterSettings.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class TKQXSFetcher;
+
+// Keeps the results file current: finds the days to fetch, fetches, parses and
+// stores them as one background task on Qt's global thread pool, and reports
+// progress and completion on the thread that created it (the main thread).
+//
+// Deliveries block the task until the main thread has run them, so whoever
+// waits on the main thread for the update must keep processing events (as
+// CancelUpdate does). The task shares the fetcher, parser and writer with the
+// coordinator through one shared state that lives as long as either of them:
+// a coordinator destroyed while its task still runs is never touched by it,
+// its callbacks are never called again, and the running download is aborted.
+class TKQXSAutoUpdater : public QObject {
+    Q_OBJECT
+public:
+    using TUpdateProgressEvent = std::function<void(DayNumber ACurrentDate, int AProcessed,
+                                                    int ATotal, const QString& AMessage)>;
+    using TUpdateCompleteEvent =
+        std::function<void(bool ASuccess, int AProcessedCount, const QString& AMessage)>;
+
+    // Where the coordinator keeps its files and how it meets the outside world.
+    // The defaults are the program's; tests replace them.
+    struct Environment {
+        QString configFile = DefaultConfigFile();
+        QString logFile;                        // empty: KQXSUpdater.log beside configFile
+        UpdateClock clock = SystemClock();      // the local clock
+        std::function<void(int ms)> retrySleep; // empty: really pause between attempts
+        TKQXSDao::Options dao;
+        int cancelWaitMs = 5000;
+    };
+
+    explicit TKQXSAutoUpdater(const QString& databasePath, QObject* parent = nullptr);
+    TKQXSAutoUpdater(const QString& databasePath, const QString& configFile,
+                     QObject* parent = nullptr);
+    TKQXSAutoUpdater(const QString& databasePath, Environment environment,
+                     QObject* parent = nullptr);
+    // Cancels a running update (waiting as CancelUpdate does), saves the
+    // settings, then flushes and stops the writer.
+    ~TKQXSAutoUpdater() override;
+
+    void setOnProgress(TUpdateProgressEvent handler);
+    void setOnComplete(TUpdateCompleteEvent handler);
+
+    // Every day after the newest stored day up to today (from AutoUpdateHour:
+    // AutoUpdateMinute on) or yesterday. With nothing to do, OnComplete runs
+    // before this returns.
+    void UpdateMissingDates();
+    void UpdateDateRange(DayNumber AFromDate, DayNumber AToDate);
+    void UpdateSingleDate(DayNumber ADate);
+    // Asks the running task to stop and waits up to 5000 ms for it, running
+    // the task's deliveries meanwhile. Does nothing when idle.
+    void CancelUpdate();
+    void StartAutoUpdate();
+    void StopAutoUpdate();
+    void LoadSettings();
+    void SaveSettings();
+    bool IsUpdateRunning() const;
+    QString GetLastError() const { return {}; }
+    DayNumber GetUpdateEndDate() const;
+
+    bool AutoUpdateEnabled() const { return m_autoUpdateEnabled; }
+    void setAutoUpdateEnabled(bool value) { m_autoUpdateEnabled = value; }
+    int AutoUpdateHour() const { return m_autoUpdateHour; }
+    void setAutoUpdateHour(int value) { m_autoUpdateHour = value; }
+    int AutoUpdateMinute() const { return m_autoUpdateMinute; }
+    void setAutoUpdateMinute(int value) { m_autoUpdateMinute = value; }
+    // Days fetched at once in a range update; a value below 1 counts as 1.
+    int MaxParallelFetches() const { return m_maxParallelFetches; }
+    void setMaxParallelFetches(int value) { m_maxParallelFetches = value; }
+    bool LogToFile() const;
+    void setLogToFile(bool value);
+
+    const QString& ConfigFile() const { return m_configFile; }
+    QString LogFilePath() const;
+    TKQXSFetcher& Fetcher();
+    TKQXSDao& Dao();
+
+    // One coordinator line: debug output, and KQXSUpdater.log while LogToFile.
+    void LogMessage(const QString& message) const;
+
+private:
+    bool BeginTask(const QString& ignoredMessage, std::function<void()> body);
+
+    std::shared_ptr<struct UpdateCore> m_core;
+    QString m_configFile;
+    int m_cancelWaitMs = 5000;
+    bool m_autoUpdateEnabled = false;
+    int m_autoUpdateHour = 18;
+    int m_autoUpdateMinute = 45;
+    int m_maxParallelFetches = 4;
+};

@@ -1,0 +1,240 @@
+#include "TKQXSFetcher.h"
+
+#include "UpdateLog.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+#include <memory>
+
+namespace {
+
+// Paths of the three sources, after the base address.
+const char* const kSourcePaths[TKQXSFetcher::kSourceCount] = {
+    "/tra-cuu-ket-qua-xo-so.html?mien=2&thu=0&ngay=%1&thang=%2&nam=%3",
+    "/xsmb-%1-%2-%3.html",
+    "/xsmb/%1-%2-%3.html",
+};
+
+const QByteArray kUserAgent = "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 "
+                              "(KHTML, like Gecko) Chrome/120.0.0.0 Safari/537.36";
+const QByteArray kAccept =
+    "text/html,application/xhtml+xml,application/xml;q=0.9,image/webp,*/*;q=0.8";
+const QByteArray kAcceptLanguage = "vi-VN,vi;q=0.9,en;q=0.8";
+
+constexpr int kAbortPollMs = 50;
+
+// Failures that say the server cannot be reached at all. Trying the same
+// address again two seconds later does not change them, so the remaining
+// attempts on that source are skipped.
+bool IsUnreachable(QNetworkReply::NetworkError error) {
+    switch (error) {
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString WithoutTrailingSlash(QString base) {
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base;
+}
+
+} // namespace
+
+struct TKQXSFetcher::AttemptOutcome {
+    int status = 0; // 0: no HTTP answer
+    QString reason;
+    QByteArray body;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    QString errorText;
+};
+
+const std::array<QString, TKQXSFetcher::kSourceCount>& TKQXSFetcher::DefaultSources() {
+    static const std::array<QString, kSourceCount> sources = {
+        QStringLiteral("https://www.minhngoc.net.vn"),
+        QStringLiteral("https://xoso.com.vn"),
+        QStringLiteral("https://xskt.com.vn"),
+    };
+    return sources;
+}
+
+TKQXSFetcher::TKQXSFetcher() : m_sources(DefaultSources()) {
+    LogMessage(QStringLiteral("TKQXSFetcher initialized with %1 sources").arg(kSourceCount));
+}
+
+TKQXSFetcher::~TKQXSFetcher() {
+    LogMessage(QStringLiteral("TKQXSFetcher destroying..."));
+    LogMessage(QStringLiteral("TKQXSFetcher destroyed"));
+}
+
+QString TKQXSFetcher::SourceBase(int index) const {
+    std::lock_guard<std::mutex> guard(m_sourcesLock);
+    return m_sources.at(index);
+}
+
+void TKQXSFetcher::setSourceBase(int index, const QString& base) {
+    std::lock_guard<std::mutex> guard(m_sourcesLock);
+    m_sources.at(index) = WithoutTrailingSlash(base.trimmed());
+}
+
+void TKQXSFetcher::setSleep(std::function<void(int)> sleep) {
+    m_sleep = std::move(sleep);
+}
+
+void TKQXSFetcher::LogMessage(const QString& message) const {
+    LogDebugLine(QStringLiteral("[TKQXSFetcher] ") + message);
+}
+
+QString TKQXSFetcher::BuildSourceURL(DayNumber date, int index) const {
+    const QDate d = DateFromDayNumber(date);
+    const QString path = QString::fromLatin1(kSourcePaths[index]);
+    const QLatin1Char zero('0');
+    const QString tail =
+        index == 0
+            ? path.arg(d.day()).arg(d.month()).arg(d.year())
+            : path.arg(d.year(), 4, 10, zero).arg(d.month(), 2, 10, zero).arg(d.day(), 2, 10, zero);
+    return SourceBase(index) + tail;
+}
+
+void TKQXSFetcher::Pause(int ms) const {
+    if (m_sleep) {
+        m_sleep(ms);
+        return;
+    }
+    // In slices, so that an abort ends the pause early.
+    for (int left = ms; left > 0 && !Aborted(); left -= kAbortPollMs)
+        QThread::msleep(static_cast<unsigned long>(std::min(left, kAbortPollMs)));
+}
+
+TKQXSFetcher::AttemptOutcome TKQXSFetcher::Get(const QString& address) const {
+    // A client per call, on the calling thread: a QNetworkAccessManager and its
+    // replies belong to the thread that made them.
+    QNetworkAccessManager client;
+    const int timeout = m_timeoutMs;
+    // The transfer time-out runs from the start of the request and restarts
+    // whenever data moves, so it bounds both connecting and waiting for the answer.
+    client.setTransferTimeout(timeout);
+    client.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+
+    QNetworkRequest request{QUrl(address)};
+    request.setHeader(QNetworkRequest::UserAgentHeader, kUserAgent);
+    request.setRawHeader("Accept", kAccept);
+    request.setRawHeader("Accept-Language", kAcceptLanguage);
+    // No Accept-Encoding of our own: Qt then asks for gzip and deflate itself and
+    // decompresses the body.
+    request.setTransferTimeout(timeout);
+
+    std::unique_ptr<QNetworkReply> reply(client.get(request));
+    QEventLoop loop;
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer abortPoll;
+    QObject::connect(&abortPoll, &QTimer::timeout, &loop, [&] {
+        if (Aborted())
+            reply->abort();
+    });
+    if (m_abort)
+        abortPoll.start(kAbortPollMs);
+    if (!reply->isFinished())
+        loop.exec();
+
+    AttemptOutcome outcome;
+    outcome.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    outcome.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    outcome.error = reply->error();
+    outcome.errorText = reply->errorString();
+    if (outcome.status == 0 && outcome.error == QNetworkReply::OperationCanceledError && !Aborted())
+        outcome.errorText = QStringLiteral("Request timed out after %1 ms").arg(timeout);
+    if (outcome.status != 0)
+        outcome.body = reply->readAll();
+    return outcome;
+}
+
+QString TKQXSFetcher::DownloadWithRetry(const QString& address, bool& answered) {
+    const int retryCount = m_retryCount;
+    const int retryDelay = m_retryDelayMs;
+    QString lastError;
+    int made = 0;
+    bool cutShort = false;
+    for (int attempt = 1; attempt <= retryCount; ++attempt) {
+        if (Aborted()) {
+            lastError = QStringLiteral("Download aborted");
+            cutShort = true;
+            break;
+        }
+        made = attempt;
+        LogMessage(QStringLiteral("Attempt %1/%2: Downloading %3")
+                       .arg(attempt)
+                       .arg(retryCount)
+                       .arg(address));
+        const AttemptOutcome outcome = Get(address);
+        bool unreachable = false;
+        if (outcome.status == 200) {
+            answered = true;
+            // Decoded as UTF-8 whatever the answer declares.
+            const QString text = QString::fromUtf8(outcome.body);
+            if (text.size() > 1000) {
+                LogMessage(QStringLiteral("Download successful, size: %1 bytes").arg(text.size()));
+                return text;
+            }
+            lastError = QStringLiteral("Response too small: %1 bytes").arg(text.size());
+            LogMessage(QStringLiteral("Warning: ") + lastError);
+        } else if (outcome.status != 0) {
+            answered = true;
+            lastError = QStringLiteral("HTTP %1: %2").arg(outcome.status).arg(outcome.reason);
+            LogMessage(QStringLiteral("HTTP Error: ") + lastError);
+        } else {
+            lastError = outcome.errorText;
+            LogMessage(
+                QStringLiteral("Network error (attempt %1): %2").arg(attempt).arg(lastError));
+            unreachable = IsUnreachable(outcome.error);
+        }
+        if (unreachable && attempt < retryCount) {
+            LogMessage(QStringLiteral("Server unreachable, skipping remaining attempts"));
+            cutShort = true;
+            break;
+        }
+        if (attempt < retryCount) {
+            LogMessage(QStringLiteral("Waiting %1 ms before retry...").arg(retryDelay));
+            Pause(retryDelay);
+        }
+    }
+    // The count is the configured one unless attempts were cut short above.
+    const int attempts = cutShort ? made : retryCount;
+    throw KqxsError(QStringLiteral("Download failed after %1 attempts. Last error: %2")
+                        .arg(attempts)
+                        .arg(lastError));
+}
+
+QString TKQXSFetcher::FetchKQXSHTML(DayNumber date) {
+    std::lock_guard<std::mutex> guard(m_callLock);
+    LogMessage(QStringLiteral("Fetching KQXS for date: ") + LogDateText(date));
+    QString lastError;
+    bool answered = false;
+    for (int i = 0; i < kSourceCount; ++i) {
+        const QString address = BuildSourceURL(date, i);
+        LogMessage(QStringLiteral("Trying source %1: %2").arg(i + 1).arg(address));
+        try {
+            const QString text = DownloadWithRetry(address, answered);
+            if (!text.isEmpty()) {
+                LogMessage(QStringLiteral("Successfully fetched from source %1").arg(i + 1));
+                return text;
+            }
+        } catch (const std::exception& e) {
+            lastError = ErrorMessage(e);
+            LogMessage(QStringLiteral("Source %1 failed: %2").arg(i + 1).arg(lastError));
+        }
+    }
+    throw TFetchError(
+        QStringLiteral("All %1 sources failed. Last error: %2").arg(kSourceCount).arg(lastError),
+        !answered);
+}

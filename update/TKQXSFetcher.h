@@ -1,0 +1,81 @@
+#pragma once
+
+#include "KqxsError.h"
+#include "NgayText.h"
+
+#include <QString>
+#include <array>
+#include <atomic>
+#include <functional>
+#include <mutex>
+
+// The failure of a whole fetch. noSourceAnswered is true when no source gave
+// any HTTP answer at all (every attempt failed to reach its server), which is
+// how a machine without network shows itself.
+class TFetchError : public KqxsError {
+public:
+    TFetchError(const QString& message, bool noSourceAnswered)
+        : KqxsError(message), m_noSourceAnswered(noSourceAnswered) {}
+    bool noSourceAnswered() const { return m_noSourceAnswered; }
+
+private:
+    bool m_noSourceAnswered;
+};
+
+// Downloads one draw day's results page, trying the results sources in a fixed
+// order with retries. Safe to call from several threads: calls run one after
+// another (one download in flight at a time). Each call makes its own HTTP
+// client on the calling thread and runs a local event loop there, so it works
+// on pool threads without an event loop of their own.
+class TKQXSFetcher {
+public:
+    static constexpr int kSourceCount = 3;
+    // Base addresses (scheme and host, optionally a port) of the three sources.
+    static const std::array<QString, kSourceCount>& DefaultSources();
+
+    TKQXSFetcher();
+    ~TKQXSFetcher();
+    TKQXSFetcher(const TKQXSFetcher&) = delete;
+    TKQXSFetcher& operator=(const TKQXSFetcher&) = delete;
+
+    int TimeoutMs() const { return m_timeoutMs; }
+    void setTimeoutMs(int value) { m_timeoutMs = value; }
+    int RetryCount() const { return m_retryCount; }
+    void setRetryCount(int value) { m_retryCount = value; }
+    int RetryDelayMs() const { return m_retryDelayMs; }
+    void setRetryDelayMs(int value) { m_retryDelayMs = value; }
+
+    QString SourceBase(int index) const;
+    // A trailing "/" of the base is dropped.
+    void setSourceBase(int index, const QString& base);
+
+    // Replaces the pause between attempts (default: sleeping on the calling
+    // thread); tests record the pauses instead of waiting.
+    void setSleep(std::function<void(int ms)> sleep);
+    // While the flag is true a download in flight is aborted, pauses end and no
+    // further attempt starts. Used when the owner goes away mid-update.
+    void setAbortFlag(const std::atomic<bool>* abort) { m_abort = abort; }
+
+    // The page of that day from the first source that delivers one; throws
+    // TFetchError carrying the last error when every source fails.
+    QString FetchKQXSHTML(DayNumber date);
+
+    QString BuildSourceURL(DayNumber date, int index) const;
+
+private:
+    struct AttemptOutcome;
+    QString DownloadWithRetry(const QString& address, bool& answered);
+    AttemptOutcome Get(const QString& address) const;
+    void Pause(int ms) const;
+    bool Aborted() const { return m_abort && m_abort->load(); }
+    void LogMessage(const QString& message) const;
+
+    std::atomic<int> m_timeoutMs{30000};
+    std::atomic<int> m_retryCount{3};
+    std::atomic<int> m_retryDelayMs{2000};
+    std::mutex m_callLock; // held for a whole FetchKQXSHTML call
+    mutable std::mutex m_sourcesLock;
+    std::array<QString, kSourceCount> m_sources;
+    std::function<void(int)> m_sleep;
+    const std::atomic<bool>* m_abort = nullptr;
+};

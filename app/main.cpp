@@ -1,7 +1,7 @@
 #include "BoxMessageSink.h"
-#include "TfrmThongKe.h"
 #include "TfrmKQXS.h"
 #include "TfrmTanSuat.h"
+#include "TfrmThongKe.h"
 
 #include <QApplication>
 

@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -141,6 +142,7 @@ TEST_F(MainWindowInputCheckTest, ChecksInOrderAndFocusesTheFaultyControl) {
         EXPECT_FALSE(window->hasWorkers());
         EXPECT_EQ(control<QPushButton>("btnThongKe")->text(), QStringLiteral("Bắt đầu Thống Kê"));
         window.reset();
+        QFile::remove(settingsPath); // the next case starts from the defaults
     }
 }
 

@@ -9,14 +9,16 @@
 #include "SetTools.h"
 #include "SortOrder.h"
 #include "StatisticRun.h"
+#include "TKQXSAutoUpdater.h"
 #include "TitleSort.h"
 
+#include "UpdaterSettings.h"
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
-#include <QFileInfo>
+#include <QEventLoop>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -379,33 +381,71 @@ void TfrmThongKe::FormDestroy() {
     StopStatisticThreads();
     if (FUpdateTimer)
         FUpdateTimer->stop();
-    // TODO(update): cancel and release the update coordinator here.
+    if (FKQXSUpdater) {
+        try {
+            FKQXSUpdater->CancelUpdate();
+            FKQXSUpdater.reset(); // saves its settings, flushes and stops its writer
+        } catch (const std::exception&) {
+            // Closing goes on; the coordinator logs its own failures.
+        }
+    }
 }
 
 // Creation step 6: fetch the days missing since the newest stored one before
-// loading. Wired to the update coordinator (TKQXSAutoUpdater) by the acquisition
-// side; until then start-up goes straight on to loading.
+// loading, waiting up to 300 rounds of 100 ms. The coordinator delivers its
+// completion on this thread, so each round runs an event loop rather than
+// sleeping; the round ends early when the completion arrives. Errors of the
+// update never stop the start-up and are not shown.
 void TfrmThongKe::RunStartupUpdate() {
     FUpdateCompleted = false;
     if (!m_options.startupUpdate)
         return;
+    try {
+        TKQXSAutoUpdater::Environment environment;
+        environment.configFile = settingsFilePath();
+        FKQXSUpdater = std::make_unique<TKQXSAutoUpdater>(m_options.databasePath, environment);
+        FKQXSUpdater->setOnComplete([this](bool, int, const QString&) { KQXSUpdaterComplete(); });
+        FKQXSUpdater->UpdateMissingDates();
+        for (int round = 0; round < m_options.startupWaitRounds && !FUpdateCompleted; ++round) {
+            QEventLoop wait;
+            m_startupWait = &wait;
+            QTimer::singleShot(100, &wait, &QEventLoop::quit);
+            wait.exec();
+            m_startupWait = nullptr;
+        }
+        if (!FUpdateCompleted)
+            FKQXSUpdater->CancelUpdate();
+    } catch (...) {
+        m_startupWait = nullptr;
+    }
+}
+
+void TfrmThongKe::KQXSUpdaterComplete() {
+    if (m_destroying)
+        return;
+    FUpdateCompleted = true;
+    if (m_startupWait)
+        m_startupWait->quit();
 }
 
 QString TfrmThongKe::settingsFilePath() const {
-    if (!m_options.settingsPath.isEmpty())
-        return m_options.settingsPath;
-    return QFileInfo(KQXSDatabase::defaultPath()).absolutePath() +
-           QStringLiteral("/KQXSUpdater.ini");
+    return m_options.settingsPath.isEmpty() ? DefaultConfigFile() : m_options.settingsPath;
 }
 
-// Section "ThongKe" of KQXSUpdater.ini; the file's reader and writer belong to
-// the acquisition side.
-void TfrmThongKe::LoadThongKeSettings() {}
+// Section "ThongKe" of KQXSUpdater.ini. Failures go to the debug output only.
+void TfrmThongKe::LoadThongKeSettings() {
+    ThongKeSettings saved = currentInputs();
+    if (!::LoadThongKeSettings(settingsFilePath(), saved))
+        return; // no file: the window keeps its defaults
+    applyInputs(saved);
+}
 
-void TfrmThongKe::SaveThongKeSettings() {}
+void TfrmThongKe::SaveThongKeSettings() {
+    ::SaveThongKeSettings(settingsFilePath(), currentInputs());
+}
 
-ThongKeInputs TfrmThongKe::currentInputs() const {
-    ThongKeInputs inputs;
+ThongKeSettings TfrmThongKe::currentInputs() const {
+    ThongKeSettings inputs;
     inputs.SoNgayThongKe = edtSoNgayThongKe->text();
     inputs.SoLoTren1Bo = edtSoLoTren1Bo->text();
     inputs.SoNhayXacDinhTrung = edtSoNhayXacDinhTrung->text();
@@ -413,28 +453,24 @@ ThongKeInputs TfrmThongKe::currentInputs() const {
     inputs.SapXep = ItemIndex(cbbSapXep);
     inputs.SoKetQuaHienThi = edtSoKetQuaHienThi->text();
     inputs.SoConLoCanLoc = edtSoConLoCanLoc->text();
-    inputs.NgayThongKe = chosenDay();
+    inputs.NgayThongKe = FormatNgayText(chosenDay());
     inputs.LoCanLoc = edtLoCanLoc->toPlainText();
-    // The number after the first ":" of the caption, 0 when it is not a whole
-    // number (as after a hit check, "Số Nháy Trúng: 3/10 Lô.").
-    const QString caption = lblSoNhayTrung->text();
-    const qsizetype colon = caption.indexOf(u':');
-    inputs.SoNhayTrung = colon < 0 ? 0 : ReadInteger(caption.mid(colon + 1)).value_or(0);
+    inputs.SoNhayTrung = SoNhayTrungFromCaption(lblSoNhayTrung->text());
     return inputs;
 }
 
-void TfrmThongKe::applyInputs(const ThongKeInputs& inputs) {
+void TfrmThongKe::applyInputs(const ThongKeSettings& inputs) {
     edtSoNgayThongKe->setText(inputs.SoNgayThongKe);
-    edtSoLoTren1Bo->setText(inputs.SoLoTren1Bo);
+    edtSoLoTren1Bo->setText(inputs.SoLoTren1Bo); // refreshes lblProgressDetail
     edtSoNhayXacDinhTrung->setText(inputs.SoNhayXacDinhTrung);
-    cbbKieuThongKe->setCurrentIndex(inputs.KieuThongKe);
+    cbbKieuThongKe->setCurrentIndex(inputs.KieuThongKe); // out of range: no selection
     cbbSapXep->setCurrentIndex(inputs.SapXep);
     edtSoKetQuaHienThi->setText(inputs.SoKetQuaHienThi);
     edtSoConLoCanLoc->setText(inputs.SoConLoCanLoc);
-    if (inputs.NgayThongKe > 0)
-        dtpNgayThongKe->setDate(DateFromDayNumber(inputs.NgayThongKe));
+    if (const DayNumber day = inputs.NgayThongKeDay(); day > 0)
+        dtpNgayThongKe->setDate(DateFromDayNumber(day));
     edtLoCanLoc->setPlainText(inputs.LoCanLoc);
-    lblSoNhayTrung->setText(QStringLiteral("Số Nháy Trúng: %1").arg(inputs.SoNhayTrung));
+    lblSoNhayTrung->setText(SoNhayTrungCaption(inputs.SoNhayTrung));
 }
 
 void TfrmThongKe::UpdateDataSummary() {

@@ -5,6 +5,7 @@
 #include "ResultRow.h"
 #include "TfrmKQXS.h"
 #include "TfrmTanSuat.h"
+#include "ThongKeSettings.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
@@ -15,6 +16,7 @@
 #include <vector>
 
 class QComboBox;
+class QEventLoop;
 class QDateEdit;
 class QGroupBox;
 class QLabel;
@@ -27,28 +29,16 @@ class QTableView;
 class QTimer;
 class ResultTableModel;
 class StatisticRun;
+class TKQXSAutoUpdater;
 
 // Where the main window finds its files and how it runs; the program uses the
 // defaults, tests point it at files they made.
 struct ThongKeOptions {
     QString databasePath = KQXSDatabase::defaultPath(); // KQXS.db
-    QString settingsPath;      // KQXSUpdater.ini; empty: beside the program
-    int workers = 0;           // statistic workers; 0: logical processors, at most 8
-    bool startupUpdate = true; // fetch missing days at creation
-};
-
-// The user's inputs as the settings file keeps them (section "ThongKe").
-struct ThongKeInputs {
-    QString SoNgayThongKe = QStringLiteral("30");
-    QString SoLoTren1Bo = QStringLiteral("4");
-    QString SoNhayXacDinhTrung = QStringLiteral("1");
-    int KieuThongKe = 0;
-    int SapXep = 0;
-    QString SoKetQuaHienThi = QStringLiteral("500");
-    QString SoConLoCanLoc = QStringLiteral("10");
-    DayNumber NgayThongKe = 0; // 0: keep the date picker's day
-    QString LoCanLoc;
-    int SoNhayTrung = 0;
+    QString settingsPath;        // KQXSUpdater.ini; empty: beside the program
+    int workers = 0;             // statistic workers; 0: logical processors, at most 8
+    bool startupUpdate = true;   // fetch missing days at creation
+    int startupWaitRounds = 300; // rounds of 100 ms the creation waits for that update
 };
 
 // The main window: inputs of a statistics run, start/stop with its progress
@@ -82,8 +72,10 @@ public:
     int currentSortColumn() const { return FCurrentSortColumn; }
     int currentSortDirection() const { return FCurrentSortDirection; }
 
-    ThongKeInputs currentInputs() const;
-    void applyInputs(const ThongKeInputs& inputs);
+    // The inputs as the settings file keeps them, and back.
+    ThongKeSettings currentInputs() const;
+    void applyInputs(const ThongKeSettings& inputs);
+    bool updateCompleted() const { return FUpdateCompleted; }
 
     // Event handlers, named after control and event.
     void btnThongKeClick();
@@ -109,6 +101,7 @@ private:
     void FormCreate();
     void FormDestroy();
     void RunStartupUpdate();
+    void KQXSUpdaterComplete();
     void LoadThongKeSettings();
     void SaveThongKeSettings();
     QString settingsFilePath() const;
@@ -180,6 +173,9 @@ private:
     ResultTableModel* m_resultModel = nullptr;
     QStatusBar* StatusBar1 = nullptr;
     QLabel* m_summaryPanel = nullptr;
+
+    std::unique_ptr<TKQXSAutoUpdater> FKQXSUpdater;
+    QEventLoop* m_startupWait = nullptr; // the wait of creation step 6, while it runs
 
     QPointer<TfrmKQXS> m_frmKQXS;
     QPointer<TfrmTanSuat> m_frmTanSuat;

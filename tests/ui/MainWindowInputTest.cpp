@@ -222,3 +222,30 @@ TEST_F(MainWindowTest, EveryControlIsNamedForAssistiveTechnology) {
         EXPECT_FALSE(item->text(QAccessible::Name).isEmpty()) << widget->objectName().toStdString();
     }
 }
+
+TEST_F(MainWindowTest, NamesFollowChangingCaptionsAndTheGridShowsItsCells) {
+    window = openWindow();
+    auto name = [this](const char* control) {
+        return QAccessible::queryAccessibleInterface(this->control<QWidget>(control))
+            ->text(QAccessible::Name);
+    };
+    typeInto("edtSoLoTren1Bo", QStringLiteral("2"));
+    EXPECT_EQ(name("lblProgressDetail"), QStringLiteral("0/4.950"));
+    click("btnThongKe");
+    EXPECT_EQ(name("btnThongKe"), QStringLiteral("STOP"));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(name("btnThongKe"), QStringLiteral("Bắt đầu Thống kê"));
+    EXPECT_EQ(name("lblProgressDetail"), QStringLiteral("4.950/4.950"));
+
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(control<QWidget>("DBGrid1"));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->text(QAccessible::Name), QStringLiteral("Kết quả thống kê"));
+    QAccessibleTableInterface* table = grid->tableInterface();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->rowCount(), 500);
+    EXPECT_EQ(table->columnCount(), 12);
+    EXPECT_EQ(table->columnDescription(6), QStringLiteral("Tỷ Lệ Về Đều"));
+    const QStringList firstRow = gridRow(0);
+    for (int column = 0; column < 12; ++column)
+        EXPECT_EQ(table->cellAt(0, column)->text(QAccessible::Name), firstRow[column]) << column;
+}

@@ -153,7 +153,8 @@ void TfrmThongKe::buildLayout() {
         l->setObjectName(QLatin1String(name));
         l->setFont(font);
         l->setGeometry(geometry);
-        l->setAccessibleName(text);
+        // No fixed accessible name: a label's name is its text, which follows
+        // the run's progress and the hit count.
         return l;
     };
     auto numericEdit = [](QWidget* parentWidget, const char* name, QLabel* caption,
@@ -173,8 +174,7 @@ void TfrmThongKe::buildLayout() {
         auto* b = new QPushButton(text, parentWidget);
         b->setObjectName(QLatin1String(name));
         b->setFont(UiFont(12, true));
-        b->setGeometry(geometry);
-        b->setAccessibleName(text);
+        b->setGeometry(geometry); // its accessible name is its caption, as it changes
         return b;
     };
     auto comboBox = [](QWidget* parentWidget, const char* name, QLabel* caption,
@@ -188,6 +188,7 @@ void TfrmThongKe::buildLayout() {
         c->setCurrentIndex(0);
         c->setGeometry(geometry);
         c->setAccessibleName(caption->text());
+        c->lineEdit()->setAccessibleName(caption->text());
         caption->setBuddy(c);
         return c;
     };
@@ -690,7 +691,6 @@ void TfrmThongKe::SetProcessingState(bool busy) {
     font.setBold(busy);
     btnThongKe->setFont(font);
     btnThongKe->setText(busy ? kBusyCaption : kIdleCaption);
-    btnThongKe->setAccessibleName(btnThongKe->text());
     btnCopyBoLo->setEnabled(!busy);
 }
 

@@ -7,7 +7,8 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Phần Mềm Quenmor"));
+    // The application name, not a display name: Qt would append a display
+    // name to the caption of every window.
     QApplication::setApplicationName(QStringLiteral("Phần Mềm Quenmor"));
 
     // Messages of the start-up have no window to sit over yet.

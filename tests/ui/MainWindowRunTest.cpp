@@ -38,7 +38,11 @@ TEST_F(MainWindowTest, FullRunShowsTheEnginesRows) {
     EXPECT_TRUE(control<QPushButton>("btnThongKe")->font().bold());
     EXPECT_FALSE(control<QPushButton>("btnCopyBoLo")->isEnabled());
     // The total label belongs to the progress display during a run.
+    const QString duringRun = text("lblProgressDetail");
     typeInto("edtSoLoTren1Bo", QStringLiteral("3"));
+    if (window->isProcessing()) {
+        EXPECT_EQ(text("lblProgressDetail"), duringRun);
+    }
     ASSERT_TRUE(waitIdle());
     EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
 
@@ -129,9 +133,9 @@ TEST_F(MainWindowTest, ClickDuringTheStartCancelsItWithoutWorkers) {
 }
 
 TEST_F(MainWindowTest, ClosingDuringARunLeavesNothingRunning) {
-    const int threadsBefore = ProcessThreadCount();
     window = openWindow();
     typeInto("edtSoLoTren1Bo", QStringLiteral("6"));
+    const int threadsBefore = ProcessThreadCount(); // Qt's own threads have started
     click("btnThongKe");
     ASSERT_TRUE(window->isProcessing());
     QTest::qWait(600);

@@ -83,3 +83,19 @@ TEST_F(MainWindowTest, ViewButtonShowsEveryLoadedDayModeless) {
     typeInto("edtSoLoTren1Bo", QStringLiteral("3"));
     EXPECT_EQ(text("lblProgressDetail"), QStringLiteral("0/161.700"));
 }
+
+TEST_F(MainWindowTest, ClosingTheMainWindowEndsTheProgramWithTheDrawWindowOpen) {
+    window = openWindow();
+    auto* frmKQXS = new TfrmKQXS(window.get());
+    window->setViewers(frmKQXS, nullptr);
+    click("btnXemKQXS");
+    ASSERT_TRUE(frmKQXS->isVisible());
+    // The program's message loop ends when the main window closes, even with
+    // the draw window still open (7: it was still running 5 s later).
+    QTimer::singleShot(0, window.get(), [this] { window->close(); });
+    QTimer fallback;
+    fallback.setSingleShot(true);
+    QObject::connect(&fallback, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+    fallback.start(5000);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+}

@@ -58,23 +58,14 @@ inline bool HasRun(uint64_t x, int length) {
         return true;
     if (length > 64)
         return false;
-    // run[j] marks the starts of 2^j consecutive ones; a run of `length` is the
-    // runs of the binary parts of length - 1 laid end to end after the first bit.
-    const uint64_t run1 = x & (x >> 1);
-    const uint64_t run2 = run1 & (run1 >> 2);
-    const uint64_t run3 = run2 & (run2 >> 4);
-    const uint64_t run4 = run3 & (run3 >> 8);
-    const uint64_t run5 = run4 & (run4 >> 16);
-    const uint64_t parts[] = {x, run1, run2, run3, run4, run5};
-    const unsigned rest = static_cast<unsigned>(length - 1);
-    uint64_t r = x;
-    unsigned have = 1;
-    for (int j = 0; j < 6; ++j) {
-        const bool take = (rest >> j) & 1;
-        r &= take ? (parts[j] >> have) : ~uint64_t{0};
-        have += take ? (1u << j) : 0;
-    }
-    return r != 0;
+    // After step j, x marks where 2^j consecutive ones begin. With 2^j <= length <
+    // 2^(j+1), a run of `length` is two such runs overlapping by 2^(j+1) - length.
+    // Only the steps the length needs are taken: the lengths asked for in a run
+    // cluster, so these branches predict well.
+    const int j = std::bit_width(static_cast<unsigned>(length)) - 1;
+    for (int step = 0; step < j; ++step)
+        x &= x >> (1 << step);
+    return (x & (x >> (length - (1 << j)))) != 0;
 }
 
 // First bit at or after pos (below nbits) that differs from `state`; nbits if none.
@@ -115,6 +106,19 @@ inline int LongestRunOneWord(uint64_t x) {
 
 } // namespace
 
+// What the key tests of one group read, copied out of the worker so that the
+// compiler keeps it in registers across the loop.
+struct ScanContext {
+    const BlockWorker* worker;
+    const int64_t* totals; // by position
+    const uint64_t* valid;
+    uint64_t valid0;
+    uint64_t* scratch; // words
+    int64_t prefixTotal;
+    int words;
+    int days;
+};
+
 // The sort-key tests, one per measure the window can order by. passes() tells
 // whether the set whose day hits are `hits` (last lô at `position`) can enter the
 // buffer, given the entry limit (BlockWorker::kOpen before the first cut): a key,
@@ -123,33 +127,33 @@ inline int LongestRunOneWord(uint64_t x) {
 
 struct ByTongSoNhay {
     static constexpr bool kNeedsHits = false;
-    template <int Words> static int64_t value(const BlockWorker& w, const uint64_t*, int position) {
-        return w.m_prefixTotal + w.m_tables.total(position);
+    template <int Words> static int64_t value(const ScanContext& w, const uint64_t*, int position) {
+        return w.prefixTotal + w.totals[position];
     }
     template <int Dir, int Words>
-    static bool passes(const BlockWorker& w, const uint64_t* hits, int position, int64_t limit) {
+    static bool passes(const ScanContext& w, const uint64_t* hits, int position, int64_t limit) {
         return Dir * value<Words>(w, hits, position) < limit;
     }
 };
 
 struct ByWin {
     static constexpr bool kNeedsHits = true;
-    template <int Words> static int64_t value(const BlockWorker& w, const uint64_t* hits, int) {
-        return PopCount<Words>(hits, w.m_words);
+    template <int Words> static int64_t value(const ScanContext& w, const uint64_t* hits, int) {
+        return PopCount<Words>(hits, w.words);
     }
     template <int Dir, int Words>
-    static bool passes(const BlockWorker& w, const uint64_t* hits, int position, int64_t limit) {
+    static bool passes(const ScanContext& w, const uint64_t* hits, int position, int64_t limit) {
         return Dir * value<Words>(w, hits, position) < limit;
     }
 };
 
 struct ByDangGan {
     static constexpr bool kNeedsHits = true;
-    template <int Words> static int64_t value(const BlockWorker& w, const uint64_t* hits, int) {
-        return TrailingMisses<Words>(hits, w.m_words, w.m_days);
+    template <int Words> static int64_t value(const ScanContext& w, const uint64_t* hits, int) {
+        return TrailingMisses<Words>(hits, w.words, w.days);
     }
     template <int Dir, int Words>
-    static bool passes(const BlockWorker& w, const uint64_t* hits, int position, int64_t limit) {
+    static bool passes(const ScanContext& w, const uint64_t* hits, int position, int64_t limit) {
         return Dir * value<Words>(w, hits, position) < limit;
     }
 };
@@ -159,29 +163,29 @@ struct ByTyLeVeDeu {
 
     // Days in completed miss runs and the number of those runs.
     template <int Words>
-    static void completedMisses(const BlockWorker& w, const uint64_t* hits, int64_t& sum,
+    static void completedMisses(const ScanContext& w, const uint64_t* hits, int64_t& sum,
                                 int64_t& count) {
         if constexpr (Words == 1) {
-            const uint64_t completed = CompletedMissesOneWord(hits[0], w.m_tables.validMask()[0]);
+            const uint64_t completed = CompletedMissesOneWord(hits[0], w.valid0);
             sum = std::popcount(completed);
             count = std::popcount(completed & ~(completed >> 1));
         } else {
-            uint64_t* completed = w.m_runScratch.data();
-            CompletedMisses(hits, w.m_tables.validMask(), w.m_words,
-                            TrailingMisses<Words>(hits, w.m_words, w.m_days), completed);
-            sum = PopCount<Words>(completed, w.m_words);
-            count = RunCount(completed, w.m_words);
+            uint64_t* completed = w.scratch;
+            CompletedMisses(hits, w.valid, w.words, TrailingMisses<Words>(hits, w.words, w.days),
+                            completed);
+            sum = PopCount<Words>(completed, w.words);
+            count = RunCount(completed, w.words);
         }
     }
 
-    template <int Words> static int64_t value(const BlockWorker& w, const uint64_t* hits, int) {
+    template <int Words> static int64_t value(const ScanContext& w, const uint64_t* hits, int) {
         int64_t sum, count;
         completedMisses<Words>(w, hits, sum, count);
         return count > 0 ? RoundedHundredths(sum, count) : 0;
     }
 
     template <int Dir, int Words>
-    static bool passes(const BlockWorker& w, const uint64_t* hits, int, int64_t limit) {
+    static bool passes(const ScanContext& w, const uint64_t* hits, int, int64_t limit) {
         if (limit == BlockWorker::kOpen)
             return true;
         int64_t sum, count;
@@ -204,54 +208,53 @@ struct ByChomGan {
 
     // Whether the longest completed miss run is at least `length` days.
     template <int Words>
-    static bool longestAtLeast(const BlockWorker& w, const uint64_t* hits, int current,
+    static bool longestAtLeast(const ScanContext& w, const uint64_t* hits, int current,
                                int length) {
         if constexpr (Words == 1) {
-            const uint64_t completed = CompletedMissesOneWord(hits[0], w.m_tables.validMask()[0]);
+            const uint64_t completed = CompletedMissesOneWord(hits[0], w.valid0);
             // The completed miss days bound every run among them.
             if (std::popcount(completed) < length)
                 return false;
             return HasRun(completed, length);
         } else {
-            uint64_t* completed = w.m_runScratch.data();
-            CompletedMisses(hits, w.m_tables.validMask(), w.m_words, current, completed);
-            if (PopCount<Words>(completed, w.m_words) < length)
+            uint64_t* completed = w.scratch;
+            CompletedMisses(hits, w.valid, w.words, current, completed);
+            if (PopCount<Words>(completed, w.words) < length)
                 return false;
-            return LongestRun(completed, w.m_days) >= length;
+            return LongestRun(completed, w.days) >= length;
         }
     }
 
-    template <int Words> static int64_t value(const BlockWorker& w, const uint64_t* hits, int) {
-        const int current = TrailingMisses<Words>(hits, w.m_words, w.m_days);
+    template <int Words> static int64_t value(const ScanContext& w, const uint64_t* hits, int) {
+        const int current = TrailingMisses<Words>(hits, w.words, w.days);
         int longest;
         if constexpr (Words == 1) {
-            longest = LongestRunOneWord(CompletedMissesOneWord(hits[0], w.m_tables.validMask()[0]));
+            longest = LongestRunOneWord(CompletedMissesOneWord(hits[0], w.valid0));
         } else {
-            uint64_t* completed = w.m_runScratch.data();
-            CompletedMisses(hits, w.m_tables.validMask(), w.m_words, current, completed);
-            longest = LongestRun(completed, w.m_days);
+            uint64_t* completed = w.scratch;
+            CompletedMisses(hits, w.valid, w.words, current, completed);
+            longest = LongestRun(completed, w.days);
         }
         return std::max(0, longest - current);
     }
 
     template <int Dir, int Words>
-    static bool passes(const BlockWorker& w, const uint64_t* hits, int, int64_t limit) {
+    static bool passes(const ScanContext& w, const uint64_t* hits, int, int64_t limit) {
         if (limit == BlockWorker::kOpen)
             return true;
         // ChomGan = max(0, MaxGan - DangGan).
-        const int current = TrailingMisses<Words>(hits, w.m_words, w.m_days);
+        const int current = TrailingMisses<Words>(hits, w.words, w.days);
         if constexpr (Dir < 0) {
             const int64_t worst = -limit; // enter when ChomGan > worst >= 0
             return longestAtLeast<Words>(
                 w, hits, current,
-                static_cast<int>(std::min<int64_t>(worst + 1 + current, w.m_days + 1)));
+                static_cast<int>(std::min<int64_t>(worst + 1 + current, w.days + 1)));
         } else {
             const int64_t worst = limit; // enter when ChomGan < worst
             if (worst <= 0)
                 return false;
             return !longestAtLeast<Words>(
-                w, hits, current,
-                static_cast<int>(std::min<int64_t>(worst + current, w.m_days + 1)));
+                w, hits, current, static_cast<int>(std::min<int64_t>(worst + current, w.days + 1)));
         }
     }
 };
@@ -260,12 +263,12 @@ struct ByChomGan {
 struct ByAnySlot {
     static constexpr bool kNeedsHits = true;
     template <int Words>
-    static int64_t value(const BlockWorker& w, const uint64_t* hits, int position) {
-        return MeasureValue(w.measuresFromHits(hits, w.m_prefixTotal + w.m_tables.total(position)),
-                            w.m_sortSlot);
+    static int64_t value(const ScanContext& w, const uint64_t* hits, int position) {
+        return MeasureValue(w.worker->measuresFromHits(hits, w.prefixTotal + w.totals[position]),
+                            w.worker->sortSlot());
     }
     template <int Dir, int Words>
-    static bool passes(const BlockWorker& w, const uint64_t* hits, int position, int64_t limit) {
+    static bool passes(const ScanContext& w, const uint64_t* hits, int position, int64_t limit) {
         return limit == BlockWorker::kOpen || Dir * value<Words>(w, hits, position) < limit;
     }
 };
@@ -432,8 +435,17 @@ void BlockWorker::scan(int first, int last, int64_t firstRank) {
     const uint64_t* need = m_need.data();
     uint64_t local[Words ? Words : 1];
     uint64_t* hits = Words ? local : m_hitsScratch.data();
+    const ScanContext context{this,
+                              m_tables.totals(),
+                              m_tables.validMask(),
+                              m_tables.validMask()[0],
+                              m_runScratch.data(),
+                              m_prefixTotal,
+                              m_words,
+                              m_days};
+    const HitTables& tables = m_tables;
     auto computeHits = [&](int position) {
-        const uint64_t* atLeast = m_tables.atLeast(position);
+        const uint64_t* atLeast = tables.atLeast(position);
         for (int w = 0; w < words; ++w) {
             uint64_t h = need[w];
             for (int v = 1; v <= levels; ++v)
@@ -441,14 +453,16 @@ void BlockWorker::scan(int first, int last, int64_t firstRank) {
             hits[w] = h;
         }
     };
+    int64_t limit = m_limit;
     for (int position = first; position <= last; ++position) {
         if constexpr (Policy::kNeedsHits)
             computeHits(position);
-        if (Policy::template passes<Dir, Words>(*this, hits, position, m_limit)) [[unlikely]] {
+        if (Policy::template passes<Dir, Words>(context, hits, position, limit)) [[unlikely]] {
             if constexpr (!Policy::kNeedsHits)
                 computeHits(position);
-            keep(Dir * Policy::template value<Words>(*this, hits, position),
+            keep(Dir * Policy::template value<Words>(context, hits, position),
                  firstRank + (position - first));
+            limit = m_limit;
         }
     }
 }

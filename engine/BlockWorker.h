@@ -45,6 +45,10 @@ public:
     // kept sets. progress receives whole thousands of evaluated sets.
     void run(std::atomic<int64_t>& progress, const std::atomic<bool>& stop);
 
+    // The entry limit before the first cut: every set enters. After a cut a set
+    // enters when its key is below the worst kept key.
+    static constexpr int64_t kOpen = std::numeric_limits<int64_t>::max();
+
     int64_t processed() const { return m_processed; }
     const RankBlock& block() const { return m_block; }
     int sortSlot() const { return m_sortSlot; }
@@ -78,11 +82,6 @@ private:
     void cutBySelection();
     SetMeasures measuresFromHits(const uint64_t* hits, int64_t total) const;
 
-    friend struct ByTongSoNhay;
-    friend struct ByWin;
-    friend struct ByDangGan;
-    friend struct ByTyLeVeDeu;
-    friend struct ByChomGan;
     friend struct ByAnySlot;
 
     const HitTables& m_tables;
@@ -95,9 +94,6 @@ private:
     int m_words;
     int m_levels;
 
-    // Until the first cut every set enters; after it a set enters when its key is
-    // below the worst kept key.
-    static constexpr int64_t kOpen = std::numeric_limits<int64_t>::max();
     int64_t m_limit = kOpen;
     std::vector<Entry> m_entries; // up to 2 * capacity
     // Keys run from m_minKey to m_minKey + m_keyCounts.size() - 1 when counting is

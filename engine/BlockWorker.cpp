@@ -273,6 +273,14 @@ struct ByAnySlot {
     }
 };
 
+namespace {
+
+bool EntryBefore(const BlockWorker::Entry& a, const BlockWorker::Entry& b) {
+    return a.key < b.key || (a.key == b.key && a.rank < b.rank);
+}
+
+} // namespace
+
 BlockWorker::BlockWorker(const HitTables& tables, int k, int sortSlot, int sortDirection,
                          RankBlock block, int capacity)
     : m_tables(tables), m_k(k), m_sortSlot(sortSlot), m_sortDirection(sortDirection >= 0 ? 1 : -1),
@@ -362,6 +370,31 @@ void BlockWorker::run(std::atomic<int64_t>& progress, const std::atomic<bool>& s
             dispatchSlot<1, 0>();
     }
     cutToCapacity();
+    sortKept();
+}
+
+void BlockWorker::sortKept() {
+    if (m_keyCounts.empty() || m_entries.size() < 2) {
+        std::sort(m_entries.begin(), m_entries.end(),
+                  [](const Entry& a, const Entry& b) { return EntryBefore(a, b); });
+        return;
+    }
+    // The counting path keeps entries in rank order, so a stable counting sort
+    // by key gives key order with ties by rank.
+    std::fill(m_keyCounts.begin(), m_keyCounts.end(), 0);
+    for (const Entry& e : m_entries)
+        ++m_keyCounts[static_cast<std::size_t>(e.key - m_minKey)];
+    int32_t start = 0;
+    for (int32_t& c : m_keyCounts) {
+        const int32_t n = c;
+        c = start;
+        start += n;
+    }
+    Entries sorted(m_entries.size());
+    for (const Entry& e : m_entries)
+        sorted[static_cast<std::size_t>(
+            m_keyCounts[static_cast<std::size_t>(e.key - m_minKey)]++)] = e;
+    m_entries.swap(sorted);
 }
 
 template <int Dir, int Words> void BlockWorker::dispatchSlot() {
@@ -467,14 +500,6 @@ void BlockWorker::scan(int first, int last, int64_t firstRank) {
     }
 }
 
-namespace {
-
-bool EntryBefore(const BlockWorker::Entry& a, const BlockWorker::Entry& b) {
-    return a.key < b.key || (a.key == b.key && a.rank < b.rank);
-}
-
-} // namespace
-
 void BlockWorker::keep(int64_t key, int64_t rank) {
     m_entries.push_back({key, rank});
     if (m_entries.size() >= 2 * static_cast<std::size_t>(m_capacity))
@@ -549,11 +574,9 @@ SetMeasures BlockWorker::measure(int64_t rank) const {
 }
 
 std::vector<KeptSet> BlockWorker::kept() const {
-    std::vector<Entry> ordered = m_entries;
-    std::sort(ordered.begin(), ordered.end(), EntryBefore);
     std::vector<KeptSet> out;
-    out.reserve(ordered.size());
-    for (const Entry& e : ordered)
+    out.reserve(m_entries.size());
+    for (const Entry& e : m_entries)
         out.push_back({e.rank, measure(e.rank)});
     return out;
 }

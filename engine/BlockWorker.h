@@ -2,6 +2,7 @@
 
 #include "HitTables.h"
 #include "NumberOrder.h"
+#include "PopulatedAllocator.h"
 #include "RankBlock.h"
 #include "SetStatistics.h"
 
@@ -59,8 +60,9 @@ public:
         int64_t key;
         int64_t rank;
     };
-    // Kept sets, unordered, once run() has returned.
-    const std::vector<Entry>& entries() const { return m_entries; }
+    using Entries = std::vector<Entry, PopulatedAllocator<Entry>>;
+    // Kept sets, best first (key, then rank), once run() has returned.
+    const Entries& entries() const { return m_entries; }
     // The measures of a kept set of this block's run.
     SetMeasures measure(int64_t rank) const;
     // Kept sets with their measures, best first.
@@ -80,6 +82,7 @@ private:
     void cutToCapacity();
     void cutByCounting();
     void cutBySelection();
+    void sortKept();
     SetMeasures measuresFromHits(const uint64_t* hits, int64_t total) const;
 
     friend struct ByAnySlot;
@@ -95,7 +98,7 @@ private:
     int m_levels;
 
     int64_t m_limit = kOpen;
-    std::vector<Entry> m_entries; // up to 2 * capacity
+    Entries m_entries; // up to 2 * capacity
     // Keys run from m_minKey to m_minKey + m_keyCounts.size() - 1 when counting is
     // used; empty otherwise.
     int64_t m_minKey = 0;

@@ -240,6 +240,9 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
 
+    // From here on Ctrl+C stops the run (or keeps it from starting) and the rows
+    // gathered so far are printed.
+    std::signal(SIGINT, OnInterrupt);
     StderrMessageSink messages;
     DrawStore store(messages, options.db);
     store.ConnectDatabase();
@@ -261,9 +264,10 @@ int main(int argc, char** argv) {
         std::mutex mutex;
         std::condition_variable ended;
         bool done = false;
-        std::signal(SIGINT, OnInterrupt);
         QElapsedTimer clock;
         clock.start();
+        if (g_interrupted.load())
+            run.requestStop();
         run.start([&] {
             std::lock_guard lock(mutex);
             done = true;

@@ -68,6 +68,64 @@ inline bool HasRun(uint64_t x, int length) {
     return (x & (x >> (length - (1 << j)))) != 0;
 }
 
+inline int LongestRunOneWord(uint64_t x) {
+    int n = 0;
+    for (; x != 0; ++n)
+        x &= x >> 1;
+    return n;
+}
+
+// Bits of x (words long) moved down by s: out bit i is x bit i + s.
+inline void ShiftDown(const uint64_t* x, int words, int s, uint64_t* out) {
+    const int q = s / 64;
+    const int r = s % 64;
+    for (int w = 0; w < words; ++w) {
+        const uint64_t low = w + q < words ? x[w + q] : 0;
+        const uint64_t high = w + q + 1 < words ? x[w + q + 1] : 0;
+        out[w] = r == 0 ? low : (low >> r) | (high << (64 - r));
+    }
+}
+
+// HasRun over several words: the same doubling, carried across word borders.
+// scratch holds 2 * words words.
+inline bool HasRunInWords(const uint64_t* x, int words, int length, uint64_t* scratch) {
+    if (length <= 0)
+        return true;
+    if (length > 64 * words)
+        return false;
+    uint64_t* run = scratch;
+    uint64_t* shifted = scratch + words;
+    std::copy(x, x + words, run);
+    const int j = std::bit_width(static_cast<unsigned>(length)) - 1;
+    for (int step = 0; step < j; ++step) {
+        ShiftDown(run, words, 1 << step, shifted);
+        for (int w = 0; w < words; ++w)
+            run[w] &= shifted[w];
+    }
+    ShiftDown(run, words, length - (1 << j), shifted);
+    uint64_t any = 0;
+    for (int w = 0; w < words; ++w)
+        any |= run[w] & shifted[w];
+    return any != 0;
+}
+
+// Longest run of one bits over several words: whole-word runs are carried
+// across borders, the rest measured word by word.
+inline int LongestRunInWords(const uint64_t* x, int words) {
+    int longest = 0;
+    int carry = 0; // ones running into this word from the words below
+    for (int w = 0; w < words; ++w) {
+        const uint64_t v = x[w];
+        if (v == ~uint64_t{0}) {
+            carry += 64;
+            continue;
+        }
+        longest = std::max({longest, carry + std::countr_one(v), LongestRunOneWord(v)});
+        carry = std::countl_one(v);
+    }
+    return std::max(longest, carry);
+}
+
 // First bit at or after pos (below nbits) that differs from `state`; nbits if none.
 inline int NextChange(const uint64_t* bits, int nbits, int pos, bool state) {
     int w = pos / 64;
@@ -95,13 +153,6 @@ inline int LongestRun(const uint64_t* bits, int nbits) {
 // ~h & (h - 1) is that newest run (every bit when there is no hit at all).
 inline uint64_t CompletedMissesOneWord(uint64_t hits, uint64_t valid) {
     return ~hits & valid & ~(~hits & (hits - 1));
-}
-
-inline int LongestRunOneWord(uint64_t x) {
-    int n = 0;
-    for (; x != 0; ++n)
-        x &= x >> 1;
-    return n;
 }
 
 } // namespace
@@ -221,7 +272,7 @@ struct ByChomGan {
             CompletedMisses(hits, w.valid, w.words, current, completed);
             if (PopCount<Words>(completed, w.words) < length)
                 return false;
-            return LongestRun(completed, w.days) >= length;
+            return HasRunInWords(completed, w.words, length, w.scratch + w.words);
         }
     }
 
@@ -233,7 +284,7 @@ struct ByChomGan {
         } else {
             uint64_t* completed = w.scratch;
             CompletedMisses(hits, w.valid, w.words, current, completed);
-            longest = LongestRun(completed, w.days);
+            longest = LongestRunInWords(completed, w.words);
         }
         return std::max(0, longest - current);
     }
@@ -290,7 +341,7 @@ BlockWorker::BlockWorker(const HitTables& tables, int k, int sortSlot, int sortD
     m_levelTotals.assign(k, 0);
     m_need.assign(static_cast<std::size_t>(m_levels + 1) * m_words, 0);
     m_hitsScratch.assign(m_words, 0);
-    m_runScratch.assign(m_words, 0);
+    m_runScratch.assign(3 * static_cast<std::size_t>(m_words), 0);
     // Room for the whole buffer up front, so the walk never allocates.
     m_entries.reserve(
         static_cast<std::size_t>(std::min<int64_t>(2 * int64_t{m_capacity}, block.size())));

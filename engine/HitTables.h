@@ -39,6 +39,7 @@ public:
     }
     // Sum of the lô's counts over all days.
     int64_t total(int position) const { return m_totals[position]; }
+    const int64_t* totals() const { return m_totals.data(); }
 
     // From the per-day counts of a set's first lô (paddedDays() bytes), the masks
     // that make the last lô's hit test a few word operations: out[0] the days that

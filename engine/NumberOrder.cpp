@@ -30,15 +30,38 @@ int64_t CalculateCombinations(int n, int k) {
     return static_cast<int64_t>(value);
 }
 
+namespace {
+
+// C(n, j) for n = 0..100 and j = 0..kMaxSetSize: unranking reads it up to 100
+// times per set, so it is a table rather than a product.
+struct BinomialTable {
+    int64_t c[101][kMaxSetSize + 1] = {};
+    BinomialTable() {
+        for (int n = 0; n <= 100; ++n)
+            for (int j = 0; j <= kMaxSetSize; ++j)
+                c[n][j] = CalculateCombinations(n, j);
+    }
+};
+
+const BinomialTable& Binomials() {
+    static const BinomialTable table;
+    return table;
+}
+
+} // namespace
+
 void CombinationByRank(int64_t rank, int n, int k, int* positions) {
-    const int64_t total = CalculateCombinations(n, k);
+    const bool tabled = n >= 0 && n <= 100 && k >= 0 && k <= kMaxSetSize;
+    const auto& table = Binomials();
+    const int64_t total = tabled ? table.c[n][k] : CalculateCombinations(n, k);
     if (k < 0 || k > n || rank < 1 || rank > total)
         throw KqxsError(
             QStringLiteral("rank %1 is outside 1..%2 for k = %3").arg(rank).arg(total).arg(k));
     int64_t r = rank - 1;
     int chosen = 0;
     for (int x = 0; x < n && chosen < k; ++x) {
-        const int64_t c = CalculateCombinations(n - x - 1, k - chosen - 1);
+        const int64_t c = tabled ? table.c[n - x - 1][k - chosen - 1]
+                                 : CalculateCombinations(n - x - 1, k - chosen - 1);
         if (r < c)
             positions[chosen++] = x;
         else

@@ -124,14 +124,47 @@ std::vector<ResultRow> StatisticRun::collect(int sortSlot, int sortDirection, in
     std::vector<ResultRow> rows;
     if (count <= 0)
         return rows;
+    const int64_t dir = sortDirection >= 0 ? 1 : -1;
+    auto addRow = [&](int64_t rank, const SetMeasures& m) {
+        rows.push_back(MakeResultRow(rank, m_settings.k, m, m_settings.decimalSeparator));
+        rows.back().STT = static_cast<int64_t>(rows.size());
+    };
+
+    if (sortSlot == m_settings.sortSlot && dir == m_settings.sortDirection) {
+        // Ordered as the workers kept them: merge their sorted buffers and measure
+        // only the rows shown.
+        std::vector<std::size_t> next(m_workers.size(), 0);
+        while (static_cast<int>(rows.size()) < count) {
+            const BlockWorker* best = nullptr;
+            std::size_t bestIndex = 0;
+            for (std::size_t w = 0; w < m_workers.size(); ++w) {
+                const auto& entries = m_workers[w]->entries();
+                if (next[w] >= entries.size())
+                    continue;
+                const BlockWorker::Entry& e = entries[next[w]];
+                if (!best || e.key < best->entries()[next[bestIndex]].key ||
+                    (e.key == best->entries()[next[bestIndex]].key &&
+                     e.rank < best->entries()[next[bestIndex]].rank)) {
+                    best = m_workers[w].get();
+                    bestIndex = w;
+                }
+            }
+            if (!best)
+                break;
+            const int64_t rank = best->entries()[next[bestIndex]++].rank;
+            addRow(rank, best->measure(rank));
+        }
+        return rows;
+    }
+
+    // Another order than the workers': every kept set is measured, then ordered.
+    // TyLeVeDeu orders by the hundredths its text shows, which is what reading
+    // the text back as a number gives; the other slots are whole numbers.
     std::vector<KeptSet> merged;
     for (const auto& worker : m_workers) {
         std::vector<KeptSet> kept = worker->kept();
         merged.insert(merged.end(), kept.begin(), kept.end());
     }
-    // TyLeVeDeu orders by the hundredths its text shows, which is what reading
-    // the text back as a number gives; the other slots are whole numbers.
-    const int64_t dir = sortDirection >= 0 ? 1 : -1;
     auto before = [&](const KeptSet& a, const KeptSet& b) {
         const int64_t ka = dir * MeasureValue(a.measures, sortSlot);
         const int64_t kb = dir * MeasureValue(b.measures, sortSlot);
@@ -141,11 +174,8 @@ std::vector<ResultRow> StatisticRun::collect(int sortSlot, int sortDirection, in
     std::partial_sort(merged.begin(), merged.begin() + static_cast<std::ptrdiff_t>(n), merged.end(),
                       before);
     rows.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        rows.push_back(MakeResultRow(merged[i].rank, m_settings.k, merged[i].measures,
-                                     m_settings.decimalSeparator));
-        rows.back().STT = static_cast<int64_t>(i) + 1;
-    }
+    for (std::size_t i = 0; i < n; ++i)
+        addRow(merged[i].rank, merged[i].measures);
     return rows;
 }
 

@@ -161,3 +161,25 @@ TEST(HitTables, RefusesTablesTheKernelCannotHold) {
         crowded.row(0)[lo] = 3;
     EXPECT_THROW(HitTables(crowded, 1), KqxsError);
 }
+
+// The same comparison on real draws (skipped without the archive): long windows
+// with many words, thresholds 1 and 2, blocks that fill their buffer.
+TEST(BlockWorker, KeepsTheSameRowsOnRealDraws) {
+    if (ArchiveDays(1).empty())
+        GTEST_SKIP() << "draw archive not present";
+    for (int days : {30, 365, 1000}) {
+        const DayTable table = ArchiveDays(days);
+        for (int threshold : {1, 2}) {
+            const HitTables tables(table, threshold);
+            for (int slot : {2, 5, 6, 10, 11}) {
+                for (int direction : {-1, +1}) {
+                    const RankBlock block{70001, 70000 + (days == 30 ? 20000 : 3000)};
+                    SCOPED_TRACE(testing::Message() << "D=" << days << " T=" << threshold
+                                                    << " slot " << slot << " dir " << direction);
+                    ExpectSameRows(RunWorker(tables, 3, slot, direction, block, 500),
+                                   PlainTopRows(table, 3, threshold, block, slot, direction, 500));
+                }
+            }
+        }
+    }
+}

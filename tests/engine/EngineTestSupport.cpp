@@ -4,6 +4,10 @@
 #include "SortOrder.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 DayTable RandomDayTable(int days, std::mt19937& rng, int spread) {
     DayTable table(days);
@@ -46,4 +50,32 @@ std::vector<ResultRow> PlainTopRows(const DayTable& table, int k, int threshold,
                       });
     rows.resize(n);
     return rows;
+}
+
+DayTable ArchiveDays(int days) {
+    const char* env = std::getenv("KQXS_XSMB_CSV");
+    std::ifstream in(env ? env : KQXS_XSMB_CSV);
+    std::string line;
+    std::vector<std::array<int32_t, 100>> rows;
+    if (!in || !std::getline(in, line))
+        return {};
+    while (std::getline(in, line)) {
+        std::stringstream fields(line);
+        std::string field;
+        std::getline(fields, field, ','); // the date
+        std::array<int32_t, 100> counts{};
+        int prizes = 0;
+        // A prize's last two digits are its value mod 100, whatever leading
+        // zeros the archive dropped.
+        for (; std::getline(fields, field, ','); ++prizes)
+            ++counts[std::stol(field) % 100];
+        if (prizes == 27)
+            rows.push_back(counts);
+    }
+    DayTable table;
+    if (static_cast<int>(rows.size()) < days)
+        return table;
+    for (std::size_t i = rows.size() - days; i < rows.size(); ++i)
+        table.appendRow(rows[i].data());
+    return table;
 }

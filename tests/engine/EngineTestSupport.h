@@ -25,3 +25,7 @@ ResultRow PlainRow(const DayTable& table, int k, int threshold, int64_t rank,
 // rank measured plainly, ordered with the row comparer, the first `capacity`.
 std::vector<ResultRow> PlainTopRows(const DayTable& table, int k, int threshold, RankBlock block,
                                     int sortSlot, int sortDirection, int capacity);
+
+// The newest `days` days of the real draw archive (/work/shared/data/xsmb.csv or
+// the path in KQXS_XSMB_CSV); an empty table when it is absent or shorter.
+DayTable ArchiveDays(int days);

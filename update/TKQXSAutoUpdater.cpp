@@ -12,8 +12,10 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 
 namespace {
@@ -53,6 +55,13 @@ private:
 
 } // namespace
 
+// A call that a task hands to the owner's thread and waits for.
+struct PendingDelivery {
+    std::function<void()> call;
+    bool claimed = false; // taken by the event loop or by a waiting CancelUpdate
+    bool done = false;
+};
+
 // Everything the update task uses. Shared by the coordinator and its running
 // task, so that it outlives whichever of them ends last.
 struct UpdateCore : std::enable_shared_from_this<UpdateCore> {
@@ -68,6 +77,10 @@ struct UpdateCore : std::enable_shared_from_this<UpdateCore> {
     // Runs `call` on the owner's thread and waits for it; returns at once
     // without running it when the owner is gone or goes away meanwhile.
     void Deliver(const std::function<void()>& call);
+    // Owner's thread only: runs the delivery unless it already ran.
+    void RunDelivery(const std::shared_ptr<PendingDelivery>& delivery);
+    // Owner's thread only: runs every delivery a task is waiting for.
+    void RunPendingDeliveries();
     void DoProgress(DayNumber date, int processed, int total, const QString& message);
     void DoComplete(bool success, int count, const QString& message);
     TUpdateResult ProcessSingleDate(DayNumber date, bool& unreachable);
@@ -89,8 +102,9 @@ struct UpdateCore : std::enable_shared_from_this<UpdateCore> {
     QThread* ownerThread = nullptr;
     // Set once by the owner's destructor, on the owner's thread.
     std::atomic<bool> abandoned{false};
-    std::mutex deliveryLock;
+    std::mutex deliveryLock; // guards pending and the flags of each delivery
     std::condition_variable deliveryDone;
+    std::deque<std::shared_ptr<PendingDelivery>> pending;
 
     std::mutex handlerLock;
     TKQXSAutoUpdater::TUpdateProgressEvent onProgress;
@@ -106,33 +120,57 @@ void UpdateCore::Deliver(const std::function<void()>& call) {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app)
         return;
-    auto done = std::make_shared<bool>(false);
-    // Posted to the application object, which lives on the main thread and
-    // outlives the coordinator; the call checks that the owner still exists
-    // when it runs there.
+    auto delivery = std::make_shared<PendingDelivery>();
+    delivery->call = call;
+    {
+        std::lock_guard<std::mutex> guard(deliveryLock);
+        pending.push_back(delivery);
+    }
+    // Runs from the main thread's event loop, or earlier from a CancelUpdate
+    // that is waiting for this task, whichever comes first. Posted to the
+    // application object, which outlives the coordinator; the posted call holds
+    // the shared state, since it may run after the task stopped waiting for it.
     const bool posted = QMetaObject::invokeMethod(
-        app,
-        // The call holds the shared state: it may run after the task has
-        // stopped waiting for it (owner gone) and let go of its own reference.
-        [self = shared_from_this(), call, done] {
-            if (!self->abandoned) {
-                try {
-                    call();
-                } catch (...) {
-                    // A handler's failure must not leave the task waiting.
-                }
-            }
-            {
-                std::lock_guard<std::mutex> guard(self->deliveryLock);
-                *done = true;
-            }
-            self->deliveryDone.notify_all();
-        },
+        app, [self = shared_from_this(), delivery] { self->RunDelivery(delivery); },
         Qt::QueuedConnection);
-    if (!posted)
+    if (!posted) {
+        RunDelivery(delivery); // no event loop to run it: drop it, unblocking ourselves
         return;
+    }
     std::unique_lock<std::mutex> guard(deliveryLock);
-    deliveryDone.wait(guard, [&] { return *done || abandoned.load(); });
+    deliveryDone.wait(guard, [&] { return delivery->done || abandoned.load(); });
+}
+
+void UpdateCore::RunDelivery(const std::shared_ptr<PendingDelivery>& delivery) {
+    {
+        std::lock_guard<std::mutex> guard(deliveryLock);
+        if (delivery->claimed)
+            return;
+        delivery->claimed = true;
+        pending.erase(std::remove(pending.begin(), pending.end(), delivery), pending.end());
+    }
+    if (!abandoned && QThread::currentThread() == ownerThread) {
+        try {
+            delivery->call();
+        } catch (...) {
+            // A handler's failure must not leave the task waiting.
+        }
+    }
+    {
+        std::lock_guard<std::mutex> guard(deliveryLock);
+        delivery->done = true;
+    }
+    deliveryDone.notify_all();
+}
+
+void UpdateCore::RunPendingDeliveries() {
+    std::deque<std::shared_ptr<PendingDelivery>> waiting;
+    {
+        std::lock_guard<std::mutex> guard(deliveryLock);
+        waiting = pending;
+    }
+    for (const auto& delivery : waiting)
+        RunDelivery(delivery);
 }
 
 void UpdateCore::DoProgress(DayNumber date, int processed, int total, const QString& message) {
@@ -463,12 +501,13 @@ void TKQXSAutoUpdater::CancelUpdate() {
     }
     if (!task)
         return;
-    // Wait while running the task's deliveries, which come to this thread.
+    // Wait while running the deliveries the task hands to this thread, and
+    // nothing else: no other event reaches a window that may be closing.
     QElapsedTimer waited;
     waited.start();
     bool finished = false;
     while (!finished && waited.elapsed() < m_cancelWaitMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        m_core->RunPendingDeliveries();
         finished = task->waitFor(std::chrono::milliseconds(5));
     }
     if (!finished)

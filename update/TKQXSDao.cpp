@@ -46,6 +46,10 @@ void TKQXSDao::ProcessWriteQueue() {
         while (!m_shutdownEvent.isSet()) {
             if (!m_writeEvent.wait(std::chrono::milliseconds(1000)))
                 continue;
+            // StopWriter wakes the writer too, so that closing does not wait
+            // out the rest of the second; what is still queued then stays queued.
+            if (m_shutdownEvent.isSet())
+                break;
             std::vector<TKQXSRecord> batch;
             {
                 std::lock_guard<std::mutex> guard(m_queueLock);
@@ -193,6 +197,7 @@ void TKQXSDao::StopWriter() {
         return;
     LogMessage(QStringLiteral("Stopping writer thread..."));
     m_shutdownEvent.set();
+    m_writeEvent.set();
     m_writerThread.join();
     LogMessage(QStringLiteral("Writer thread stopped"));
 }

@@ -62,8 +62,9 @@ struct TKQXSFetcher::AttemptOutcome {
 const std::array<QString, TKQXSFetcher::kSourceCount>& TKQXSFetcher::DefaultSources() {
     static const std::array<QString, kSourceCount> sources = {
         QStringLiteral("https://www.minhngoc.net.vn"),
+        // Same publisher as source 1, so its pages have the layout the parser reads.
+        QStringLiteral("https://www.minhngoc.com.vn"),
         QStringLiteral("https://xoso.com.vn"),
-        QStringLiteral("https://xskt.com.vn"),
     };
     return sources;
 }

@@ -445,7 +445,11 @@ TEST_F(CoordinatorTest, DestructionWaitsForATaskThatEndsInTime) {
     WriteConfig();
     CreateUpdater();
     updater->UpdateDateRange(Day(2024, 3, 1), Day(2024, 3, 2));
+    bool otherEventRan = false;
+    QTimer::singleShot(0, [&] { otherEventRan = true; });
     updater.reset();
+    // The wait ran the task's deliveries only.
+    EXPECT_FALSE(otherEventRan);
     // Cancelled: the running date ends, the rest is skipped; the completion
     // reached the handler during the wait.
     ASSERT_EQ(completions.size(), 1);

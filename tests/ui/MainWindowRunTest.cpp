@@ -83,16 +83,18 @@ TEST_F(MainWindowTest, OrderAndCountAreReadAgainWhenTheRowsAreCollected) {
 }
 
 // The engine evaluates all 75 million sets of k = 5 in well under a second
-// here, so the runs to stop or abandon use k = 6 (1.2 billion sets).
+// and the 1.2 billion of k = 6 in about one, so the runs to stop or abandon
+// use k = 7 (16 billion sets): they are sure to be running when stopped.
 TEST_F(MainWindowTest, StopShowsTheRowsFoundSoFarAndReturnsToIdle) {
     window = openWindow();
-    typeInto("edtSoLoTren1Bo", QStringLiteral("6"));
+    typeInto("edtSoLoTren1Bo", QStringLiteral("7"));
     typeInto("edtSoKetQuaHienThi", QStringLiteral("200"));
     click("btnThongKe");
     ASSERT_TRUE(window->isProcessing());
     // Wait for a progress tick, so the stop lands in the middle of the run.
     ASSERT_TRUE(QTest::qWaitFor(
         [this] { return !text("lblProgressDetail").startsWith(QStringLiteral("0/")); }, 20000));
+    ASSERT_TRUE(window->isProcessing());
     const QString lastTick = text("lblProgressDetail");
     const int lastBar = control<QProgressBar>("ProgressBar")->value();
     click("btnThongKe");
@@ -134,7 +136,7 @@ TEST_F(MainWindowTest, ClickDuringTheStartCancelsItWithoutWorkers) {
 
 TEST_F(MainWindowTest, ClosingDuringARunLeavesNothingRunning) {
     window = openWindow();
-    typeInto("edtSoLoTren1Bo", QStringLiteral("6"));
+    typeInto("edtSoLoTren1Bo", QStringLiteral("7"));
     const int threadsBefore = ProcessThreadCount(); // Qt's own threads have started
     click("btnThongKe");
     ASSERT_TRUE(window->isProcessing());

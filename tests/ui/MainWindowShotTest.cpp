@@ -30,8 +30,8 @@ TEST(MainWindowShot, BeforeAndAfterARun) {
     QTest::qWait(200);
     save("main-after.png");
 
-    // A long run (k = 6), seen while it runs and after a stop.
-    window.findChild<QLineEdit*>(QStringLiteral("edtSoLoTren1Bo"))->setText(QStringLiteral("6"));
+    // A long run (k = 7), seen while it runs and after a stop.
+    window.findChild<QLineEdit*>(QStringLiteral("edtSoLoTren1Bo"))->setText(QStringLiteral("7"));
     window.btnThongKeClick();
     QTest::qWait(2300);
     save("main-during.png");

@@ -66,6 +66,17 @@ TEST_F(MainWindowTest, FullRunShowsTheEnginesRows) {
     EXPECT_EQ(control<QTableView>("DBGrid1")->currentIndex().row(), 0);
     EXPECT_FALSE(control<QPlainTextEdit>("edtLoCanLoc")->toPlainText().isEmpty());
     EXPECT_TRUE(text("lblSoNhayTrung").startsWith(QStringLiteral("Chưa Có Kết Quả, Số Lượng:")));
+
+    // The row indicator follows the current row.
+    QTableView* grid = control<QTableView>("DBGrid1");
+    auto indicator = [grid](int row) {
+        return grid->model()->headerData(row, Qt::Vertical, Qt::DisplayRole).toString();
+    };
+    EXPECT_EQ(indicator(0), QStringLiteral("▸"));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(3, 1)).center());
+    EXPECT_EQ(indicator(3), QStringLiteral("▸"));
+    EXPECT_EQ(indicator(0), QString());
 }
 
 TEST_F(MainWindowTest, OrderAndCountAreReadAgainWhenTheRowsAreCollected) {

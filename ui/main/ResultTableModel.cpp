@@ -99,8 +99,11 @@ QVariant ResultTableModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant ResultTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal)
-        return QAbstractTableModel::headerData(section, orientation, role);
+    if (orientation == Qt::Vertical) {
+        if (role == Qt::DisplayRole)
+            return section == m_currentRow ? QStringLiteral("▸") : QString();
+        return {};
+    }
     if (section < 0 || section >= kColumns)
         return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
@@ -115,4 +118,13 @@ QVariant ResultTableModel::headerData(int section, Qt::Orientation orientation, 
 void ResultTableModel::setTitleFont(const QFont& font) {
     m_titleFont = font;
     emit headerDataChanged(Qt::Horizontal, 0, kColumns - 1);
+}
+
+void ResultTableModel::setCurrentRow(int row) {
+    const int previous = m_currentRow;
+    m_currentRow = row;
+    if (previous >= 0 && previous < m_count)
+        emit headerDataChanged(Qt::Vertical, previous, previous);
+    if (row >= 0 && row < m_count)
+        emit headerDataChanged(Qt::Vertical, row, row);
 }

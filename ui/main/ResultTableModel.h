@@ -34,6 +34,8 @@ public:
     // Without a table the titles stay as they are.
     void updateSortIndicators(int slot, int direction);
     QString title(int column) const { return m_titles.value(column); }
+    // The row the grid's indicator marks; -1 for none.
+    void setCurrentRow(int row);
     // Titles are drawn in their own font, apart from the cells'.
     void setTitleFont(const QFont& font);
 
@@ -48,6 +50,7 @@ public:
 private:
     std::shared_ptr<const std::vector<ResultRow>> m_rows;
     int m_count = 0;
+    int m_currentRow = -1;
     QStringList m_titles;
     std::optional<QFont> m_titleFont;
 };

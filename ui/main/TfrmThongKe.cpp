@@ -309,12 +309,19 @@ void TfrmThongKe::buildLayout() {
     for (int column = 0; column < 11; ++column)
         DBGrid1->setColumnWidth(column, widths[column]);
     DBGrid1->setColumnWidth(11, 64); // ChomGan: the grid's default column width
-    // The row indicator: a narrow blank column before the rows.
+    // The title under the pointer is highlighted.
+    titles->setStyleSheet(QStringLiteral(
+        "QHeaderView::section { background-color: #f0f0f0; border: none;"
+        " border-right: 1px solid #c8c8c8; border-bottom: 1px solid #c8c8c8; padding: 2px; }"
+        "QHeaderView::section:hover { background-color: #d6e4f3; }"));
+    // The row indicator: a narrow column before the rows marking the current one.
     QHeaderView* indicator = DBGrid1->verticalHeader();
-    indicator->setFixedWidth(12);
+    indicator->setFixedWidth(14);
     indicator->setDefaultSectionSize(20);
     indicator->setSectionResizeMode(QHeaderView::Fixed);
-    indicator->setStyleSheet(QStringLiteral("QHeaderView { color: transparent; }"));
+    indicator->setDefaultAlignment(Qt::AlignCenter);
+    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, m_resultModel,
+            [this](const QModelIndex& current) { m_resultModel->setCurrentRow(current.row()); });
 
     StatusBar1 = new QStatusBar(pnlBottom);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));

@@ -151,3 +151,17 @@ TEST_F(MainWindowTest, UpdateThatDoesNotCompleteIsCancelledAndStartUpGoesOn) {
     window.reset();
     EXPECT_LT(clock.elapsed(), 10000);
 }
+
+TEST_F(MainWindowTest, MissingDatabaseIsNotCreatedByTheStartUpUpdate) {
+    BusyServer server;
+    PointSourcesAt(settingsPath, server.base());
+    ThongKeOptions options;
+    options.databasePath = dir.filePath(QStringLiteral("absent.db"));
+    options.settingsPath = settingsPath;
+    options.startupWaitRounds = 5;
+    window = std::make_unique<TfrmThongKe>(messages, options);
+    EXPECT_EQ(messages.messages, QStringList{QStringLiteral("Không tìm thấy file KQXS.db")});
+    EXPECT_EQ(text("StatusBar1Summary"), QStringLiteral("KQXS có: 0 Ngày"));
+    window.reset();
+    EXPECT_FALSE(QFile::exists(options.databasePath));
+}

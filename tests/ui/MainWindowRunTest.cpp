@@ -132,6 +132,24 @@ TEST_F(MainWindowTest, StopShowsTheRowsFoundSoFarAndReturnsToIdle) {
     EXPECT_TRUE(messages.messages.isEmpty());
 }
 
+TEST_F(MainWindowTest, LateEndOfAStoppedRunDoesNotEndTheNextOne) {
+    window = openWindow();
+    typeInto("edtSoLoTren1Bo", QStringLiteral("7"));
+    click("btnThongKe");
+    QTest::qWait(100);
+    // Stop and start again at once: the stopped run's end is still queued.
+    window->btnThongKeClick();
+    ASSERT_FALSE(window->isProcessing());
+    window->btnThongKeClick();
+    ASSERT_TRUE(window->isProcessing());
+    QTest::qWait(300);
+    EXPECT_TRUE(window->isProcessing());
+    EXPECT_TRUE(window->hasWorkers());
+    EXPECT_EQ(control<QPushButton>("btnThongKe")->text(), QStringLiteral("STOP"));
+    click("btnThongKe");
+    EXPECT_FALSE(window->hasWorkers());
+}
+
 TEST_F(MainWindowTest, ClickDuringTheStartCancelsItWithoutWorkers) {
     window = openWindow();
     // Delivered while the start processes pending events: the stop branch.

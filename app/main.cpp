@@ -1,29 +1,28 @@
-#include "DrawStore.h"
+#include "BoxMessageSink.h"
+#include "TfrmKQXS.h"
+#include "TfrmTanSuat.h"
+#include "TfrmThongKe.h"
 
 #include <QApplication>
-#include <QGuiApplication>
-#include <QLabel>
-#include <QMessageBox>
-#include <cstdio>
-
-namespace {
-class BoxMessages : public MessageSink {
-public:
-    void showMessage(const QString& text) override {
-        QMessageBox::information(nullptr, QApplication::applicationDisplayName(), text);
-    }
-};
-} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    app.setApplicationDisplayName(QStringLiteral("Phần Mềm Quenmor"));
-    BoxMessages messages;
-    DrawStore store(messages);
-    store.ConnectDatabase();
-    store.LoadKQXSData();
-    QLabel summary(store.DataSummaryText(QLocale()));
-    summary.setMinimumSize(400, 80);
-    summary.show();
+    // The application name, not a display name: Qt would append a display
+    // name to the caption of every window.
+    QApplication::setApplicationName(QStringLiteral("Phần Mềm Quenmor"));
+
+    // Messages of the start-up have no window to sit over yet.
+    BoxMessageSink messages;
+    // The main window first (closing it ends the program), then the two
+    // secondary windows, hidden until asked for. They belong to the main
+    // window, so an open one does not keep the program alive; declared after
+    // it, they are destroyed before it.
+    TfrmThongKe frmThongKe(messages);
+    messages.setParent(&frmThongKe);
+    TfrmKQXS frmKQXS(&frmThongKe);
+    TfrmTanSuat frmTanSuat(messages, &frmThongKe);
+    frmThongKe.setViewers(&frmKQXS, &frmTanSuat);
+
+    frmThongKe.show();
     return app.exec();
 }

@@ -1,0 +1,159 @@
+// Sets per second per core of the block kernel and of the plain per-set
+// evaluation, for k = 4 and 5, 30 and 365 days, thresholds 1 and 3, every sort
+// measure in both directions. Days come from the real draw archive when it is
+// present (KQXS_XSMB_CSV, or the path in the environment variable of that name),
+// random otherwise.
+#include "BlockWorker.h"
+#include "HitTables.h"
+#include "NumberOrder.h"
+#include "SetStatistics.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+namespace {
+
+// Every draw day of the archive as a row of lô counts, oldest first. A prize's
+// last two digits are its value mod 100 whatever zero-padding it lost.
+std::vector<std::array<int32_t, 100>> LoadArchive() {
+    std::vector<std::array<int32_t, 100>> days;
+    const char* env = std::getenv("KQXS_XSMB_CSV");
+    std::ifstream in(env ? env : KQXS_XSMB_CSV);
+    std::string line;
+    if (!in || !std::getline(in, line))
+        return days;
+    while (std::getline(in, line)) {
+        std::stringstream fields(line);
+        std::string field;
+        std::getline(fields, field, ','); // date
+        std::array<int32_t, 100> counts{};
+        int prizes = 0;
+        while (std::getline(fields, field, ',')) {
+            if (field.empty())
+                continue;
+            ++counts[std::stol(field) % 100];
+            ++prizes;
+        }
+        if (prizes == 27)
+            days.push_back(counts);
+    }
+    return days;
+}
+
+const std::vector<std::array<int32_t, 100>>& Archive() {
+    static const auto archive = [] {
+        auto days = LoadArchive();
+        std::fprintf(stderr, "days: %s\n",
+                     days.empty() ? "random (archive not found)" : "real archive");
+        return days;
+    }();
+    return archive;
+}
+
+// The newest `days` days of the archive, or random days.
+DayTable Days(int days) {
+    const auto& archive = Archive();
+    DayTable table;
+    if (static_cast<int>(archive.size()) >= days) {
+        for (std::size_t i = archive.size() - days; i < archive.size(); ++i)
+            table.appendRow(archive[i].data());
+        return table;
+    }
+    std::mt19937 rng(1);
+    std::uniform_int_distribution<int> lo(0, 99);
+    for (int d = 0; d < days; ++d) {
+        std::array<int32_t, 100> counts{};
+        for (int p = 0; p < 27; ++p)
+            ++counts[lo(rng)];
+        table.appendRow(counts.data());
+    }
+    return table;
+}
+
+// A block from the middle of the ranks: all of k = 4, ten million sets of k = 5.
+RankBlock BenchBlock(int k) {
+    const int64_t total = CalculateCombinations(100, k);
+    if (k <= 4)
+        return {1, total};
+    const int64_t length = 10'000'000;
+    const int64_t first = total / 2 - length / 2;
+    return {first, first + length - 1};
+}
+
+void Kernel(benchmark::State& state) {
+    const int k = static_cast<int>(state.range(0));
+    const int days = static_cast<int>(state.range(1));
+    const int threshold = static_cast<int>(state.range(2));
+    const int slot = static_cast<int>(state.range(3));
+    const int direction = static_cast<int>(state.range(4));
+    const DayTable table = Days(days);
+    const HitTables tables(table, threshold);
+    const RankBlock block = BenchBlock(k);
+    int64_t sets = 0;
+    for (auto _ : state) {
+        BlockWorker worker(tables, k, slot, direction, block);
+        std::atomic<int64_t> progress{0};
+        std::atomic<bool> stop{false};
+        worker.run(progress, stop);
+        sets += worker.processed();
+        benchmark::DoNotOptimize(worker.entries().size());
+    }
+    state.counters["sets/s/core"] = benchmark::Counter(static_cast<double>(sets),
+                                                       benchmark::Counter::kIsRate);
+}
+
+// The Parts' own per-set design, minus the row texts and the buffer: unrank the
+// rank, then one pass over the days as the measures are defined.
+void Plain(benchmark::State& state) {
+    const int k = static_cast<int>(state.range(0));
+    const int days = static_cast<int>(state.range(1));
+    const int threshold = static_cast<int>(state.range(2));
+    const DayTable table = Days(days);
+    const int64_t total = CalculateCombinations(100, k);
+    int64_t rank = total / 2;
+    int64_t sets = 0;
+    int positions[kMaxSetSize];
+    int lo[kMaxSetSize];
+    for (auto _ : state) {
+        for (int i = 0; i < 10000; ++i) {
+            CombinationByRank(rank, 100, k, positions);
+            for (int j = 0; j < k; ++j)
+                lo[j] = kNumberOrder[positions[j]];
+            benchmark::DoNotOptimize(EvaluateSet(table, lo, k, threshold));
+            if (++rank > total)
+                rank = 1;
+        }
+        sets += 10000;
+    }
+    state.counters["sets/s/core"] = benchmark::Counter(static_cast<double>(sets),
+                                                       benchmark::Counter::kIsRate);
+}
+
+void KernelArgs(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"k", "days", "T", "slot", "dir"});
+    for (int k : {4, 5})
+        for (int days : {30, 365})
+            for (int threshold : {1, 3})
+                for (int slot : {5, 2, 6, 10, 11})
+                    for (int direction : {-1, 1})
+                        b->Args({k, days, threshold, slot, direction});
+}
+
+void PlainArgs(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"k", "days", "T"});
+    for (int k : {4, 5})
+        for (int days : {30, 365})
+            for (int threshold : {1, 3})
+                b->Args({k, days, threshold});
+}
+
+} // namespace
+
+BENCHMARK(Kernel)->Apply(KernelArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK(Plain)->Apply(PlainArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

@@ -1,0 +1,662 @@
+#include "BlockWorker.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace {
+
+template <int Words> inline int WordCount(int dynamicWords) {
+    return Words ? Words : dynamicWords;
+}
+
+template <int Words> inline int PopCount(const uint64_t* bits, int words) {
+    int n = 0;
+    for (int w = 0; w < WordCount<Words>(words); ++w)
+        n += std::popcount(bits[w]);
+    return n;
+}
+
+// Length of the newest run of misses: the zero bits below the lowest hit.
+template <int Words> inline int TrailingMisses(const uint64_t* hits, int words, int days) {
+    if constexpr (Words == 1) {
+        return std::min(days, std::countr_zero(hits[0]));
+    } else {
+        for (int w = 0; w < words; ++w)
+            if (hits[w] != 0)
+                return 64 * w + std::countr_zero(hits[w]);
+        return days;
+    }
+}
+
+// Misses of completed runs: the miss bits without the newest run of `current` bits.
+inline void CompletedMisses(const uint64_t* hits, const uint64_t* valid, int words, int current,
+                            uint64_t* out) {
+    for (int w = 0; w < words; ++w) {
+        uint64_t m = ~hits[w] & valid[w];
+        const int below = current - 64 * w;
+        if (below >= 64)
+            m = 0;
+        else if (below > 0)
+            m &= ~uint64_t{0} << below;
+        out[w] = m;
+    }
+}
+
+// Number of maximal runs of one bits: each run is counted at its highest bit.
+inline int RunCount(const uint64_t* bits, int words) {
+    int n = 0;
+    for (int w = 0; w < words; ++w) {
+        const uint64_t next = w + 1 < words ? bits[w + 1] << 63 : 0;
+        n += std::popcount(bits[w] & ~((bits[w] >> 1) | next));
+    }
+    return n;
+}
+
+// Whether x holds `length` consecutive one bits: log2(length) shift-and steps.
+inline bool HasRun(uint64_t x, int length) {
+    if (length <= 0)
+        return true;
+    if (length > 64)
+        return false;
+    // After step j, x marks where 2^j consecutive ones begin. With 2^j <= length <
+    // 2^(j+1), a run of `length` is two such runs overlapping by 2^(j+1) - length.
+    // Only the steps the length needs are taken: the lengths asked for in a run
+    // cluster, so these branches predict well.
+    const int j = std::bit_width(static_cast<unsigned>(length)) - 1;
+    for (int step = 0; step < j; ++step)
+        x &= x >> (1 << step);
+    return (x & (x >> (length - (1 << j)))) != 0;
+}
+
+inline int LongestRunOneWord(uint64_t x) {
+    int n = 0;
+    for (; x != 0; ++n)
+        x &= x >> 1;
+    return n;
+}
+
+// Bits of x (words long) moved down by s: out bit i is x bit i + s.
+inline void ShiftDown(const uint64_t* x, int words, int s, uint64_t* out) {
+    const int q = s / 64;
+    const int r = s % 64;
+    for (int w = 0; w < words; ++w) {
+        const uint64_t low = w + q < words ? x[w + q] : 0;
+        const uint64_t high = w + q + 1 < words ? x[w + q + 1] : 0;
+        out[w] = r == 0 ? low : (low >> r) | (high << (64 - r));
+    }
+}
+
+// HasRun over several words: the same doubling, carried across word borders.
+// scratch holds 2 * words words.
+inline bool HasRunInWords(const uint64_t* x, int words, int length, uint64_t* scratch) {
+    if (length <= 0)
+        return true;
+    if (length > 64 * words)
+        return false;
+    uint64_t* run = scratch;
+    uint64_t* shifted = scratch + words;
+    std::copy(x, x + words, run);
+    const int j = std::bit_width(static_cast<unsigned>(length)) - 1;
+    for (int step = 0; step < j; ++step) {
+        ShiftDown(run, words, 1 << step, shifted);
+        for (int w = 0; w < words; ++w)
+            run[w] &= shifted[w];
+    }
+    ShiftDown(run, words, length - (1 << j), shifted);
+    uint64_t any = 0;
+    for (int w = 0; w < words; ++w)
+        any |= run[w] & shifted[w];
+    return any != 0;
+}
+
+// Longest run of one bits over several words: whole-word runs are carried
+// across borders, the rest measured word by word.
+inline int LongestRunInWords(const uint64_t* x, int words) {
+    int longest = 0;
+    int carry = 0; // ones running into this word from the words below
+    for (int w = 0; w < words; ++w) {
+        const uint64_t v = x[w];
+        if (v == ~uint64_t{0}) {
+            carry += 64;
+            continue;
+        }
+        longest = std::max({longest, carry + std::countr_one(v), LongestRunOneWord(v)});
+        carry = std::countl_one(v);
+    }
+    return std::max(longest, carry);
+}
+
+// First bit at or after pos (below nbits) that differs from `state`; nbits if none.
+inline int NextChange(const uint64_t* bits, int nbits, int pos, bool state) {
+    int w = pos / 64;
+    uint64_t x = (state ? ~bits[w] : bits[w]) & (~uint64_t{0} << (pos % 64));
+    const int words = (nbits + 63) / 64;
+    while (x == 0) {
+        if (++w >= words)
+            return nbits;
+        x = state ? ~bits[w] : bits[w];
+    }
+    return std::min(nbits, 64 * w + std::countr_zero(x));
+}
+
+inline int LongestRun(const uint64_t* bits, int nbits) {
+    int longest = 0;
+    for (int pos = NextChange(bits, nbits, 0, false); pos < nbits;) {
+        const int end = NextChange(bits, nbits, pos, true);
+        longest = std::max(longest, end - pos);
+        pos = end < nbits ? NextChange(bits, nbits, end, false) : nbits;
+    }
+    return longest;
+}
+
+// Single-word completed misses: the miss days without the newest run of misses.
+// ~h & (h - 1) is that newest run (every bit when there is no hit at all).
+inline uint64_t CompletedMissesOneWord(uint64_t hits, uint64_t valid) {
+    return ~hits & valid & ~(~hits & (hits - 1));
+}
+
+} // namespace
+
+// What the key tests of one group read, copied out of the worker so that the
+// compiler keeps it in registers across the loop.
+struct ScanContext {
+    const BlockWorker* worker;
+    const int64_t* totals; // by position
+    const uint64_t* valid;
+    uint64_t valid0;
+    uint64_t* scratch; // words
+    int64_t prefixTotal;
+    int words;
+    int days;
+};
+
+// The sort-key tests, one per measure the window can order by. passes() tells
+// whether the set whose day hits are `hits` (last lô at `position`) can enter the
+// buffer, given the entry limit (BlockWorker::kOpen before the first cut): a key,
+// the measure value times the direction, must be below it. value() is the
+// measure value itself, asked only for sets that pass.
+
+struct ByTongSoNhay {
+    static constexpr bool kNeedsHits = false;
+    template <int Words> static int64_t value(const ScanContext& w, const uint64_t*, int position) {
+        return w.prefixTotal + w.totals[position];
+    }
+    template <int Dir, int Words>
+    static bool passes(const ScanContext& w, const uint64_t* hits, int position, int64_t limit) {
+        return Dir * value<Words>(w, hits, position) < limit;
+    }
+};
+
+struct ByWin {
+    static constexpr bool kNeedsHits = true;
+    template <int Words> static int64_t value(const ScanContext& w, const uint64_t* hits, int) {
+        return PopCount<Words>(hits, w.words);
+    }
+    template <int Dir, int Words>
+    static bool passes(const ScanContext& w, const uint64_t* hits, int position, int64_t limit) {
+        return Dir * value<Words>(w, hits, position) < limit;
+    }
+};
+
+struct ByDangGan {
+    static constexpr bool kNeedsHits = true;
+    template <int Words> static int64_t value(const ScanContext& w, const uint64_t* hits, int) {
+        return TrailingMisses<Words>(hits, w.words, w.days);
+    }
+    template <int Dir, int Words>
+    static bool passes(const ScanContext& w, const uint64_t* hits, int position, int64_t limit) {
+        return Dir * value<Words>(w, hits, position) < limit;
+    }
+};
+
+struct ByTyLeVeDeu {
+    static constexpr bool kNeedsHits = true;
+
+    // Days in completed miss runs and the number of those runs.
+    template <int Words>
+    static void completedMisses(const ScanContext& w, const uint64_t* hits, int64_t& sum,
+                                int64_t& count) {
+        if constexpr (Words == 1) {
+            const uint64_t completed = CompletedMissesOneWord(hits[0], w.valid0);
+            sum = std::popcount(completed);
+            count = std::popcount(completed & ~(completed >> 1));
+        } else {
+            uint64_t* completed = w.scratch;
+            CompletedMisses(hits, w.valid, w.words, TrailingMisses<Words>(hits, w.words, w.days),
+                            completed);
+            sum = PopCount<Words>(completed, w.words);
+            count = RunCount(completed, w.words);
+        }
+    }
+
+    template <int Words> static int64_t value(const ScanContext& w, const uint64_t* hits, int) {
+        int64_t sum, count;
+        completedMisses<Words>(w, hits, sum, count);
+        return count > 0 ? RoundedHundredths(sum, count) : 0;
+    }
+
+    template <int Dir, int Words>
+    static bool passes(const ScanContext& w, const uint64_t* hits, int, int64_t limit) {
+        if (limit == BlockWorker::kOpen)
+            return true;
+        int64_t sum, count;
+        completedMisses<Words>(w, hits, sum, count);
+        // The shown value in hundredths is floor((200 sum + count) / (2 count));
+        // compared without dividing.
+        // A set without a completed miss run shows 0 (and has sum 0, count 0).
+        if constexpr (Dir < 0) {
+            const int64_t worst = -limit; // enter when the value > worst >= 0
+            return 200 * sum + count >= 2 * count * (worst + 1) + (count == 0);
+        } else {
+            const int64_t worst = limit; // enter when the value < worst
+            return (200 * sum + count < 2 * count * worst) | ((count == 0) & (worst > 0));
+        }
+    }
+};
+
+struct ByChomGan {
+    static constexpr bool kNeedsHits = true;
+
+    // Whether the longest completed miss run is at least `length` days.
+    template <int Words>
+    static bool longestAtLeast(const ScanContext& w, const uint64_t* hits, int current,
+                               int length) {
+        if constexpr (Words == 1) {
+            const uint64_t completed = CompletedMissesOneWord(hits[0], w.valid0);
+            // The completed miss days bound every run among them.
+            if (std::popcount(completed) < length)
+                return false;
+            return HasRun(completed, length);
+        } else {
+            uint64_t* completed = w.scratch;
+            CompletedMisses(hits, w.valid, w.words, current, completed);
+            if (PopCount<Words>(completed, w.words) < length)
+                return false;
+            return HasRunInWords(completed, w.words, length, w.scratch + w.words);
+        }
+    }
+
+    template <int Words> static int64_t value(const ScanContext& w, const uint64_t* hits, int) {
+        const int current = TrailingMisses<Words>(hits, w.words, w.days);
+        int longest;
+        if constexpr (Words == 1) {
+            longest = LongestRunOneWord(CompletedMissesOneWord(hits[0], w.valid0));
+        } else {
+            uint64_t* completed = w.scratch;
+            CompletedMisses(hits, w.valid, w.words, current, completed);
+            longest = LongestRunInWords(completed, w.words);
+        }
+        return std::max(0, longest - current);
+    }
+
+    template <int Dir, int Words>
+    static bool passes(const ScanContext& w, const uint64_t* hits, int, int64_t limit) {
+        if (limit == BlockWorker::kOpen)
+            return true;
+        // ChomGan = max(0, MaxGan - DangGan).
+        const int current = TrailingMisses<Words>(hits, w.words, w.days);
+        if constexpr (Dir < 0) {
+            const int64_t worst = -limit; // enter when ChomGan > worst >= 0
+            return longestAtLeast<Words>(
+                w, hits, current,
+                static_cast<int>(std::min<int64_t>(worst + 1 + current, w.days + 1)));
+        } else {
+            const int64_t worst = limit; // enter when ChomGan < worst
+            if (worst <= 0)
+                return false;
+            return !longestAtLeast<Words>(
+                w, hits, current, static_cast<int>(std::min<int64_t>(worst + current, w.days + 1)));
+        }
+    }
+};
+
+// Slots without a dedicated test: measure the set fully.
+struct ByAnySlot {
+    static constexpr bool kNeedsHits = true;
+    template <int Words>
+    static int64_t value(const ScanContext& w, const uint64_t* hits, int position) {
+        return MeasureValue(w.worker->measuresFromHits(hits, w.prefixTotal + w.totals[position]),
+                            w.worker->sortSlot());
+    }
+    template <int Dir, int Words>
+    static bool passes(const ScanContext& w, const uint64_t* hits, int position, int64_t limit) {
+        return limit == BlockWorker::kOpen || Dir * value<Words>(w, hits, position) < limit;
+    }
+};
+
+namespace {
+
+bool EntryBefore(const BlockWorker::Entry& a, const BlockWorker::Entry& b) {
+    return a.key < b.key || (a.key == b.key && a.rank < b.rank);
+}
+
+} // namespace
+
+BlockWorker::BlockWorker(const HitTables& tables, int k, int sortSlot, int sortDirection,
+                         RankBlock block, int capacity)
+    : m_tables(tables), m_k(k), m_sortSlot(sortSlot), m_sortDirection(sortDirection >= 0 ? 1 : -1),
+      m_block(block), m_capacity(std::max(1, capacity)), m_days(tables.days()),
+      m_words(tables.words()), m_levels(tables.levels()) {
+    m_levelCounts.assign(static_cast<std::size_t>(k) * tables.paddedDays(), 0);
+    m_levelTotals.assign(k, 0);
+    m_need.assign(static_cast<std::size_t>(m_levels + 1) * m_words, 0);
+    m_hitsScratch.assign(m_words, 0);
+    m_runScratch.assign(3 * static_cast<std::size_t>(m_words), 0);
+    // Room for the whole buffer up front, so the walk never allocates.
+    m_entries.reserve(
+        static_cast<std::size_t>(std::min<int64_t>(2 * int64_t{m_capacity}, block.size())));
+
+    // The largest value the sort measure can take decides whether cuts can count.
+    int64_t maxValue;
+    switch (sortSlot) {
+    case 4:
+        maxValue = 10000;
+        break;
+    case 6:
+        maxValue = 100 * int64_t{m_days};
+        break;
+    case 2:
+    case 3:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+        maxValue = m_days;
+        break;
+    default: {
+        std::vector<int64_t> totals;
+        for (int pos = 0; pos < 100; ++pos)
+            totals.push_back(tables.total(pos));
+        std::sort(totals.rbegin(), totals.rend());
+        maxValue = 0;
+        for (int i = 0; i < k; ++i)
+            maxValue += totals[i];
+    }
+    }
+    if (maxValue + 1 <= 4 * int64_t{m_capacity} + 4096) {
+        m_minKey = m_sortDirection < 0 ? -maxValue : 0;
+        m_keyCounts.assign(static_cast<std::size_t>(maxValue + 1), 0);
+    }
+}
+
+void BlockWorker::rebuildLevels(int from, const int* positions) {
+    const int padded = m_tables.paddedDays();
+    for (int t = from; t < m_k - 1; ++t) {
+        const uint8_t* below = m_levelCounts.data() + static_cast<std::size_t>(t) * padded;
+        uint8_t* level = m_levelCounts.data() + static_cast<std::size_t>(t + 1) * padded;
+        const uint8_t* column = m_tables.counts(positions[t]);
+        for (int i = 0; i < padded; ++i)
+            level[i] = static_cast<uint8_t>(below[i] + column[i]);
+        m_levelTotals[t + 1] = m_levelTotals[t] + m_tables.total(positions[t]);
+    }
+    const int top = m_k - 1;
+    m_tables.needMasks(m_levelCounts.data() + static_cast<std::size_t>(top) * padded,
+                       m_need.data());
+    m_prefixTotal = m_levelTotals[top];
+}
+
+void BlockWorker::addProgress(int64_t sets) {
+    m_processed += sets;
+    const int64_t thousands = m_processed / 1000;
+    if (thousands != m_reportedThousands) {
+        m_progress->fetch_add((thousands - m_reportedThousands) * 1000, std::memory_order_relaxed);
+        m_reportedThousands = thousands;
+    }
+}
+
+void BlockWorker::run(std::atomic<int64_t>& progress, const std::atomic<bool>& stop) {
+    m_progress = &progress;
+    m_stop = &stop;
+    const int dir = m_sortDirection;
+    if (m_words == 1) {
+        if (dir < 0)
+            dispatchSlot<-1, 1>();
+        else
+            dispatchSlot<1, 1>();
+    } else {
+        if (dir < 0)
+            dispatchSlot<-1, 0>();
+        else
+            dispatchSlot<1, 0>();
+    }
+    cutToCapacity();
+    sortKept();
+}
+
+void BlockWorker::sortKept() {
+    if (m_keyCounts.empty() || m_entries.size() < 2) {
+        std::sort(m_entries.begin(), m_entries.end(),
+                  [](const Entry& a, const Entry& b) { return EntryBefore(a, b); });
+        return;
+    }
+    // The counting path keeps entries in rank order, so a stable counting sort
+    // by key gives key order with ties by rank.
+    std::fill(m_keyCounts.begin(), m_keyCounts.end(), 0);
+    for (const Entry& e : m_entries)
+        ++m_keyCounts[static_cast<std::size_t>(e.key - m_minKey)];
+    int32_t start = 0;
+    for (int32_t& c : m_keyCounts) {
+        const int32_t n = c;
+        c = start;
+        start += n;
+    }
+    Entries sorted(m_entries.size());
+    for (const Entry& e : m_entries)
+        sorted[static_cast<std::size_t>(
+            m_keyCounts[static_cast<std::size_t>(e.key - m_minKey)]++)] = e;
+    m_entries.swap(sorted);
+}
+
+template <int Dir, int Words> void BlockWorker::dispatchSlot() {
+    switch (m_sortSlot) {
+    case 2:
+        return walk<ByWin, Dir, Words>();
+    case 5:
+        return walk<ByTongSoNhay, Dir, Words>();
+    case 6:
+        return walk<ByTyLeVeDeu, Dir, Words>();
+    case 10:
+        return walk<ByDangGan, Dir, Words>();
+    case 11:
+        return walk<ByChomGan, Dir, Words>();
+    default:
+        return walk<ByAnySlot, Dir, Words>();
+    }
+}
+
+template <class Policy, int Dir, int Words> void BlockWorker::walk() {
+    if (m_block.size() <= 0 || m_stop->load(std::memory_order_relaxed))
+        return;
+    const int k = m_k;
+    int p[kMaxSetSize];
+    CombinationByRank(m_block.first, 100, k, p);
+    int64_t rank = m_block.first;
+    int64_t remaining = m_block.size();
+    rebuildLevels(0, p);
+    for (;;) {
+        // One group: the prefix p[0..k-2] fixed, the last position running on.
+        const int first = p[k - 1];
+        const int last = static_cast<int>(std::min<int64_t>(99, first + remaining - 1));
+        scanGroup<Policy, Dir, Words>(first, last, rank);
+        const int sets = last - first + 1;
+        rank += sets;
+        remaining -= sets;
+        addProgress(sets);
+        if (remaining == 0 || m_stop->load(std::memory_order_relaxed))
+            return;
+        // Next prefix in rank order; the levels right of the changed position are
+        // rebuilt. (A bound on a prefix could skip its whole subtree here.)
+        int i = k - 2;
+        while (p[i] == 100 - k + i)
+            --i;
+        ++p[i];
+        for (int t = i + 1; t < k; ++t)
+            p[t] = p[t - 1] + 1;
+        rebuildLevels(i, p);
+    }
+}
+
+template <class Policy, int Dir, int Words>
+void BlockWorker::scanGroup(int first, int last, int64_t firstRank) {
+    // The usual thresholds 1 to 3 get a hit test with a fixed number of terms.
+    switch (m_levels) {
+    case 1:
+        return scan<Policy, Dir, Words, 1>(first, last, firstRank);
+    case 2:
+        return scan<Policy, Dir, Words, 2>(first, last, firstRank);
+    case 3:
+        return scan<Policy, Dir, Words, 3>(first, last, firstRank);
+    default:
+        return scan<Policy, Dir, Words, -1>(first, last, firstRank);
+    }
+}
+
+template <class Policy, int Dir, int Words, int Levels>
+void BlockWorker::scan(int first, int last, int64_t firstRank) {
+    const int words = WordCount<Words>(m_words);
+    const int levels = Levels >= 0 ? Levels : m_levels;
+    const uint64_t* need = m_need.data();
+    uint64_t local[Words ? Words : 1];
+    uint64_t* hits = Words ? local : m_hitsScratch.data();
+    const ScanContext context{this,
+                              m_tables.totals(),
+                              m_tables.validMask(),
+                              m_tables.validMask()[0],
+                              m_runScratch.data(),
+                              m_prefixTotal,
+                              m_words,
+                              m_days};
+    const HitTables& tables = m_tables;
+    auto computeHits = [&](int position) {
+        const uint64_t* atLeast = tables.atLeast(position);
+        for (int w = 0; w < words; ++w) {
+            uint64_t h = need[w];
+            for (int v = 1; v <= levels; ++v)
+                h |= need[v * words + w] & atLeast[(v - 1) * words + w];
+            hits[w] = h;
+        }
+    };
+    int64_t limit = m_limit;
+    for (int position = first; position <= last; ++position) {
+        if constexpr (Policy::kNeedsHits)
+            computeHits(position);
+        if (Policy::template passes<Dir, Words>(context, hits, position, limit)) [[unlikely]] {
+            if constexpr (!Policy::kNeedsHits)
+                computeHits(position);
+            keep(Dir * Policy::template value<Words>(context, hits, position),
+                 firstRank + (position - first));
+            limit = m_limit;
+        }
+    }
+}
+
+void BlockWorker::keep(int64_t key, int64_t rank) {
+    m_entries.push_back({key, rank});
+    if (m_entries.size() >= 2 * static_cast<std::size_t>(m_capacity))
+        cutToCapacity();
+}
+
+void BlockWorker::cutToCapacity() {
+    if (m_entries.size() <= static_cast<std::size_t>(m_capacity))
+        return;
+    if (m_keyCounts.empty())
+        cutBySelection();
+    else
+        cutByCounting();
+}
+
+void BlockWorker::cutByCounting() {
+    std::fill(m_keyCounts.begin(), m_keyCounts.end(), 0);
+    for (const Entry& e : m_entries)
+        ++m_keyCounts[static_cast<std::size_t>(e.key - m_minKey)];
+    // The worst key that still has a place, and how many of its rows fit.
+    int64_t room = m_capacity;
+    std::size_t worst = 0;
+    while (m_keyCounts[worst] < room)
+        room -= m_keyCounts[worst++];
+    const int64_t limit = m_minKey + static_cast<int64_t>(worst);
+    // Entries are in rank order, so the first `room` rows at the limit key are the
+    // ones with the smaller ranks.
+    std::size_t out = 0;
+    for (const Entry& e : m_entries) {
+        if (e.key < limit || (e.key == limit && room-- > 0))
+            m_entries[out++] = e;
+    }
+    m_entries.resize(out);
+    // Every later set has a larger rank than the kept ones, so it must beat the
+    // worst kept key outright.
+    m_limit = limit;
+}
+
+void BlockWorker::cutBySelection() {
+    const auto capacity = static_cast<std::size_t>(m_capacity);
+    std::nth_element(m_entries.begin(), m_entries.begin() + (capacity - 1), m_entries.end(),
+                     EntryBefore);
+    m_entries.resize(capacity);
+    // The cut leaves the worst kept entry last; rank order among the kept rows is
+    // not needed on this path, where ties are settled by comparing ranks.
+    m_limit = m_entries.back().key;
+}
+
+SetMeasures BlockWorker::measure(int64_t rank) const {
+    int p[kMaxSetSize];
+    CombinationByRank(rank, 100, m_k, p);
+    const int padded = m_tables.paddedDays();
+    uint8_t countsOnStack[1024];
+    std::vector<uint8_t> countsOnHeap;
+    uint8_t* counts = countsOnStack;
+    if (padded > 1024) {
+        countsOnHeap.resize(static_cast<std::size_t>(padded));
+        counts = countsOnHeap.data();
+    }
+    std::fill(counts, counts + padded, 0);
+    int64_t total = 0;
+    for (int i = 0; i < m_k; ++i) {
+        const uint8_t* column = m_tables.counts(p[i]);
+        for (int b = 0; b < padded; ++b)
+            counts[b] = static_cast<uint8_t>(counts[b] + column[b]);
+        total += m_tables.total(p[i]);
+    }
+    // The days whose count reaches the threshold are the first needMasks mask.
+    std::vector<uint64_t> masks(m_need.size());
+    m_tables.needMasks(counts, masks.data());
+    return measuresFromHits(masks.data(), total);
+}
+
+std::vector<KeptSet> BlockWorker::kept() const {
+    std::vector<KeptSet> out;
+    out.reserve(m_entries.size());
+    for (const Entry& e : m_entries)
+        out.push_back({e.rank, measure(e.rank)});
+    return out;
+}
+
+SetMeasures BlockWorker::measuresFromHits(const uint64_t* hits, int64_t total) const {
+    SetMeasures m;
+    m.TongSoNhay = total;
+    m.Win = PopCount<0>(hits, m_words);
+    m.Miss = m_days - m.Win;
+    m.TyLeWinHundredths = RoundedHundredths(static_cast<int64_t>(m.Win) * 100, m_days);
+    // Runs from the newest day (bit 0) to the oldest; the first one is current.
+    int64_t missSum = 0;
+    int64_t missRuns = 0;
+    for (int pos = 0; pos < m_days;) {
+        const bool hit = (hits[pos / 64] >> (pos % 64)) & 1;
+        const int end = NextChange(hits, m_days, pos, hit);
+        const int length = end - pos;
+        if (pos == 0) {
+            (hit ? m.DangThong : m.DangGan) = length;
+        } else if (hit) {
+            m.MaxThong = std::max(m.MaxThong, length);
+        } else {
+            m.MaxGan = std::max(m.MaxGan, length);
+            missSum += length;
+            ++missRuns;
+        }
+        pos = end;
+    }
+    m.ChomGan = std::max(0, m.MaxGan - m.DangGan);
+    m.TyLeVeDeuHundredths = missRuns > 0 ? RoundedHundredths(missSum, missRuns) : 0;
+    return m;
+}

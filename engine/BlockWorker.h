@@ -1,0 +1,118 @@
+#pragma once
+
+#include "HitTables.h"
+#include "NumberOrder.h"
+#include "PopulatedAllocator.h"
+#include "RankBlock.h"
+#include "SetStatistics.h"
+
+#include <atomic>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+// A set a worker kept: its rank and its measures.
+struct KeptSet {
+    int64_t rank = 0;
+    SetMeasures measures;
+    bool operator==(const KeptSet&) const = default;
+};
+
+// Walks one contiguous rank block and keeps the `capacity` sets that come first
+// in the order (sortSlot value times sortDirection ascending, then rank).
+//
+// The walk enumerates the block in rank order as a tree of prefixes: the per-day
+// counts of each prefix level are kept in byte rows and only the levels right of
+// the position that changed are rebuilt. For a fixed prefix the last position
+// runs over up to 100 lô, and each of those sets costs a few word operations on
+// day bit masks (HitTables) plus the test of its sort key against the entry limit;
+// only a set that passes has its key and rank stored. Because ranks rise during
+// the walk, a later set whose key equals the limit never displaces a kept one, so
+// the test is strict and needs no rank.
+//
+// The buffer takes passing sets in rank order until it holds twice its capacity,
+// then cuts back to the best `capacity` and tightens the limit to the worst kept
+// key. Keys of a small range are cut by counting (a histogram finds the limit, one
+// ordered pass keeps the rows, ties at the limit by rank for free); wider ones by
+// a linear selection. The measures and texts are worked out only for the kept
+// sets that are asked for, after the walk.
+class BlockWorker {
+public:
+    BlockWorker(const HitTables& tables, int k, int sortSlot, int sortDirection, RankBlock block,
+                int capacity = kMaxBufferSize);
+
+    // Walks the block until its end or until stop is seen set (checked before the
+    // first set and after each group of sets sharing a prefix), then measures the
+    // kept sets. progress receives whole thousands of evaluated sets.
+    void run(std::atomic<int64_t>& progress, const std::atomic<bool>& stop);
+
+    // The entry limit before the first cut: every set enters. After a cut a set
+    // enters when its key is below the worst kept key.
+    static constexpr int64_t kOpen = std::numeric_limits<int64_t>::max();
+
+    int64_t processed() const { return m_processed; }
+    const RankBlock& block() const { return m_block; }
+    int sortSlot() const { return m_sortSlot; }
+    int sortDirection() const { return m_sortDirection; }
+
+    // A kept set before measuring: its key (sort value times direction) and rank.
+    struct Entry {
+        int64_t key;
+        int64_t rank;
+    };
+    using Entries = std::vector<Entry, PopulatedAllocator<Entry>>;
+    // Kept sets, best first (key, then rank), once run() has returned.
+    const Entries& entries() const { return m_entries; }
+    // The measures of a kept set of this block's run.
+    SetMeasures measure(int64_t rank) const;
+    // Kept sets with their measures, best first.
+    std::vector<KeptSet> kept() const;
+
+private:
+    template <int Dir, int Words> void dispatchSlot();
+    template <class Policy, int Dir, int Words> void walk();
+    template <class Policy, int Dir, int Words>
+    void scanGroup(int first, int last, int64_t firstRank);
+    template <class Policy, int Dir, int Words, int Levels>
+    void scan(int first, int last, int64_t firstRank);
+
+    void rebuildLevels(int from, const int* positions);
+    void addProgress(int64_t sets);
+    void keep(int64_t key, int64_t rank);
+    void cutToCapacity();
+    void cutByCounting();
+    void cutBySelection();
+    void sortKept();
+    SetMeasures measuresFromHits(const uint64_t* hits, int64_t total) const;
+
+    friend struct ByAnySlot;
+
+    const HitTables& m_tables;
+    int m_k;
+    int m_sortSlot;
+    int m_sortDirection;
+    RankBlock m_block;
+    int m_capacity;
+    int m_days;
+    int m_words;
+    int m_levels;
+
+    int64_t m_limit = kOpen;
+    Entries m_entries; // up to 2 * capacity
+    // Keys run from m_minKey to m_minKey + m_keyCounts.size() - 1 when counting is
+    // used; empty otherwise.
+    int64_t m_minKey = 0;
+    std::vector<int32_t> m_keyCounts;
+
+    std::vector<uint8_t> m_levelCounts; // k levels of paddedDays bytes; level 0 all zero
+    std::vector<int64_t> m_levelTotals;
+    std::vector<uint64_t> m_need;        // (levels + 1) * words, see HitTables::needMasks
+    std::vector<uint64_t> m_hitsScratch; // words
+    mutable std::vector<uint64_t> m_runScratch;
+    int64_t m_prefixTotal = 0;
+
+    int64_t m_processed = 0;
+    int64_t m_reportedThousands = 0;
+    std::atomic<int64_t>* m_progress = nullptr;
+    const std::atomic<bool>* m_stop = nullptr;
+};

@@ -1,0 +1,94 @@
+#include "HitTables.h"
+
+#include "KqxsError.h"
+#include "NumberOrder.h"
+
+#include <algorithm>
+#include <emmintrin.h>
+
+namespace {
+
+// Bits of the 64 bytes at p that satisfy pred(byte), bit b for byte b.
+template <typename Compare> uint64_t ByteMask(const uint8_t* p, Compare compare) {
+    uint64_t mask = 0;
+    for (int part = 0; part < 4; ++part) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
+        const auto bits = static_cast<uint32_t>(_mm_movemask_epi8(compare(bytes)));
+        mask |= static_cast<uint64_t>(bits & 0xFFFFu) << (16 * part);
+    }
+    return mask;
+}
+
+} // namespace
+
+HitTables::HitTables(const DayTable& table, int threshold)
+    : m_days(table.days()), m_words((table.days() + 63) / 64), m_threshold(threshold) {
+    if (m_days < 1)
+        throw KqxsError(QStringLiteral("the day table holds no day"));
+
+    int maxCount = 0;
+    for (int d = 0; d < m_days; ++d) {
+        int rowSum = 0;
+        for (int lo = 0; lo < DayTable::kColumns; ++lo) {
+            const int32_t c = table.at(d, lo);
+            if (c < 0)
+                throw KqxsError(QStringLiteral("negative count on day %1").arg(d));
+            rowSum += c;
+            if (rowSum > 255)
+                throw KqxsError(QStringLiteral("day %1 counts more than 255 prizes").arg(d));
+            maxCount = std::max(maxCount, c);
+        }
+    }
+    // Levels above the largest single count can never be reached.
+    m_levels = threshold <= 0 ? 0 : std::min(threshold, maxCount);
+
+    const int padded = paddedDays();
+    m_valid.assign(m_words, 0);
+    for (int i = 0; i < m_days; ++i)
+        m_valid[i / 64] |= uint64_t{1} << (i % 64);
+
+    m_counts.assign(static_cast<std::size_t>(100) * padded, 0);
+    m_atLeast.assign(static_cast<std::size_t>(100) * m_levels * m_words, 0);
+    m_totals.assign(100, 0);
+    for (int pos = 0; pos < 100; ++pos) {
+        const int lo = kNumberOrder[pos];
+        uint8_t* bytes = m_counts.data() + static_cast<std::size_t>(pos) * padded;
+        uint64_t* masks = m_atLeast.data() + static_cast<std::size_t>(pos) * m_levels * m_words;
+        for (int i = 0; i < m_days; ++i) {
+            const int c = table.at(m_days - 1 - i, lo);
+            bytes[i] = static_cast<uint8_t>(c);
+            m_totals[pos] += c;
+            for (int v = 1; v <= std::min(c, m_levels); ++v)
+                masks[(v - 1) * m_words + i / 64] |= uint64_t{1} << (i % 64);
+        }
+    }
+}
+
+void HitTables::needMasks(const uint8_t* prefixCounts, uint64_t* out) const {
+    const int t = m_threshold;
+    for (int w = 0; w < m_words; ++w) {
+        const uint8_t* p = prefixCounts + 64 * w;
+        const uint64_t valid = m_valid[w];
+        if (t <= 0) {
+            out[w] = valid;
+        } else if (t > 255) {
+            out[w] = 0;
+        } else {
+            const __m128i limit = _mm_set1_epi8(static_cast<char>(t));
+            // Unsigned bytes: count >= t exactly when max(count, t) == count.
+            out[w] = valid & ByteMask(p, [&](__m128i b) {
+                         return _mm_cmpeq_epi8(_mm_max_epu8(b, limit), b);
+                     });
+        }
+        for (int v = 1; v <= m_levels; ++v) {
+            const int need = t - v; // >= 0, as v <= t
+            if (need > 255) {
+                out[v * m_words + w] = 0;
+                continue;
+            }
+            const __m128i value = _mm_set1_epi8(static_cast<char>(need));
+            out[v * m_words + w] =
+                valid & ByteMask(p, [&](__m128i b) { return _mm_cmpeq_epi8(b, value); });
+        }
+    }
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "DayTable.h"
+
+#include <cstdint>
+#include <vector>
+
+// The day table of a run turned into the layout the set kernel reads, built once
+// per run and shared read-only by all workers.
+//
+// Days are bits: bit i of the day masks (word i / 64, bit i % 64) is day D-1-i, so
+// the newest day is bit 0 and a set's current run is its trailing run of equal
+// bits. Everything is indexed by position in the number order, the order in which
+// a block walks the sets.
+class HitTables {
+public:
+    // Throws KqxsError for an empty table, a negative count, or a day whose counts
+    // add up to more than 255 (the per-day sums are held in bytes).
+    HitTables(const DayTable& table, int threshold);
+
+    int days() const { return m_days; }
+    int words() const { return m_words; }
+    int threshold() const { return m_threshold; }
+    // Number of "at least v" levels the threshold can use: a day whose prefix count
+    // is T - v needs v more from the last lô, v = 1..levels().
+    int levels() const { return m_levels; }
+    // Bytes of one day-count row: words() * 64, the days past D are zero.
+    int paddedDays() const { return m_words * 64; }
+
+    const uint64_t* validMask() const { return m_valid.data(); }
+    // Counts of the lô at a position, one byte per day bit.
+    const uint8_t* counts(int position) const {
+        return m_counts.data() + static_cast<std::size_t>(position) * paddedDays();
+    }
+    // levels() masks of words() words: mask v-1 holds the days whose count of the
+    // lô at this position is at least v.
+    const uint64_t* atLeast(int position) const {
+        return m_atLeast.data() + static_cast<std::size_t>(position) * m_levels * m_words;
+    }
+    // Sum of the lô's counts over all days.
+    int64_t total(int position) const { return m_totals[position]; }
+    const int64_t* totals() const { return m_totals.data(); }
+
+    // From the per-day counts of a set's first lô (paddedDays() bytes), the masks
+    // that make the last lô's hit test a few word operations: out[0] the days that
+    // already hit, out[v] the days that hit when the last lô adds at least v there,
+    // v = 1..levels(); (levels() + 1) * words() words.
+    void needMasks(const uint8_t* prefixCounts, uint64_t* out) const;
+
+private:
+    int m_days = 0;
+    int m_words = 0;
+    int m_threshold = 0;
+    int m_levels = 0;
+    std::vector<uint64_t> m_valid;
+    std::vector<uint8_t> m_counts;
+    std::vector<uint64_t> m_atLeast;
+    std::vector<int64_t> m_totals;
+};

@@ -1,0 +1,192 @@
+#include "StatisticRun.h"
+
+#include "BlockWorker.h"
+#include "HitTables.h"
+#include "KqxsError.h"
+#include "NumberOrder.h"
+#include "SetStatistics.h"
+
+#include <algorithm>
+
+int WorkerCount(int processors, int64_t total) {
+    int64_t w =
+        processors > 0 ? processors : static_cast<int64_t>(std::thread::hardware_concurrency());
+    w = std::min<int64_t>(w, kMaxWorkers);
+    if (w >= total)
+        w = total;
+    if (w < 1)
+        w = 1;
+    return static_cast<int>(w);
+}
+
+std::vector<RankBlock> PartitionRanks(int64_t total, int workers) {
+    std::vector<RankBlock> blocks;
+    if (workers < 1)
+        return blocks;
+    const int64_t q = total / workers;
+    const int64_t r = total % workers;
+    int64_t start = 1;
+    for (int i = 0; i < workers; ++i) {
+        const int64_t end = start + q - 1 + (i == workers - 1 ? r : 0);
+        blocks.push_back({start, end});
+        start = end + 1;
+    }
+    return blocks;
+}
+
+StatisticRun::StatisticRun(const DayTable& table, RunSettings settings)
+    : m_table(table), m_settings(settings) {
+    if (settings.k < 1 || settings.k > kMaxSetSize)
+        throw KqxsError(
+            QStringLiteral("set size %1 is outside 1..%2").arg(settings.k).arg(kMaxSetSize));
+    m_settings.sortDirection = settings.sortDirection >= 0 ? 1 : -1;
+    m_tables = std::make_unique<HitTables>(table, settings.threshold);
+    m_total = CalculateCombinations(100, settings.k);
+    // An explicit worker count is taken as given (within the total); 0 asks for
+    // the machine's logical processors, at most eight.
+    const int workers =
+        settings.workers > 0
+            ? static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(settings.workers, m_total)))
+            : WorkerCount(0, m_total);
+    m_blocks = PartitionRanks(m_total, workers);
+    for (const RankBlock& block : m_blocks)
+        m_workers.push_back(std::make_unique<BlockWorker>(*m_tables, settings.k, settings.sortSlot,
+                                                          m_settings.sortDirection, block));
+}
+
+StatisticRun::~StatisticRun() {
+    requestStop();
+    for (std::thread& thread : m_threads)
+        if (thread.joinable())
+            thread.join();
+}
+
+void StatisticRun::start(std::function<void()> onFinished) {
+    if (!m_threads.empty())
+        throw KqxsError(QStringLiteral("the run has already been started"));
+    m_onFinished = std::move(onFinished);
+    m_running.store(static_cast<int>(m_workers.size()));
+    m_threads.reserve(m_workers.size());
+    for (auto& worker : m_workers) {
+        BlockWorker* w = worker.get();
+        m_threads.emplace_back([this, w] {
+            w->run(m_progress, m_stop);
+            workerDone();
+        });
+    }
+}
+
+void StatisticRun::workerDone() {
+    if (m_running.fetch_sub(1) != 1)
+        return;
+    // The last worker out: every buffer is final.
+    m_finished.store(true);
+    if (m_onFinished)
+        m_onFinished();
+    {
+        std::lock_guard lock(m_doneMutex);
+        m_ended = true;
+    }
+    m_doneCondition.notify_all();
+}
+
+void StatisticRun::requestStop() {
+    m_stop.store(true, std::memory_order_relaxed);
+}
+
+void StatisticRun::wait() {
+    if (m_threads.empty())
+        return;
+    std::unique_lock lock(m_doneMutex);
+    m_doneCondition.wait(lock, [this] { return m_ended; });
+}
+
+bool StatisticRun::isFinished() const {
+    return m_finished.load();
+}
+int64_t StatisticRun::progress() const {
+    return m_progress.load(std::memory_order_relaxed);
+}
+int64_t StatisticRun::total() const {
+    return m_total;
+}
+int StatisticRun::workerCount() const {
+    return static_cast<int>(m_workers.size());
+}
+const std::vector<RankBlock>& StatisticRun::blocks() const {
+    return m_blocks;
+}
+const RunSettings& StatisticRun::settings() const {
+    return m_settings;
+}
+
+std::vector<ResultRow> StatisticRun::collect(int sortSlot, int sortDirection, int count) const {
+    std::vector<ResultRow> rows;
+    if (count <= 0)
+        return rows;
+    const int64_t dir = sortDirection >= 0 ? 1 : -1;
+    auto addRow = [&](int64_t rank, const SetMeasures& m) {
+        rows.push_back(MakeResultRow(rank, m_settings.k, m, m_settings.decimalSeparator));
+        rows.back().STT = static_cast<int64_t>(rows.size());
+    };
+
+    if (sortSlot == m_settings.sortSlot && dir == m_settings.sortDirection) {
+        // Ordered as the workers kept them: merge their sorted buffers and measure
+        // only the rows shown.
+        std::vector<std::size_t> next(m_workers.size(), 0);
+        while (static_cast<int>(rows.size()) < count) {
+            const BlockWorker* best = nullptr;
+            std::size_t bestIndex = 0;
+            for (std::size_t w = 0; w < m_workers.size(); ++w) {
+                const auto& entries = m_workers[w]->entries();
+                if (next[w] >= entries.size())
+                    continue;
+                const BlockWorker::Entry& e = entries[next[w]];
+                if (!best || e.key < best->entries()[next[bestIndex]].key ||
+                    (e.key == best->entries()[next[bestIndex]].key &&
+                     e.rank < best->entries()[next[bestIndex]].rank)) {
+                    best = m_workers[w].get();
+                    bestIndex = w;
+                }
+            }
+            if (!best)
+                break;
+            const int64_t rank = best->entries()[next[bestIndex]++].rank;
+            addRow(rank, best->measure(rank));
+        }
+        return rows;
+    }
+
+    // Another order than the workers': every kept set is measured, then ordered.
+    // TyLeVeDeu orders by the hundredths its text shows, which is what reading
+    // the text back as a number gives; the other slots are whole numbers.
+    std::vector<KeptSet> merged;
+    for (const auto& worker : m_workers) {
+        std::vector<KeptSet> kept = worker->kept();
+        merged.insert(merged.end(), kept.begin(), kept.end());
+    }
+    auto before = [&](const KeptSet& a, const KeptSet& b) {
+        const int64_t ka = dir * MeasureValue(a.measures, sortSlot);
+        const int64_t kb = dir * MeasureValue(b.measures, sortSlot);
+        return ka < kb || (ka == kb && a.rank < b.rank);
+    };
+    const auto n = std::min<std::size_t>(merged.size(), static_cast<std::size_t>(count));
+    std::partial_sort(merged.begin(), merged.begin() + static_cast<std::ptrdiff_t>(n), merged.end(),
+                      before);
+    rows.reserve(n);
+    for (std::size_t i = 0; i < n; ++i)
+        addRow(merged[i].rank, merged[i].measures);
+    return rows;
+}
+
+std::vector<ResultRow> StatisticRun::workerRows(int worker) const {
+    std::vector<ResultRow> rows;
+    for (const KeptSet& set : m_workers.at(static_cast<std::size_t>(worker))->kept())
+        rows.push_back(
+            MakeResultRow(set.rank, m_settings.k, set.measures, m_settings.decimalSeparator));
+    return rows;
+}
+
+int64_t StatisticRun::workerProcessed(int worker) const {
+    return m_workers.at(static_cast<std::size_t>(worker))->processed();
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "DayTable.h"
+#include "RankBlock.h"
+#include "ResultRow.h"
+
+#include <QChar>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// Workers used when the machine has more logical processors.
+inline constexpr int kMaxWorkers = 8;
+
+struct RunSettings {
+    int k = 4;
+    int threshold = 1;
+    int sortSlot = 5;       // slot the workers' buffers are ordered by (read at start)
+    int sortDirection = -1; // -1 descending, +1 ascending
+    int workers = 0; // 0: logical processors, at most 8 (then capped by C(100,k), at least 1)
+    QChar decimalSeparator = u'.';
+};
+
+// The worker count for a run: processors (0: this machine's logical processors)
+// capped at 8, then at total, at least 1.
+int WorkerCount(int processors, int64_t total);
+// Ranks 1..total cut into `workers` contiguous blocks of total / workers ranks,
+// the last also taking the remainder.
+std::vector<RankBlock> PartitionRanks(int64_t total, int workers);
+
+class BlockWorker;
+class HitTables;
+
+// One statistics run over a day table: the workers, their buffers, progress, stop
+// and the collection of their rows.
+class StatisticRun {
+public:
+    // The table must outlive the run, unchanged. Throws KqxsError for k outside
+    // 1..10, an empty table, or counts the engine cannot hold (negative, or a day
+    // whose counts add up to more than 255; a real day has 27 prizes).
+    StatisticRun(const DayTable& table, RunSettings settings);
+    // Requests stop and joins: never leaves threads running.
+    ~StatisticRun();
+    StatisticRun(const StatisticRun&) = delete;
+    StatisticRun& operator=(const StatisticRun&) = delete;
+
+    // Starts the workers and returns at once. onFinished runs exactly once, on a
+    // worker thread, after every worker has left its loop (block done or stop
+    // requested). A window posts it to its own thread. It must not destroy the run
+    // nor wait() for it. Call start once.
+    void start(std::function<void()> onFinished = {});
+    // Each worker ends after its current group of sets (at most 100).
+    void requestStop();
+    // Blocks until all workers have ended and onFinished has returned (needs
+    // nothing from the caller's thread).
+    void wait();
+    bool isFinished() const;
+    // Sets evaluated, advanced by each worker in whole thousands.
+    int64_t progress() const;
+    // C(100, k).
+    int64_t total() const;
+    int workerCount() const;
+    const std::vector<RankBlock>& blocks() const;
+    const RunSettings& settings() const;
+    // Sets one worker has evaluated (exact, not in thousands); read when finished.
+    int64_t workerProcessed(int worker) const;
+
+    // Merge the buffers in worker order, order by (sortSlot, sortDirection) with
+    // ties by rank, cut to count (count <= 0: empty), number slot 0 from 1. Call
+    // only when finished.
+    std::vector<ResultRow> collect(int sortSlot, int sortDirection, int count) const;
+    // Kept rows of one worker, best first by the run's own order, slot 0 the rank.
+    std::vector<ResultRow> workerRows(int worker) const;
+
+private:
+    void workerDone();
+
+    const DayTable& m_table;
+    RunSettings m_settings;
+    std::unique_ptr<HitTables> m_tables;
+    int64_t m_total = 0;
+    std::vector<RankBlock> m_blocks;
+    std::vector<std::unique_ptr<BlockWorker>> m_workers;
+    std::vector<std::thread> m_threads;
+    std::function<void()> m_onFinished;
+    std::atomic<int64_t> m_progress{0};
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_running{0};
+    std::atomic<bool> m_finished{false};
+    bool m_ended = false; // onFinished has returned; guarded by m_doneMutex
+    std::mutex m_doneMutex;
+    std::condition_variable m_doneCondition;
+};

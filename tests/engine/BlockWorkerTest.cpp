@@ -1,0 +1,185 @@
+#include "BlockWorker.h"
+#include "EngineTestSupport.h"
+#include "KqxsError.h"
+#include "NumberOrder.h"
+#include "SortOrder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<ResultRow> KeptRows(const BlockWorker& worker, int k) {
+    std::vector<ResultRow> rows;
+    for (const KeptSet& set : worker.kept())
+        rows.push_back(MakeResultRow(set.rank, k, set.measures, u'.'));
+    return rows;
+}
+
+std::vector<ResultRow> RunWorker(const HitTables& tables, int k, int slot, int direction,
+                                 RankBlock block, int capacity) {
+    BlockWorker worker(tables, k, slot, direction, block, capacity);
+    std::atomic<int64_t> progress{0};
+    std::atomic<bool> stop{false};
+    worker.run(progress, stop);
+    EXPECT_EQ(worker.processed(), block.size());
+    EXPECT_EQ(progress.load(), block.size() / 1000 * 1000);
+    return KeptRows(worker, k);
+}
+
+// Compares row lists one by one, so a failure names the first differing row.
+void ExpectSameRows(const std::vector<ResultRow>& actual, const std::vector<ResultRow>& expected) {
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+        ASSERT_EQ(actual[i].STT, expected[i].STT) << "row " << i;
+        ASSERT_EQ(actual[i], expected[i]) << "row " << i << " rank " << expected[i].STT;
+    }
+}
+
+const int kSlots[] = {2, 5, 6, 10, 11, 3, 4, 7, 8, 9};
+const int kDayCounts[] = {1, 9, 30, 64, 65, 200};
+
+} // namespace
+
+// The fast kernel against the plain evaluation on random tables: every set size
+// 1..6, thresholds 0..3, every slot and direction, one- and several-word day
+// masks, small buffers so that the entry test is exercised on almost every set.
+TEST(BlockWorker, KeepsTheSameRowsAsThePlainEvaluation) {
+    std::mt19937 rng(20240611);
+    int caseNumber = 0;
+    for (int k = 1; k <= 6; ++k) {
+        for (int threshold = 0; threshold <= 3; ++threshold) {
+            const int days = kDayCounts[(k + threshold) % 6];
+            const DayTable table = RandomDayTable(days, rng, threshold >= 2 ? 12 : 40);
+            const HitTables tables(table, threshold);
+            const int64_t total = CalculateCombinations(100, k);
+            for (int slot : kSlots) {
+                for (int direction : {-1, +1}) {
+                    ++caseNumber;
+                    // Small set sizes walk everything; larger ones a random block
+                    // that starts and ends inside a prefix group.
+                    RankBlock block{1, total};
+                    if (k >= 3) {
+                        const int64_t length = k == 3 ? 2500 : 900;
+                        std::uniform_int_distribution<int64_t> start(1, total - length);
+                        block.first = start(rng);
+                        block.last = block.first + length - 1;
+                    }
+                    const int capacity = (caseNumber % 3 == 0) ? 1 : 37;
+                    SCOPED_TRACE(testing::Message()
+                                 << "k=" << k << " T=" << threshold << " D=" << days
+                                 << " slot=" << slot << " dir=" << direction << " block "
+                                 << block.first << ".." << block.last << " cap " << capacity);
+                    ExpectSameRows(
+                        RunWorker(tables, k, slot, direction, block, capacity),
+                        PlainTopRows(table, k, threshold, block, slot, direction, capacity));
+                }
+            }
+        }
+    }
+}
+
+TEST(BlockWorker, ThresholdBeyondEveryCountAndHeavyDays) {
+    std::mt19937 rng(7);
+    const DayTable table = RandomDayTable(70, rng, 3); // many lô drawn 5+ times a day
+    for (int threshold : {5, 9, 28, 300, -4}) {
+        const HitTables tables(table, threshold);
+        for (int slot : {2, 6, 11}) {
+            SCOPED_TRACE(testing::Message() << "T=" << threshold << " slot " << slot);
+            const RankBlock block{1, 4950};
+            ExpectSameRows(RunWorker(tables, 2, slot, -1, block, 25),
+                           PlainTopRows(table, 2, threshold, block, slot, -1, 25));
+        }
+    }
+}
+
+// A block larger than the buffer: exactly the 50000 rows that come first among
+// all rows of the block, in order, whatever the measure and direction.
+TEST(BlockWorker, FullBufferKeepsTheFirstFiftyThousandOfALargerBlock) {
+    std::mt19937 rng(99);
+    const DayTable table = RandomDayTable(30, rng, 30);
+    const int k = 3;
+    const RankBlock block{1, CalculateCombinations(100, k)};
+    std::vector<ResultRow> all;
+    for (int64_t rank = block.first; rank <= block.last; ++rank)
+        all.push_back(PlainRow(table, k, 1, rank));
+    const HitTables tables(table, 1);
+    for (int slot : {2, 5, 6, 10, 11}) {
+        for (int direction : {-1, +1}) {
+            SCOPED_TRACE(testing::Message() << "slot " << slot << " dir " << direction);
+            std::vector<ResultRow> expected = all;
+            std::partial_sort(expected.begin(), expected.begin() + kMaxBufferSize, expected.end(),
+                              [&](const ResultRow& a, const ResultRow& b) {
+                                  return ResultComesBefore(a, b, slot, direction);
+                              });
+            expected.resize(kMaxBufferSize);
+            ExpectSameRows(RunWorker(tables, k, slot, direction, block, kMaxBufferSize), expected);
+        }
+    }
+}
+
+TEST(BlockWorker, FullBufferOnABlockOfFourStartingMidGroup) {
+    std::mt19937 rng(5);
+    const DayTable table = RandomDayTable(40, rng, 20);
+    const HitTables tables(table, 2);
+    const RankBlock block{1'234'567, 1'234'567 + 60'000};
+    for (int slot : {6, 11}) {
+        SCOPED_TRACE(testing::Message() << "slot " << slot);
+        ExpectSameRows(RunWorker(tables, 4, slot, -1, block, kMaxBufferSize),
+                       PlainTopRows(table, 4, 2, block, slot, -1, kMaxBufferSize));
+    }
+}
+
+TEST(BlockWorker, ReportsWholeThousandsAndStopsAtOnce) {
+    std::mt19937 rng(1);
+    const DayTable table = RandomDayTable(30, rng);
+    const HitTables tables(table, 1);
+    {
+        BlockWorker worker(tables, 3, 5, -1, {1000, 3499});
+        std::atomic<int64_t> progress{0};
+        std::atomic<bool> stop{false};
+        worker.run(progress, stop);
+        EXPECT_EQ(progress.load(), 2000); // a block of 2500 reports twice
+        EXPECT_EQ(worker.processed(), 2500);
+    }
+    {
+        BlockWorker worker(tables, 3, 5, -1, {1, 161700});
+        std::atomic<int64_t> progress{0};
+        std::atomic<bool> stop{true};
+        worker.run(progress, stop);
+        EXPECT_EQ(worker.processed(), 0);
+        EXPECT_TRUE(worker.kept().empty());
+    }
+}
+
+TEST(HitTables, RefusesTablesTheKernelCannotHold) {
+    EXPECT_THROW(HitTables(DayTable(0), 1), KqxsError);
+    DayTable negative(2);
+    negative.row(1)[3] = -1;
+    EXPECT_THROW(HitTables(negative, 1), KqxsError);
+    DayTable crowded(1);
+    for (int lo = 0; lo < 100; ++lo)
+        crowded.row(0)[lo] = 3;
+    EXPECT_THROW(HitTables(crowded, 1), KqxsError);
+}
+
+// The same comparison on real draws (skipped without the archive): long windows
+// with many words, thresholds 1 and 2, blocks that fill their buffer.
+TEST(BlockWorker, KeepsTheSameRowsOnRealDraws) {
+    if (ArchiveDays(1).empty())
+        GTEST_SKIP() << "draw archive not present";
+    for (int days : {30, 365, 1000}) {
+        const DayTable table = ArchiveDays(days);
+        for (int threshold : {1, 2}) {
+            const HitTables tables(table, threshold);
+            for (int slot : {2, 5, 6, 10, 11}) {
+                for (int direction : {-1, +1}) {
+                    const RankBlock block{70001, 70000 + (days == 30 ? 20000 : 3000)};
+                    SCOPED_TRACE(testing::Message() << "D=" << days << " T=" << threshold
+                                                    << " slot " << slot << " dir " << direction);
+                    ExpectSameRows(RunWorker(tables, 3, slot, direction, block, 500),
+                                   PlainTopRows(table, 3, threshold, block, slot, direction, 500));
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,195 @@
+#include "DrawStore.h"
+#include "KQXSDatabase.h"
+#include "NgayText.h"
+#include "StatisticRun.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+namespace {
+
+struct CliResult {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Twelve days from 2024-01-01; the fifth has an empty prize and is not usable.
+class ThongkeCli : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        m_db = m_dir.filePath(QStringLiteral("KQXS.db"));
+        KQXSDatabase db(m_db, KQXSDatabase::OpenMode::CreateIfMissing);
+        db.open();
+        std::vector<TKQXSRecord> records;
+        const DayNumber first = DayNumberFromDate(QDate(2024, 1, 1));
+        for (int i = 0; i < 12; ++i) {
+            TKQXSRecord r;
+            r.NgayDate = first + i;
+            r.Ngay = FormatNgayText(r.NgayDate);
+            r.Thu = GetThuLabel(r.NgayDate);
+            for (int p = 0; p < kPrizeCount; ++p) {
+                const int lo = (i * 37 + p * p * 11 + p) % 100;
+                r.Prizes[p] = QStringLiteral("%1").arg(lo + 100 * (p + 3), kPrizeDigits[p], 10,
+                                                       QLatin1Char('0'));
+            }
+            if (i == 4)
+                r.Prizes[9].clear();
+            records.push_back(r);
+        }
+        db.upsertAll(records);
+        db.close();
+    }
+
+    CliResult run(QStringList args, const QString& locale = QStringLiteral("C.UTF-8")) {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LC_ALL"), locale);
+        env.insert(QStringLiteral("LANG"), locale);
+        process.setProcessEnvironment(env);
+        args.prepend(m_db);
+        args.prepend(QStringLiteral("--db"));
+        process.start(QStringLiteral(KQXS_THONGKE_PATH), args);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    // The rows the engine gives for the same inputs, as CSV lines.
+    QStringList expectedCsv(int k, int days, int sortIndex, int orderIndex, int count) {
+        RecordingMessageSink messages;
+        DrawStore store(messages, m_db);
+        store.ConnectDatabase();
+        store.LoadKQXSData();
+        EXPECT_TRUE(store.PrepareValidData(DayNumberFromDate(QDate(2024, 1, 13)), days));
+        RunSettings settings;
+        settings.k = k;
+        settings.sortSlot = sortIndex == 2 ? 6 : 5;
+        settings.sortDirection = orderIndex == 1 ? 1 : -1;
+        StatisticRun statistics(store.FLookupTable(), settings);
+        statistics.start();
+        statistics.wait();
+        QStringList lines;
+        for (const ResultRow& r :
+             statistics.collect(settings.sortSlot, settings.sortDirection, count)) {
+            lines << QStringLiteral("%1,\"%2\",%3,%4,%5,%6,%7,%8,%9,%10,%11,%12")
+                         .arg(r.STT)
+                         .arg(r.BoLo)
+                         .arg(r.Win)
+                         .arg(r.Miss)
+                         .arg(r.TyLeWin)
+                         .arg(r.TongSoNhay)
+                         .arg(r.TyLeVeDeu)
+                         .arg(r.MaxThong)
+                         .arg(r.DangThong)
+                         .arg(r.MaxGan)
+                         .arg(r.DangGan)
+                         .arg(r.ChomGan);
+        }
+        return lines;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_db;
+};
+
+const char kHeader[] =
+    "STT,BoLo,Win,Miss,TyLeWin,TongSoNhay,TyLeVeDeu,MaxThong,DangThong,MaxGan,DangGan,ChomGan";
+
+} // namespace
+
+TEST_F(ThongkeCli, CsvRowsAreTheEngineRows) {
+    for (const auto& [sort, order] : {std::pair{0, 0}, std::pair{2, 1}}) {
+        const CliResult r =
+            run({"--date", "2024-01-13", "--days", "10", "--k", "2", "--results", "7", "--sort",
+                 QString::number(sort), "--order", QString::number(order), "--format", "csv"},
+                QStringLiteral("de_DE.UTF-8"));
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 8);
+        EXPECT_EQ(lines.takeFirst(), kHeader);
+        // "." whatever the locale; the set text quoted for its comma.
+        EXPECT_EQ(lines, expectedCsv(2, 10, sort, order, 7));
+    }
+}
+
+TEST_F(ThongkeCli, TableIsAlignedAndUsesTheLocaleSeparator) {
+    const CliResult r = run({"--date", "2024-01-13", "--days", "10", "--k", "1", "--results", "4"},
+                            QStringLiteral("de_DE.UTF-8"));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("STT")));
+    for (const QString& line : lines)
+        EXPECT_EQ(line.size(), lines[0].size()) << line.toStdString();
+    EXPECT_TRUE(lines[1].contains(u'%'));
+    EXPECT_TRUE(lines[1].contains(u',')) << lines[1].toStdString();
+}
+
+TEST_F(ThongkeCli, RefusedInputsExitWithTwo) {
+    const struct {
+        QStringList args;
+        const char* message;
+    } cases[] = {
+        {{"--k", "0"}, "Số lô trên 1 bộ phải từ 1 đến 10!"},
+        {{"--k", "11"}, "Số lô trên 1 bộ phải từ 1 đến 10!"},
+        {{"--k", "abc"}, "Vui lòng kiểm tra lại các thông số nhập vào!"},
+        {{"--days", "0"}, "Số ngày thống kê phải lớn hơn 0!"},
+        {{"--days", "-3"}, "Số ngày thống kê phải lớn hơn 0!"},
+        {{"--sort", "5"}, "Vui lòng chọn kiểu thống kê!"},
+        {{"--order", "2"}, "Vui lòng chọn kiểu sắp xếp!"},
+        {{"--bogus"}, "--bogus"},
+        {{"--days"}, "--days"},
+        {{"--date", "2024-02-30"}, "2024-02-30"},
+        {{"--format", "xml"}, "xml"},
+    };
+    for (const auto& c : cases) {
+        const CliResult r = run(c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.args.join(u' ').toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message))) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+}
+
+TEST_F(ThongkeCli, TooFewUsableDaysExitWithThree) {
+    // Eleven usable days before 2024-01-13: the fifth day lacks a prize.
+    const CliResult r = run({"--date", "2024-01-13", "--days", "12"});
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_TRUE(
+        r.err.contains(QStringLiteral("Chỉ tìm được 11 ngày dữ liệu hợp lệ, yêu cầu 12 ngày!")))
+        << r.err.toStdString();
+    EXPECT_EQ(run({"--date", "2024-01-13", "--days", "11", "--k", "1"}).exitCode, 0);
+}
+
+TEST_F(ThongkeCli, NoRowsAskedGivesTheEmptyMessage) {
+    const CliResult r = run(
+        {"--date", "2024-01-13", "--days", "5", "--k", "1", "--results", "0", "--format", "csv"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out.trimmed(), kHeader);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Không tìm thấy kết quả nào phù hợp")));
+}
+
+TEST_F(ThongkeCli, InterruptPrintsTheRowsGatheredSoFar) {
+    QProcess process;
+    process.start(QStringLiteral(KQXS_THONGKE_PATH),
+                  {"--db", m_db, "--date", "2024-01-13", "--days", "10", "--k", "6", "--workers",
+                   "1", "--results", "3", "--format", "csv"});
+    ASSERT_TRUE(process.waitForStarted());
+    QThread::msleep(400);
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_TRUE(err.contains(QStringLiteral("Đã dừng"))) << err.toStdString();
+    const QStringList lines =
+        QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("1,\"")));
+}

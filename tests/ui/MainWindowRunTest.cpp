@@ -1,0 +1,286 @@
+// Runs driven through the window: start, progress, stop, close, and the result grid.
+#include "MainWindowFixture.h"
+
+#include "NgayText.h"
+#include "StatisticRun.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+
+namespace {
+// The rows the engine itself gives for the window's day table.
+std::vector<ResultRow> EngineRows(const TfrmThongKe& window, int k, int slot, int direction,
+                                  int count) {
+    RunSettings settings;
+    settings.k = k;
+    settings.sortSlot = slot;
+    settings.sortDirection = direction;
+    settings.decimalSeparator = u',';
+    StatisticRun run(window.drawStore().FLookupTable(), settings);
+    run.start();
+    run.wait();
+    return run.collect(slot, direction, count);
+}
+} // namespace
+
+TEST_F(MainWindowTest, FullRunShowsTheEnginesRows) {
+    window = openWindow();
+    typeInto("edtSoLoTren1Bo", QStringLiteral("2"));
+    EXPECT_EQ(text("lblProgressDetail"), QStringLiteral("0/4.950"));
+    click("btnThongKe");
+    EXPECT_EQ(control<QPushButton>("btnThongKe")->text(), QStringLiteral("STOP"));
+    EXPECT_TRUE(control<QPushButton>("btnThongKe")->font().bold());
+    EXPECT_FALSE(control<QPushButton>("btnCopyBoLo")->isEnabled());
+    // The total label belongs to the progress display during a run.
+    const QString duringRun = text("lblProgressDetail");
+    typeInto("edtSoLoTren1Bo", QStringLiteral("3"));
+    if (window->isProcessing()) {
+        EXPECT_EQ(text("lblProgressDetail"), duringRun);
+    }
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
+
+    EXPECT_EQ(control<QPushButton>("btnThongKe")->text(), QStringLiteral("Bắt đầu Thống kê"));
+    EXPECT_FALSE(control<QPushButton>("btnThongKe")->font().bold());
+    EXPECT_TRUE(control<QPushButton>("btnCopyBoLo")->isEnabled());
+    EXPECT_EQ(text("lblProgressDetail"), QStringLiteral("4.950/4.950"));
+    EXPECT_EQ(control<QProgressBar>("ProgressBar")->value(), 100);
+    EXPECT_TRUE(text("lblThoiGianChay").endsWith(QStringLiteral("giây")));
+
+    // The run's window: the 30 days before today, that is the last 30 stored.
+    const DayTable& table = window->drawStore().FLookupTable();
+    ASSERT_EQ(table.days(), 30);
+    const std::vector<ResultRow> expected = EngineRows(*window, 2, 5, -1, 500);
+    ASSERT_EQ(gridRows(), 500);
+    ASSERT_EQ(window->resultData().size(), 500u);
+    for (int row = 0; row < gridRows(); ++row)
+        ASSERT_EQ(gridRow(row), CellsOf(expected[row], row + 1)) << row;
+    EXPECT_TRUE(expected[0].TyLeVeDeu.contains(u','));
+    // The first row is current and the filter and hit check ran on the new rows.
+    EXPECT_EQ(control<QTableView>("DBGrid1")->currentIndex().row(), 0);
+    EXPECT_FALSE(control<QPlainTextEdit>("edtLoCanLoc")->toPlainText().isEmpty());
+    EXPECT_TRUE(text("lblSoNhayTrung").startsWith(QStringLiteral("Chưa Có Kết Quả, Số Lượng:")));
+
+    // The row indicator follows the current row.
+    QTableView* grid = control<QTableView>("DBGrid1");
+    auto indicator = [grid](int row) {
+        return grid->model()->headerData(row, Qt::Vertical, Qt::DisplayRole).toString();
+    };
+    EXPECT_EQ(indicator(0), QStringLiteral("▸"));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(3, 1)).center());
+    EXPECT_EQ(indicator(3), QStringLiteral("▸"));
+    EXPECT_EQ(indicator(0), QString());
+}
+
+TEST_F(MainWindowTest, OrderAndCountAreReadAgainWhenTheRowsAreCollected) {
+    window = openWindow();
+    typeInto("edtSoLoTren1Bo", QStringLiteral("2"));
+    click("btnThongKe");
+    control<QComboBox>("cbbKieuThongKe")->setCurrentIndex(3); // "Đang Gan"
+    control<QComboBox>("cbbSapXep")->setCurrentIndex(1);      // "Tăng dần"
+    typeInto("edtSoKetQuaHienThi", QStringLiteral("40"));
+    ASSERT_TRUE(waitIdle());
+    const std::vector<ResultRow> expected = EngineRows(*window, 2, 10, +1, 40);
+    ASSERT_EQ(gridRows(), 40);
+    for (int row = 0; row < 40; ++row)
+        ASSERT_EQ(gridRow(row), CellsOf(expected[row], row + 1)) << row;
+}
+
+// The engine evaluates all 75 million sets of k = 5 in well under a second
+// and the 1.2 billion of k = 6 in about one, so the runs to stop or abandon
+// use k = 7 (16 billion sets): they are sure to be running when stopped.
+TEST_F(MainWindowTest, StopShowsTheRowsFoundSoFarAndReturnsToIdle) {
+    window = openWindow();
+    typeInto("edtSoLoTren1Bo", QStringLiteral("7"));
+    typeInto("edtSoKetQuaHienThi", QStringLiteral("200"));
+    click("btnThongKe");
+    ASSERT_TRUE(window->isProcessing());
+    // Wait for a progress tick, so the stop lands in the middle of the run.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return !text("lblProgressDetail").startsWith(QStringLiteral("0/")); }, 20000));
+    ASSERT_TRUE(window->isProcessing());
+    const QString lastTick = text("lblProgressDetail");
+    const int lastBar = control<QProgressBar>("ProgressBar")->value();
+    click("btnThongKe");
+
+    EXPECT_FALSE(window->isProcessing());
+    EXPECT_FALSE(window->hasWorkers());
+    EXPECT_EQ(control<QPushButton>("btnThongKe")->text(), QStringLiteral("Bắt đầu Thống kê"));
+    EXPECT_EQ(text("lblProgressDetail"), lastTick);
+    EXPECT_LT(control<QProgressBar>("ProgressBar")->value(), 100);
+    EXPECT_EQ(control<QProgressBar>("ProgressBar")->value(), lastBar);
+    ASSERT_EQ(gridRows(), 200);
+    // Ordered as after a full run: TongSoNhay descending, numbered from 1.
+    for (int row = 1; row < gridRows(); ++row)
+        EXPECT_GE(gridRow(row - 1)[5].toLongLong(), gridRow(row)[5].toLongLong());
+    EXPECT_EQ(gridRow(199)[0], QStringLiteral("200"));
+
+    // The queued end of the stopped run arrives later and changes nothing.
+    const QStringList firstRow = gridRow(0);
+    const QString memo = control<QPlainTextEdit>("edtLoCanLoc")->toPlainText();
+    QTest::qWait(300);
+    EXPECT_EQ(gridRow(0), firstRow);
+    EXPECT_EQ(control<QPlainTextEdit>("edtLoCanLoc")->toPlainText(), memo);
+    EXPECT_EQ(text("lblProgressDetail"), lastTick);
+    EXPECT_TRUE(messages.messages.isEmpty());
+}
+
+TEST_F(MainWindowTest, LateEndOfAStoppedRunDoesNotEndTheNextOne) {
+    window = openWindow();
+    typeInto("edtSoLoTren1Bo", QStringLiteral("7"));
+    click("btnThongKe");
+    QTest::qWait(100);
+    // Stop and start again at once: the stopped run's end is still queued.
+    window->btnThongKeClick();
+    ASSERT_FALSE(window->isProcessing());
+    window->btnThongKeClick();
+    ASSERT_TRUE(window->isProcessing());
+    QTest::qWait(300);
+    EXPECT_TRUE(window->isProcessing());
+    EXPECT_TRUE(window->hasWorkers());
+    EXPECT_EQ(control<QPushButton>("btnThongKe")->text(), QStringLiteral("STOP"));
+    click("btnThongKe");
+    EXPECT_FALSE(window->hasWorkers());
+}
+
+TEST_F(MainWindowTest, ClickDuringTheStartCancelsItWithoutWorkers) {
+    window = openWindow();
+    // Delivered while the start processes pending events: the stop branch.
+    QTimer::singleShot(0, window.get(), [this] { click("btnThongKe"); });
+    click("btnThongKe");
+    EXPECT_FALSE(window->isProcessing());
+    EXPECT_FALSE(window->hasWorkers());
+    EXPECT_EQ(control<QPushButton>("btnThongKe")->text(), QStringLiteral("Bắt đầu Thống kê"));
+    QTest::qWait(100);
+    EXPECT_FALSE(window->hasWorkers());
+    EXPECT_TRUE(messages.messages.isEmpty());
+}
+
+TEST_F(MainWindowTest, ClosingDuringARunLeavesNothingRunning) {
+    window = openWindow();
+    typeInto("edtSoLoTren1Bo", QStringLiteral("7"));
+    const int threadsBefore = ProcessThreadCount(); // Qt's own threads have started
+    click("btnThongKe");
+    ASSERT_TRUE(window->isProcessing());
+    QTest::qWait(600);
+    ASSERT_TRUE(window->hasWorkers());
+    window->close();
+    window.reset();
+    // Anything still queued for the window is dropped with it.
+    QTest::qWait(100);
+    if (threadsBefore > 0) {
+        EXPECT_LE(ProcessThreadCount(), threadsBefore);
+    }
+}
+
+TEST_F(MainWindowTest, TitleClicksSortTheRowsAndMoveTheArrow) {
+    window = openWindow();
+    clickTitle(2); // before any run: nothing happens
+    EXPECT_EQ(gridTitle(2), QStringLiteral("Win"));
+    EXPECT_EQ(window->currentSortColumn(), -1);
+
+    typeInto("edtSoLoTren1Bo", QStringLiteral("2"));
+    typeInto("edtSoKetQuaHienThi", QStringLiteral("300"));
+    click("btnThongKe");
+    ASSERT_TRUE(waitIdle());
+    std::vector<QStringList> before;
+    for (int row = 0; row < gridRows(); ++row)
+        before.push_back(gridRow(row));
+
+    clickTitle(2);
+    EXPECT_EQ(gridTitle(2), QStringLiteral("Win↓"));
+    // Win descending; equal values keep the previous order (stable).
+    std::vector<QStringList> expected = before;
+    std::stable_sort(
+        expected.begin(), expected.end(),
+        [](const QStringList& a, const QStringList& b) { return a[2].toInt() > b[2].toInt(); });
+    ASSERT_EQ(gridRows(), 300);
+    for (int row = 0; row < 300; ++row) {
+        QStringList shown = gridRow(row);
+        EXPECT_EQ(shown[0], QString::number(row + 1));
+        shown[0] = expected[row][0];
+        ASSERT_EQ(shown, expected[row]) << row;
+    }
+    // Ties exist, so the stability above was really tested.
+    int ties = 0;
+    for (int row = 1; row < 300; ++row)
+        ties += gridRow(row - 1)[2] == gridRow(row)[2];
+    EXPECT_GT(ties, 100);
+
+    clickTitle(2);
+    EXPECT_EQ(gridTitle(2), QStringLiteral("Win↑"));
+    for (int row = 1; row < 300; ++row)
+        ASSERT_LE(gridRow(row - 1)[2].toInt(), gridRow(row)[2].toInt());
+
+    clickTitle(9);
+    EXPECT_EQ(gridTitle(9), QStringLiteral("Max Gan↓"));
+    EXPECT_EQ(gridTitle(2), QStringLiteral("Win"));
+    for (int row = 1; row < 300; ++row)
+        ASSERT_GE(gridRow(row - 1)[9].toInt(), gridRow(row)[9].toInt());
+
+    // STT descending reverses the current order; ascending then restores it.
+    std::vector<QStringList> current;
+    for (int row = 0; row < 300; ++row)
+        current.push_back(gridRow(row).mid(1));
+    clickTitle(0);
+    EXPECT_EQ(gridTitle(0), QStringLiteral("STT↓"));
+    for (int row = 0; row < 300; ++row)
+        ASSERT_EQ(gridRow(row).mid(1), current[299 - row]);
+    clickTitle(0);
+    for (int row = 0; row < 300; ++row)
+        ASSERT_EQ(gridRow(row).mid(1), current[299 - row]);
+
+    // Fewer rows asked for: all collected rows are sorted, the first N shown.
+    typeInto("edtSoKetQuaHienThi", QStringLiteral("10"));
+    clickTitle(5);
+    EXPECT_EQ(gridRows(), 10);
+    typeInto("edtSoKetQuaHienThi", QStringLiteral("1000"));
+    clickTitle(5);
+    EXPECT_EQ(gridRows(), 300);
+    EXPECT_EQ(gridTitle(5), QStringLiteral("Tổng Nháy↑"));
+}
+
+TEST_F(MainWindowTest, ClearingTheGridKeepsTheRowsForTheNextTitleClick) {
+    window = openWindow();
+    typeInto("edtSoLoTren1Bo", QStringLiteral("2"));
+    typeInto("edtSoKetQuaHienThi", QStringLiteral("50"));
+    click("btnThongKe");
+    ASSERT_TRUE(waitIdle());
+    click("btnXoaKQTK");
+    EXPECT_EQ(gridRows(), 0);
+    EXPECT_EQ(control<QTableView>("DBGrid1")->model()->columnCount(), 12);
+    click("btnLocLo");
+    EXPECT_EQ(control<QPlainTextEdit>("edtLoCanLoc")->toPlainText(),
+              QStringLiteral("Không có dữ liệu để lọc con lô"));
+    QTest::mouseDClick(control<QTableView>("DBGrid1")->viewport(), Qt::LeftButton);
+    EXPECT_EQ(messages.messages.value(0), QStringLiteral("Không có dữ liệu để hiển thị tần suất!"));
+    clickTitle(3);
+    EXPECT_EQ(gridRows(), 50);
+    EXPECT_EQ(gridTitle(3), QStringLiteral("Miss↓"));
+}
+
+TEST_F(MainWindowTest, RunWithNoRowKeepsThePreviousGrid) {
+    window = openWindow();
+    typeInto("edtSoLoTren1Bo", QStringLiteral("1"));
+    click("btnThongKe");
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(gridRows(), 100);
+    const QStringList firstRow = gridRow(0);
+    typeInto("edtSoKetQuaHienThi", QStringLiteral("0"));
+    click("btnThongKe");
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(gridRows(), 100);
+    EXPECT_EQ(gridRow(0), firstRow);
+    EXPECT_EQ(control<QPlainTextEdit>("edtLoCanLoc")->toPlainText(),
+              QStringLiteral("Không tìm thấy kết quả nào phù hợp"));
+    // Nothing was collected, so a title click finds no rows to sort.
+    clickTitle(2);
+    EXPECT_EQ(gridTitle(2), QStringLiteral("Win"));
+}

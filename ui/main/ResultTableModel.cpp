@@ -1,0 +1,130 @@
+#include "ResultTableModel.h"
+
+#include <algorithm>
+
+namespace {
+const QString kDown = QStringLiteral("↓");
+const QString kUp = QStringLiteral("↑");
+
+bool IsTextSlot(int slot) {
+    return slot == 1 || slot == 4 || slot == 6;
+}
+} // namespace
+
+const QStringList& ResultTableModel::baseTitles() {
+    static const QStringList titles = {
+        QStringLiteral("STT"),          QStringLiteral("Bộ Lô"),     QStringLiteral("Win"),
+        QStringLiteral("Miss"),         QStringLiteral("%Win"),      QStringLiteral("Tổng Nháy"),
+        QStringLiteral("Tỷ Lệ Về Đều"), QStringLiteral("Max Thông"), QStringLiteral("Đang Thông"),
+        QStringLiteral("Max Gan"),      QStringLiteral("Đang Gan"),  QStringLiteral("Chớm Gan")};
+    return titles;
+}
+
+ResultTableModel::ResultTableModel(QObject* parent)
+    : QAbstractTableModel(parent), m_titles(baseTitles()) {}
+
+void ResultTableModel::setRows(std::shared_ptr<const std::vector<ResultRow>> rows, int count) {
+    beginResetModel();
+    m_rows = std::move(rows);
+    m_count = m_rows ? std::clamp(count, 0, static_cast<int>(m_rows->size())) : 0;
+    endResetModel();
+}
+
+void ResultTableModel::clear() {
+    setRows(nullptr, 0);
+}
+
+const ResultRow* ResultTableModel::rowAt(int row) const {
+    if (!m_rows || row < 0 || row >= m_count)
+        return nullptr;
+    return &(*m_rows)[static_cast<size_t>(row)];
+}
+
+void ResultTableModel::updateSortIndicators(int slot, int direction) {
+    if (!hasTable())
+        return;
+    for (QString& title : m_titles) {
+        title.remove(kDown);
+        title.remove(kUp);
+    }
+    if (slot >= 0 && slot < kColumns)
+        m_titles[slot] += direction == -1 ? kDown : kUp;
+    emit headerDataChanged(Qt::Horizontal, 0, kColumns - 1);
+}
+
+int ResultTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : m_count;
+}
+
+int ResultTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : kColumns;
+}
+
+QVariant ResultTableModel::data(const QModelIndex& index, int role) const {
+    const ResultRow* row = rowAt(index.row());
+    if (!row || index.column() < 0 || index.column() >= kColumns)
+        return {};
+    const int slot = index.column();
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::AlignVCenter |
+                                   (IsTextSlot(slot) ? Qt::AlignLeft : Qt::AlignRight));
+    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
+        return {};
+    switch (slot) {
+    case 0:
+        return index.row() + 1;
+    case 1:
+        return row->BoLo;
+    case 2:
+        return row->Win;
+    case 3:
+        return row->Miss;
+    case 4:
+        return row->TyLeWin;
+    case 5:
+        return QVariant::fromValue<qlonglong>(row->TongSoNhay);
+    case 6:
+        return row->TyLeVeDeu;
+    case 7:
+        return row->MaxThong;
+    case 8:
+        return row->DangThong;
+    case 9:
+        return row->MaxGan;
+    case 10:
+        return row->DangGan;
+    default:
+        return row->ChomGan;
+    }
+}
+
+QVariant ResultTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Vertical) {
+        if (role == Qt::DisplayRole)
+            return section == m_currentRow ? QStringLiteral("▸") : QString();
+        return {};
+    }
+    if (section < 0 || section >= kColumns)
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        return m_titles[section];
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::AlignCenter);
+    if (role == Qt::FontRole && m_titleFont)
+        return *m_titleFont;
+    return {};
+}
+
+void ResultTableModel::setTitleFont(const QFont& font) {
+    m_titleFont = font;
+    emit headerDataChanged(Qt::Horizontal, 0, kColumns - 1);
+}
+
+void ResultTableModel::setCurrentRow(int row) {
+    const int previous = m_currentRow;
+    m_currentRow = row;
+    if (previous >= 0 && previous < m_count)
+        emit headerDataChanged(Qt::Vertical, previous, previous);
+    if (row >= 0 && row < m_count)
+        emit headerDataChanged(Qt::Vertical, row, row);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ResultRow.h"
+
+#include <QAbstractTableModel>
+#include <QFont>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// The result grid's model: the first N rows of a list of collected rows that
+// the main window owns, viewed in place. Showing new rows re-points the model
+// at a list; no row is copied. Without a list the model has "no table": the
+// grid shows its column titles and no rows.
+class ResultTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr int kColumns = 12;
+
+    explicit ResultTableModel(QObject* parent = nullptr);
+
+    // Shows rows[0 .. min(size, count) - 1]; count <= 0 gives an empty table.
+    // The list may be re-ordered by its owner as long as it calls setRows again.
+    void setRows(std::shared_ptr<const std::vector<ResultRow>> rows, int count);
+    // Drops the table.
+    void clear();
+    bool hasTable() const { return m_rows != nullptr; }
+    const std::vector<ResultRow>* rows() const { return m_rows.get(); }
+    const ResultRow* rowAt(int row) const;
+
+    // Moves the sort arrow: every arrow is removed from the titles, then the
+    // column of `slot` (if >= 0) gets "↓" for direction -1 and "↑" otherwise.
+    // Without a table the titles stay as they are.
+    void updateSortIndicators(int slot, int direction);
+    QString title(int column) const { return m_titles.value(column); }
+    // The row the grid's indicator marks; -1 for none.
+    void setCurrentRow(int row);
+    // Titles are drawn in their own font, apart from the cells'.
+    void setTitleFont(const QFont& font);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // Column titles without arrows, in column order.
+    static const QStringList& baseTitles();
+
+private:
+    std::shared_ptr<const std::vector<ResultRow>> m_rows;
+    int m_count = 0;
+    int m_currentRow = -1;
+    QStringList m_titles;
+    std::optional<QFont> m_titleFont;
+};

@@ -1,0 +1,102 @@
+#include "TitleSort.h"
+
+#include <algorithm>
+#include <cmath>
+
+int SlotOfField(const QString& fieldName) {
+    for (int slot = 0; slot < static_cast<int>(kResultFieldNames.size()); ++slot)
+        if (fieldName == QLatin1String(kResultFieldNames[slot]))
+            return slot;
+    return -1;
+}
+
+namespace {
+int Sign(qint64 a, qint64 b) {
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+qint64 IntegerSlot(const ResultRow& row, int slot) {
+    switch (slot) {
+    case 0:
+        return row.STT;
+    case 2:
+        return row.Win;
+    case 3:
+        return row.Miss;
+    case 5:
+        return row.TongSoNhay;
+    case 7:
+        return row.MaxThong;
+    case 8:
+        return row.DangThong;
+    case 9:
+        return row.MaxGan;
+    case 10:
+        return row.DangGan;
+    default:
+        return row.ChomGan;
+    }
+}
+
+// Character codes compared one by one, a..z folded onto A..Z only; a prefix
+// comes before the longer text.
+int CompareSetTexts(const QString& a, const QString& b) {
+    auto fold = [](char16_t c) -> char16_t { return c >= u'a' && c <= u'z' ? c - 32 : c; };
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t ca = fold(a[i].unicode());
+        const char16_t cb = fold(b[i].unicode());
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    return Sign(a.size(), b.size());
+}
+
+double LocaleNumber(const QString& text, const QLocale& locale) {
+    bool ok = false;
+    const double value = locale.toDouble(text.trimmed(), &ok);
+    return ok ? value : 0.0;
+}
+
+int CompareNumbers(double a, double b) {
+    const double tolerance = std::max(1e-12 * std::min(std::fabs(a), std::fabs(b)), 1e-12);
+    if (std::fabs(a - b) <= tolerance)
+        return 0;
+    return a < b ? -1 : 1;
+}
+
+int CompareSlot(const ResultRow& a, const ResultRow& b, int slot, const QLocale& locale) {
+    switch (slot) {
+    case 1:
+        return CompareSetTexts(a.BoLo, b.BoLo);
+    case 4: {
+        auto percent = [&](QString text) {
+            const qsizetype sign = text.indexOf(u'%');
+            if (sign >= 0)
+                text.remove(sign, 1);
+            return LocaleNumber(text, locale);
+        };
+        return CompareNumbers(percent(a.TyLeWin), percent(b.TyLeWin));
+    }
+    case 6:
+        return CompareNumbers(LocaleNumber(a.TyLeVeDeu, locale), LocaleNumber(b.TyLeVeDeu, locale));
+    default:
+        return Sign(IntegerSlot(a, slot), IntegerSlot(b, slot));
+    }
+}
+} // namespace
+
+int CompareForTitle(const ResultRow& a, const ResultRow& b, int slot, int direction,
+                    const QLocale& locale) {
+    const int result = CompareSlot(a, b, slot, locale) * direction;
+    return result != 0 ? result : Sign(a.STT, b.STT);
+}
+
+void SortRowsForTitle(std::vector<ResultRow>& rows, int slot, int direction,
+                      const QLocale& locale) {
+    std::stable_sort(rows.begin(), rows.end(), [&](const ResultRow& a, const ResultRow& b) {
+        return CompareForTitle(a, b, slot, direction, locale) < 0;
+    });
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i].STT = static_cast<int64_t>(i + 1);
+}

@@ -46,6 +46,10 @@ public:
         std::unique_lock<std::mutex> guard(m_lock);
         return m_changed.wait_for(guard, timeout, [this] { return m_finished; });
     }
+    // A task that one cancel has already waited out is not waited for again:
+    // closing the program cancels up to three times in a row, and a download
+    // that hangs would otherwise hold the window for the sum of those waits.
+    std::atomic<bool> cancelWaitExpired{false};
 
 private:
     std::mutex m_lock;
@@ -499,7 +503,7 @@ void TKQXSAutoUpdater::CancelUpdate() {
         m_core->cancelRequested = true;
         task = m_core->currentTask;
     }
-    if (!task)
+    if (!task || task->cancelWaitExpired)
         return;
     // Wait while running the deliveries the task hands to this thread, and
     // nothing else: no other event reaches a window that may be closing.
@@ -510,8 +514,10 @@ void TKQXSAutoUpdater::CancelUpdate() {
         m_core->RunPendingDeliveries();
         finished = task->waitFor(std::chrono::milliseconds(5));
     }
-    if (!finished)
+    if (!finished) {
+        task->cancelWaitExpired = true;
         LogMessage(QStringLiteral("Warning: Task did not complete within timeout"));
+    }
 }
 
 void TKQXSAutoUpdater::StartAutoUpdate() {

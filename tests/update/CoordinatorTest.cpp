@@ -419,9 +419,13 @@ TEST_F(CoordinatorTest, ADestroyedCoordinatorIsNeverCalledBackAndItsTaskEnds) {
         QThread::msleep(2);
     }
     ASSERT_EQ(server->paths().size(), 1);
+    // The window cancels, then releases the coordinator, whose destruction
+    // cancels twice more: the hanging task is waited out only once.
+    updater->CancelUpdate();
     updater.reset();
-    EXPECT_TRUE(LogCapture::contains(
-        QStringLiteral("[TKQXSAutoUpdater] Warning: Task did not complete within timeout")));
+    EXPECT_EQ(LogCapture::count(QStringLiteral(
+                  "[TKQXSAutoUpdater] Warning: Task did not complete within timeout")),
+              1);
     // The task aborts its download, stops, and releases the writer on its own.
     QDeadlineTimer limit(30000);
     while (!LogCapture::contains(QStringLiteral("[TKQXSDao] TKQXSDao destroyed")) &&

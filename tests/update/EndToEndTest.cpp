@@ -1,5 +1,8 @@
 #include "DrawStore.h"
 #include "LogCapture.h"
+#include "NumberOrder.h"
+#include "SortOrder.h"
+#include "StatisticRun.h"
 #include "TKQXSAutoUpdater.h"
 #include "TestHttpServer.h"
 #include "TestPages.h"
@@ -9,12 +12,13 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace TestPages;
 
 // An empty results file, a server with a few days, the start-up update, then
-// the days loaded by the core and counted for a statistics run.
+// the days loaded by the core and used by a statistics run.
 TEST(EndToEndTest, MissingDaysReachTheDayTablesOfARun) {
     QTemporaryDir dir;
     const QString dbPath = dir.filePath(QStringLiteral("KQXS.db"));
@@ -78,10 +82,34 @@ TEST(EndToEndTest, MissingDaysReachTheDayTablesOfARun) {
             EXPECT_EQ(table.at(d, lo), expected[lo])
                 << FormatNgayText(day.NgayDate).toStdString() << " " << lo;
     }
-    // A one-lô set of the first day's special prize hits on that day at least.
-    const int lo = TKQXSRecord::LoOfPrize(store.FValidData()[0].GDB());
-    int hits = 0;
-    for (int d = 0; d < table.days(); ++d)
-        hits += table.at(d, lo) >= 1 ? 1 : 0;
-    EXPECT_GE(hits, 1);
+    // A statistics run over that window: every one-lô set, ordered by hit days.
+    // Each row's hit days and appearances agree with the fetched pages.
+    RunSettings settings;
+    settings.k = 1;
+    settings.sortSlot = GetSortColumn(1);
+    StatisticRun run(table, settings);
+    run.start();
+    run.wait();
+    const std::vector<ResultRow> rows = run.collect(settings.sortSlot, -1, 100);
+    ASSERT_EQ(rows.size(), 100u);
+    for (const ResultRow& row : rows) {
+        const int lo = row.BoLo.toInt();
+        int win = 0;
+        int appearances = 0;
+        for (const TKQXSRecord& day : store.FValidData()) {
+            const int n = static_cast<int>(
+                std::count_if(day.Prizes.begin(), day.Prizes.end(),
+                              [lo](const QString& p) { return TKQXSRecord::LoOfPrize(p) == lo; }));
+            win += n >= 1 ? 1 : 0;
+            appearances += n;
+        }
+        EXPECT_EQ(row.Win, win) << row.BoLo.toStdString();
+        EXPECT_EQ(row.TongSoNhay, appearances) << row.BoLo.toStdString();
+    }
+    // The first day's special prize makes its lô hit at least once.
+    const QString special = LoText(TKQXSRecord::LoOfPrize(store.FValidData()[0].GDB()));
+    const auto it = std::find_if(rows.begin(), rows.end(),
+                                 [&](const ResultRow& r) { return r.BoLo == special; });
+    ASSERT_NE(it, rows.end());
+    EXPECT_GE(it->Win, 1);
 }

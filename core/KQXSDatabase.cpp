@@ -5,9 +5,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <atomic>
+#include <sqlite3.h>
 
 namespace {
 
@@ -98,32 +100,114 @@ void KQXSDatabase::fail(const QSqlQuery& query) const {
     throw KqxsError(error.text().isEmpty() ? QStringLiteral("database error") : error.text());
 }
 
+namespace {
+
+// The loaded days hold 27 short digit texts each; most of them repeat across
+// days. Texts of up to five ASCII digits are shared through this pool, so a
+// full history costs tens of thousands of string allocations, not 200 000.
+class DigitTextPool {
+public:
+    DigitTextPool() : m_texts(kOffsets[kMaxDigits]) {}
+
+    QString text(const char* chars, int length) {
+        if (length >= 1 && length <= kMaxDigits) {
+            int value = 0;
+            bool digits = true;
+            for (int i = 0; i < length && digits; ++i) {
+                digits = chars[i] >= '0' && chars[i] <= '9';
+                value = value * 10 + (chars[i] - '0');
+            }
+            if (digits) {
+                QString& shared = m_texts[kOffsets[length - 1] + value];
+                if (shared.isNull())
+                    shared = QString::fromLatin1(chars, length);
+                return shared;
+            }
+        }
+        return QString::fromUtf8(chars, length);
+    }
+
+private:
+    static constexpr int kMaxDigits = 5;
+    // Where the texts of each length start: 10 of one digit, 100 of two, ...
+    static constexpr int kOffsets[kMaxDigits + 1] = {0, 10, 110, 1110, 11110, 111110};
+    std::vector<QString> m_texts;
+};
+
+// The SQLite handle behind a Qt connection.
+sqlite3* sqliteHandle(const QSqlDatabase& db) {
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw KqxsError(QStringLiteral("not an SQLite connection"));
+    sqlite3* h = *static_cast<sqlite3* const*>(handle.constData());
+    if (!h)
+        throw KqxsError(QStringLiteral("database is not open"));
+    return h;
+}
+
+// Owns one prepared statement of the SQLite API.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) : m_db(db) {
+        if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
+            fail();
+    }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    sqlite3_stmt* get() const { return m_stmt; }
+    [[noreturn]] void fail() const { throw KqxsError(QString::fromUtf8(sqlite3_errmsg(m_db))); }
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+} // namespace
+
 void KQXSDatabase::loadAll(std::vector<TKQXSRecord>& out) {
     ensureOpen();
-    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
-    query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT * FROM KQXS ORDER BY Ngay")))
-        fail(query);
-    const QSqlRecord columns = query.record();
-    const int idCol = columns.indexOf(QStringLiteral("ID"));
-    const int ngayCol = columns.indexOf(QStringLiteral("Ngay"));
-    const int thuCol = columns.indexOf(QStringLiteral("Thu"));
+    // Read through SQLite itself: going through QSqlQuery boxes each of the
+    // 30 values of every day in a QVariant, which makes loading a long history
+    // several times slower.
+    Statement query(sqliteHandle(QSqlDatabase::database(m_connectionName, false)),
+                    "SELECT * FROM KQXS ORDER BY Ngay");
+    sqlite3_stmt* stmt = query.get();
+    auto columnIndex = [stmt](const char* name) {
+        for (int i = 0, n = sqlite3_column_count(stmt); i < n; ++i)
+            if (qstricmp(sqlite3_column_name(stmt, i), name) == 0)
+                return i;
+        return -1;
+    };
+    const int idCol = columnIndex("ID");
+    const int ngayCol = columnIndex("Ngay");
+    const int thuCol = columnIndex("Thu");
     std::array<int, kPrizeCount> prizeCols{};
     for (int i = 0; i < kPrizeCount; ++i)
-        prizeCols[i] = columns.indexOf(QLatin1String(kPrizeNames[i]));
-    auto column = [&query](int index) { return index < 0 ? QVariant() : query.value(index); };
-    while (query.next()) {
+        prizeCols[i] = columnIndex(kPrizeNames[i]);
+
+    DigitTextPool pool;
+    // Every value is read as text (a NULL as an empty text), like the stored form.
+    auto text = [stmt, &pool](int col) {
+        if (col < 0)
+            return QString();
+        const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+        return chars ? pool.text(chars, sqlite3_column_bytes(stmt, col)) : QString();
+    };
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         TKQXSRecord r;
-        r.ID = column(idCol).toInt();
-        r.Ngay = textOf(column(ngayCol));
+        r.ID = idCol < 0 ? 0 : sqlite3_column_int(stmt, idCol);
+        r.Ngay = text(ngayCol);
         r.NgayDate = ParseNgayText(r.Ngay);
-        r.Thu = textOf(column(thuCol));
+        r.Thu = text(thuCol);
         for (int i = 0; i < kPrizeCount; ++i)
-            r.Prizes[i] = textOf(column(prizeCols[i]));
+            r.Prizes[i] = text(prizeCols[i]);
         out.push_back(std::move(r));
     }
-    if (query.lastError().isValid())
-        fail(query);
+    if (rc != SQLITE_DONE)
+        query.fail();
 }
 
 QVariant KQXSDatabase::lastStoredDay() {

@@ -7,7 +7,7 @@ KQXS_PACKAGES=(
   cmake make g++ pkg-config
   qt6-base-dev libqt6sql6-sqlite qt6-qpa-plugins libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  sqlite3 fonts-dejavu-core fonts-noto-core
+  sqlite3 libsqlite3-dev fonts-dejavu-core fonts-noto-core
 )
 
 kqxs_install_deps() {

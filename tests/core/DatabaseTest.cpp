@@ -20,12 +20,21 @@ TEST(Database, PrizeTextsKeepLeadingZerosAndEmptyTexts) {
     TKQXSRecord r = MakeDay("2024-03-05");
     r.Prizes[26] = "05";
     r.Prizes[25] = "";
-    file.write({r});
+    r.Prizes[24] = "1234567"; // longer than any tier
+    r.Prizes[23] = "12a";
+    r.Prizes[22] = "00005";
+    file.write({r, MakeDay("2024-03-06")});
+    file.exec("UPDATE KQXS SET G6_3 = NULL WHERE Ngay = '2024-03-06'");
     KQXSDatabase db(file.path());
     std::vector<TKQXSRecord> rows;
     db.loadAll(rows);
-    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].Prizes[26], "05");
+    EXPECT_EQ(rows[0].Prizes[24], "1234567");
+    EXPECT_EQ(rows[0].Prizes[23], "12a");
+    EXPECT_EQ(rows[0].Prizes[22], "00005");
+    EXPECT_EQ(rows[1].Prizes[22], ""); // NULL reads as an empty text
+    EXPECT_EQ(rows[1].Prizes[21], "12300");
     EXPECT_EQ(TKQXSRecord::LoOfPrize(rows[0].Prizes[26]), 5);
     EXPECT_EQ(rows[0].Prizes[25], "");
     EXPECT_EQ(rows[0].Ngay, "2024-03-05");

@@ -21,7 +21,7 @@ template <int Words> inline int TrailingMisses(const uint64_t* hits, int words, 
     if constexpr (Words == 1) {
         return std::min(days, std::countr_zero(hits[0]));
     } else {
-        for (int w = 0; w < words; ++w)
+        for (int w = 0; w < WordCount<Words>(words); ++w)
             if (hits[w] != 0)
                 return 64 * w + std::countr_zero(hits[w]);
         return days;
@@ -29,16 +29,17 @@ template <int Words> inline int TrailingMisses(const uint64_t* hits, int words, 
 }
 
 // Misses of completed runs: the miss bits without the newest run of `current` bits.
-inline void CompletedMisses(const uint64_t* hits, const uint64_t* valid, int words, int current,
+// Misses of completed runs: the miss bits without the newest run of misses,
+// which is every miss bit below the lowest hit (all of them when nothing hit).
+// `current` is not needed by this form but documents what is removed.
+inline void CompletedMisses(const uint64_t* hits, const uint64_t* valid, int words, int,
                             uint64_t* out) {
+    uint64_t noHitBelow = ~uint64_t{0};
     for (int w = 0; w < words; ++w) {
-        uint64_t m = ~hits[w] & valid[w];
-        const int below = current - 64 * w;
-        if (below >= 64)
-            m = 0;
-        else if (below > 0)
-            m &= ~uint64_t{0} << below;
-        out[w] = m;
+        const uint64_t h = hits[w];
+        const uint64_t newest = ~h & (h - 1) & noHitBelow;
+        out[w] = ~h & valid[w] & ~newest;
+        noHitBelow &= -static_cast<uint64_t>(h == 0);
     }
 }
 
@@ -95,17 +96,40 @@ inline bool HasRunInWords(const uint64_t* x, int words, int length, uint64_t* sc
         return false;
     uint64_t* run = scratch;
     uint64_t* shifted = scratch + words;
-    std::copy(x, x + words, run);
     const int j = std::bit_width(static_cast<unsigned>(length)) - 1;
-    for (int step = 0; step < j; ++step) {
-        ShiftDown(run, words, 1 << step, shifted);
+    if (j >= 6) {
+        std::copy(x, x + words, run);
+        for (int step = 0; step < j; ++step) {
+            ShiftDown(run, words, 1 << step, shifted);
+            for (int w = 0; w < words; ++w)
+                run[w] &= shifted[w];
+        }
+        ShiftDown(run, words, length - (1 << j), shifted);
+        uint64_t any = 0;
         for (int w = 0; w < words; ++w)
-            run[w] &= shifted[w];
+            any |= run[w] & shifted[w];
+        return any != 0;
     }
-    ShiftDown(run, words, length - (1 << j), shifted);
+    // Runs shorter than a word: every shift is below 64 bits, one pass per step
+    // with the next word's low bits carried in (ascending w reads run[w + 1]
+    // before it changes).
+    auto shiftAnd = [&](const uint64_t* from, uint64_t* to, int s) {
+        for (int w = 0; w < words; ++w) {
+            const uint64_t next = w + 1 < words ? from[w + 1] : 0;
+            to[w] = from[w] & (s == 0 ? from[w] : (from[w] >> s) | (next << (64 - s)));
+        }
+    };
+    const uint64_t* from = x;
+    for (int step = 0; step < j; ++step) {
+        shiftAnd(from, run, 1 << step);
+        from = run;
+    }
+    const int rest = length - (1 << j);
     uint64_t any = 0;
-    for (int w = 0; w < words; ++w)
-        any |= run[w] & shifted[w];
+    for (int w = 0; w < words; ++w) {
+        const uint64_t next = w + 1 < words ? from[w + 1] : 0;
+        any |= from[w] & (rest == 0 ? from[w] : (from[w] >> rest) | (next << (64 - rest)));
+    }
     return any != 0;
 }
 
@@ -190,7 +214,7 @@ struct ByTongSoNhay {
 struct ByWin {
     static constexpr bool kNeedsHits = true;
     template <int Words> static int64_t value(const ScanContext& w, const uint64_t* hits, int) {
-        return PopCount<Words>(hits, w.words);
+        return PopCount<Words>(hits, WordCount<Words>(w.words));
     }
     template <int Dir, int Words>
     static bool passes(const ScanContext& w, const uint64_t* hits, int position, int64_t limit) {
@@ -201,7 +225,7 @@ struct ByWin {
 struct ByDangGan {
     static constexpr bool kNeedsHits = true;
     template <int Words> static int64_t value(const ScanContext& w, const uint64_t* hits, int) {
-        return TrailingMisses<Words>(hits, w.words, w.days);
+        return TrailingMisses<Words>(hits, WordCount<Words>(w.words), w.days);
     }
     template <int Dir, int Words>
     static bool passes(const ScanContext& w, const uint64_t* hits, int position, int64_t limit) {
@@ -222,10 +246,9 @@ struct ByTyLeVeDeu {
             count = std::popcount(completed & ~(completed >> 1));
         } else {
             uint64_t* completed = w.scratch;
-            CompletedMisses(hits, w.valid, w.words, TrailingMisses<Words>(hits, w.words, w.days),
-                            completed);
-            sum = PopCount<Words>(completed, w.words);
-            count = RunCount(completed, w.words);
+            CompletedMisses(hits, w.valid, WordCount<Words>(w.words), 0, completed);
+            sum = PopCount<Words>(completed, WordCount<Words>(w.words));
+            count = RunCount(completed, WordCount<Words>(w.words));
         }
     }
 
@@ -269,22 +292,23 @@ struct ByChomGan {
             return HasRun(completed, length);
         } else {
             uint64_t* completed = w.scratch;
-            CompletedMisses(hits, w.valid, w.words, current, completed);
-            if (PopCount<Words>(completed, w.words) < length)
+            CompletedMisses(hits, w.valid, WordCount<Words>(w.words), current, completed);
+            if (PopCount<Words>(completed, WordCount<Words>(w.words)) < length)
                 return false;
-            return HasRunInWords(completed, w.words, length, w.scratch + w.words);
+            return HasRunInWords(completed, WordCount<Words>(w.words), length,
+                                 w.scratch + WordCount<Words>(w.words));
         }
     }
 
     template <int Words> static int64_t value(const ScanContext& w, const uint64_t* hits, int) {
-        const int current = TrailingMisses<Words>(hits, w.words, w.days);
+        const int current = TrailingMisses<Words>(hits, WordCount<Words>(w.words), w.days);
         int longest;
         if constexpr (Words == 1) {
             longest = LongestRunOneWord(CompletedMissesOneWord(hits[0], w.valid0));
         } else {
             uint64_t* completed = w.scratch;
-            CompletedMisses(hits, w.valid, w.words, current, completed);
-            longest = LongestRunInWords(completed, w.words);
+            CompletedMisses(hits, w.valid, WordCount<Words>(w.words), current, completed);
+            longest = LongestRunInWords(completed, WordCount<Words>(w.words));
         }
         return std::max(0, longest - current);
     }
@@ -294,7 +318,7 @@ struct ByChomGan {
         if (limit == BlockWorker::kOpen)
             return true;
         // ChomGan = max(0, MaxGan - DangGan).
-        const int current = TrailingMisses<Words>(hits, w.words, w.days);
+        const int current = TrailingMisses<Words>(hits, WordCount<Words>(w.words), w.days);
         if constexpr (Dir < 0) {
             const int64_t worst = -limit; // enter when ChomGan > worst >= 0
             return longestAtLeast<Words>(
@@ -409,16 +433,36 @@ void BlockWorker::run(std::atomic<int64_t>& progress, const std::atomic<bool>& s
     m_progress = &progress;
     m_stop = &stop;
     const int dir = m_sortDirection;
-    if (m_words == 1) {
+    // Fixed word counts let the compiler unroll every loop over a day mask; the
+    // tables round their word count up to one of these.
+    auto dispatch = [&]<int Words>() {
         if (dir < 0)
-            dispatchSlot<-1, 1>();
+            dispatchSlot<-1, Words>();
         else
-            dispatchSlot<1, 1>();
-    } else {
-        if (dir < 0)
-            dispatchSlot<-1, 0>();
-        else
-            dispatchSlot<1, 0>();
+            dispatchSlot<1, Words>();
+    };
+    switch (m_words) {
+    case 1:
+        dispatch.template operator()<1>();
+        break;
+    case 2:
+        dispatch.template operator()<2>();
+        break;
+    case 3:
+        dispatch.template operator()<3>();
+        break;
+    case 4:
+        dispatch.template operator()<4>();
+        break;
+    case 6:
+        dispatch.template operator()<6>();
+        break;
+    case 8:
+        dispatch.template operator()<8>();
+        break;
+    default:
+        dispatch.template operator()<0>();
+        break;
     }
     cutToCapacity();
     sortKept();

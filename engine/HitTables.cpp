@@ -19,10 +19,20 @@ template <typename Compare> uint64_t ByteMask(const uint8_t* p, Compare compare)
     return mask;
 }
 
+// Words of a day mask: enough for the days, rounded up to a count the kernel
+// has a fixed-size path for (the extra words stay zero and count no day).
+int MaskWords(int days) {
+    const int needed = (days + 63) / 64;
+    for (int words : {1, 2, 3, 4, 6, 8})
+        if (needed <= words)
+            return words;
+    return needed;
+}
+
 } // namespace
 
 HitTables::HitTables(const DayTable& table, int threshold)
-    : m_days(table.days()), m_words((table.days() + 63) / 64), m_threshold(threshold) {
+    : m_days(table.days()), m_words(MaskWords(table.days())), m_threshold(threshold) {
     if (m_days < 1)
         throw KqxsError(QStringLiteral("the day table holds no day"));
 

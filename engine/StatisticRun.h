@@ -5,6 +5,7 @@
 #include "ResultRow.h"
 
 #include <QChar>
+#include <QString>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -13,6 +14,11 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+// What a collection that yields no row shows instead of a table.
+inline QString EmptyResultMessage() {
+    return QStringLiteral("Không tìm thấy kết quả nào phù hợp");
+}
 
 // Workers used when the machine has more logical processors.
 inline constexpr int kMaxWorkers = 8;

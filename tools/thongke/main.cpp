@@ -307,7 +307,7 @@ int main(int argc, char** argv) {
     }
 
     if (rows.empty())
-        PrintErr(QStringLiteral("Không tìm thấy kết quả nào phù hợp\n"));
+        PrintErr(EmptyResultMessage() + u'\n');
     if (options.csv)
         PrintCsv(rows);
     else if (!rows.empty())

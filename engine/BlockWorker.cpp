@@ -357,7 +357,7 @@ bool EntryBefore(const BlockWorker::Entry& a, const BlockWorker::Entry& b) {
 } // namespace
 
 BlockWorker::BlockWorker(const HitTables& tables, int k, int sortSlot, int sortDirection,
-                         RankBlock block, int capacity)
+                         RankBlock block, int capacity, bool prune)
     : m_tables(tables), m_k(k), m_sortSlot(sortSlot), m_sortDirection(sortDirection >= 0 ? 1 : -1),
       m_block(block), m_capacity(std::max(1, capacity)), m_days(tables.days()),
       m_words(tables.words()), m_levels(tables.levels()) {
@@ -366,6 +366,9 @@ BlockWorker::BlockWorker(const HitTables& tables, int k, int sortSlot, int sortD
     m_need.assign(static_cast<std::size_t>(m_levels + 1) * m_words, 0);
     m_hitsScratch.assign(m_words, 0);
     m_runScratch.assign(3 * static_cast<std::size_t>(m_words), 0);
+    m_prune = prune;
+    m_boundScratch.assign(3 * static_cast<std::size_t>(m_words), 0);
+    m_reachCounts.assign(static_cast<std::size_t>(tables.paddedDays()), 0);
     // Room for the whole buffer up front, so the walk never allocates.
     m_entries.reserve(
         static_cast<std::size_t>(std::min<int64_t>(2 * int64_t{m_capacity}, block.size())));
@@ -518,6 +521,8 @@ template <class Policy, int Dir, int Words> void BlockWorker::walk() {
     int64_t rank = m_block.first;
     int64_t remaining = m_block.size();
     rebuildLevels(0, p);
+    if (skipClosedSubtrees(0, p, rank, remaining) < 0)
+        return;
     for (;;) {
         // One group: the prefix p[0..k-2] fixed, the last position running on.
         const int first = p[k - 1];
@@ -530,7 +535,7 @@ template <class Policy, int Dir, int Words> void BlockWorker::walk() {
         if (remaining == 0 || m_stop->load(std::memory_order_relaxed))
             return;
         // Next prefix in rank order; the levels right of the changed position are
-        // rebuilt. (A bound on a prefix could skip its whole subtree here.)
+        // rebuilt, then subtrees that cannot enter are skipped.
         int i = k - 2;
         while (p[i] == 100 - k + i)
             --i;
@@ -538,7 +543,116 @@ template <class Policy, int Dir, int Words> void BlockWorker::walk() {
         for (int t = i + 1; t < k; ++t)
             p[t] = p[t - 1] + 1;
         rebuildLevels(i, p);
+        if (skipClosedSubtrees(i, p, rank, remaining) < 0 ||
+            m_stop->load(std::memory_order_relaxed))
+            return;
     }
+}
+
+// Skips, from `from` on, every subtree whose bounds close it: the sets from the
+// current one to the last with the same first level + 1 positions are counted
+// as evaluated and the walk moves to the set after them. Returns -1 when the
+// block is used up, else 0.
+int BlockWorker::skipClosedSubtrees(int from, int* p, int64_t& rank, int64_t& remaining) {
+    if (!m_prune || m_limit == kOpen)
+        return 0;
+    const int k = m_k;
+    for (int level = from; level < k - 1; ++level) {
+        if (!subtreeClosed(level, p))
+            continue;
+        // The last set of the subtree keeps p[0..level] and ends with the
+        // largest positions.
+        for (int t = level + 1; t < k; ++t)
+            p[t] = 100 - k + t;
+        const int64_t sets = std::min(RankOfCombination(p, 100, k) - rank + 1, remaining);
+        rank += sets;
+        remaining -= sets;
+        m_skipped += sets;
+        addProgress(sets);
+        if (remaining == 0)
+            return -1;
+        int i = level;
+        while (p[i] == 100 - k + i)
+            --i;
+        ++p[i];
+        for (int t = i + 1; t < k; ++t)
+            p[t] = p[t - 1] + 1;
+        rebuildLevels(i, p);
+        level = i - 1; // check again from the changed level
+    }
+    return 0;
+}
+
+// Whether no set of the subtree of p[0..level] can enter the buffer. Adding a
+// lô never lowers a day's count, so over the subtree: the prefix's hit days are
+// hit in every set, and a day can hit at all only if the prefix count plus m
+// times the largest count still available reaches the threshold (m lô remain).
+// From those two masks: Win and DangGan lie between their values on them;
+// every miss run of a set lies inside a miss run of the prefix, which bounds
+// MaxGan, ChomGan and the mean gap; TongSoNhay lies between the prefix total
+// plus the m smallest and plus the m largest remaining totals. A subtree is
+// closed when even its best possible key is not below the entry limit (a tie
+// loses: every set of the subtree has a larger rank than those kept).
+bool BlockWorker::subtreeClosed(int level, const int* p) {
+    const int m = m_k - 1 - level;
+    const int padded = m_tables.paddedDays();
+    const int words = m_words;
+    const uint8_t* prefix = m_levelCounts.data() + static_cast<std::size_t>(level + 1) * padded;
+    const int64_t prefixTotal = m_levelTotals[level + 1];
+    uint64_t* sure = m_boundScratch.data();
+    uint64_t* reach = sure + words;
+    uint64_t* misses = reach + words;
+
+    int64_t lower = 0;
+    int64_t upper = 0;
+    const int slot = m_sortSlot;
+    const bool totals = !(slot == 2 || slot == 3 || slot == 4 || (slot >= 6 && slot <= 11));
+    if (totals) {
+        lower = prefixTotal + m_tables.smallestTotals(p[level] + 1, m);
+        upper = prefixTotal + m_tables.largestTotals(p[level] + 1, m);
+    } else {
+        m_tables.hitMask(prefix, sure);
+        const uint8_t* best = m_tables.suffixMax(p[level] + 1);
+        for (int i = 0; i < padded; ++i)
+            m_reachCounts[i] = static_cast<uint8_t>(std::min(255, prefix[i] + m * best[i]));
+        m_tables.hitMask(m_reachCounts.data(), reach);
+        const int winLow = PopCount<0>(sure, words);
+        const int winHigh = PopCount<0>(reach, words);
+        const int ganLow = TrailingMisses<0>(reach, words, m_days);
+        const int ganHigh = TrailingMisses<0>(sure, words, m_days);
+        for (int w = 0; w < words; ++w)
+            misses[w] = ~sure[w] & m_tables.validMask()[w];
+        const int longestMiss = LongestRunInWords(misses, words);
+        switch (slot) {
+        case 2:
+            lower = winLow, upper = winHigh;
+            break;
+        case 3:
+            lower = m_days - winHigh, upper = m_days - winLow;
+            break;
+        case 4:
+            lower = RoundedHundredths(int64_t{winLow} * 100, m_days);
+            upper = RoundedHundredths(int64_t{winHigh} * 100, m_days);
+            break;
+        case 6:
+            lower = 0, upper = 100 * int64_t{longestMiss};
+            break;
+        case 9:
+            lower = 0, upper = longestMiss;
+            break;
+        case 10:
+            lower = ganLow, upper = ganHigh;
+            break;
+        case 11:
+            lower = 0, upper = std::max(0, longestMiss - ganLow);
+            break;
+        default: // MaxThong, DangThong: only the range of any count of days
+            lower = 0, upper = m_days;
+            break;
+        }
+    }
+    const int64_t bestKey = m_sortDirection < 0 ? -upper : lower;
+    return bestKey >= m_limit;
 }
 
 template <class Policy, int Dir, int Words>

@@ -38,8 +38,11 @@ struct KeptSet {
 // sets that are asked for, after the walk.
 class BlockWorker {
 public:
+    // With prune set, the walk skips every subtree of sets sharing a prefix whose
+    // bounds show that none of its sets can enter the buffer (see subtreeClosed);
+    // the kept sets are the same as without it.
     BlockWorker(const HitTables& tables, int k, int sortSlot, int sortDirection, RankBlock block,
-                int capacity = kMaxBufferSize);
+                int capacity = kMaxBufferSize, bool prune = false);
 
     // Walks the block until its end or until stop is seen set (checked before the
     // first set and after each group of sets sharing a prefix), then measures the
@@ -51,6 +54,8 @@ public:
     static constexpr int64_t kOpen = std::numeric_limits<int64_t>::max();
 
     int64_t processed() const { return m_processed; }
+    // Sets skipped by bounds (counted in processed() too).
+    int64_t skipped() const { return m_skipped; }
     const RankBlock& block() const { return m_block; }
     int sortSlot() const { return m_sortSlot; }
     int sortDirection() const { return m_sortDirection; }
@@ -77,6 +82,8 @@ private:
     void scan(int first, int last, int64_t firstRank);
 
     void rebuildLevels(int from, const int* positions);
+    bool subtreeClosed(int level, const int* positions);
+    int skipClosedSubtrees(int from, int* positions, int64_t& rank, int64_t& remaining);
     void addProgress(int64_t sets);
     void keep(int64_t key, int64_t rank);
     void cutToCapacity();
@@ -111,7 +118,12 @@ private:
     mutable std::vector<uint64_t> m_runScratch;
     int64_t m_prefixTotal = 0;
 
+    bool m_prune = false;
+    std::vector<uint64_t> m_boundScratch; // 3 * words
+    std::vector<uint8_t> m_reachCounts;   // paddedDays
+
     int64_t m_processed = 0;
+    int64_t m_skipped = 0;
     int64_t m_reportedThousands = 0;
     std::atomic<int64_t>* m_progress = nullptr;
     const std::atomic<bool>* m_stop = nullptr;

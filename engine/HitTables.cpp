@@ -72,6 +72,42 @@ HitTables::HitTables(const DayTable& table, int threshold)
                 masks[(v - 1) * m_words + i / 64] |= uint64_t{1} << (i % 64);
         }
     }
+
+    m_suffixMax.assign(static_cast<std::size_t>(101) * padded, 0);
+    for (int pos = 99; pos >= 0; --pos) {
+        const uint8_t* own = counts(pos);
+        const uint8_t* after = suffixMax(pos + 1);
+        uint8_t* here = m_suffixMax.data() + static_cast<std::size_t>(pos) * padded;
+        for (int i = 0; i < padded; ++i)
+            here[i] = std::max(own[i], after[i]);
+    }
+    m_largestTotals.assign(101, {});
+    m_smallestTotals.assign(101, {});
+    for (int pos = 0; pos < 100; ++pos) {
+        std::vector<int64_t> rest(m_totals.begin() + pos, m_totals.end());
+        std::sort(rest.begin(), rest.end());
+        const int n = static_cast<int>(rest.size());
+        for (int m = 1; m <= 10; ++m) {
+            m_smallestTotals[pos][m] = m_smallestTotals[pos][m - 1] + (m <= n ? rest[m - 1] : 0);
+            m_largestTotals[pos][m] = m_largestTotals[pos][m - 1] + (m <= n ? rest[n - m] : 0);
+        }
+    }
+}
+
+void HitTables::hitMask(const uint8_t* counts, uint64_t* out) const {
+    const int t = m_threshold;
+    for (int w = 0; w < m_words; ++w) {
+        if (t <= 0) {
+            out[w] = m_valid[w];
+        } else if (t > 255) {
+            out[w] = 0;
+        } else {
+            const __m128i limit = _mm_set1_epi8(static_cast<char>(t));
+            out[w] = m_valid[w] & ByteMask(counts + 64 * w, [&](__m128i b) {
+                         return _mm_cmpeq_epi8(_mm_max_epu8(b, limit), b);
+                     });
+        }
+    }
 }
 
 void HitTables::needMasks(const uint8_t* prefixCounts, uint64_t* out) const {

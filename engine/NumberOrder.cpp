@@ -77,11 +77,14 @@ std::vector<int> GetCombinationByRank(int64_t rank, int n, int k) {
 }
 
 int64_t RankOfCombination(const int* positions, int n, int k) {
+    const bool tabled = n >= 0 && n <= 100 && k >= 0 && k <= kMaxSetSize;
+    const auto& table = Binomials();
     int64_t rank = 1;
     int x = 0;
     for (int chosen = 0; chosen < k; ++chosen) {
         for (; x < positions[chosen]; ++x)
-            rank += CalculateCombinations(n - x - 1, k - chosen - 1);
+            rank += tabled ? table.c[n - x - 1][k - chosen - 1]
+                           : CalculateCombinations(n - x - 1, k - chosen - 1);
         ++x;
     }
     return rank;

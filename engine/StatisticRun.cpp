@@ -51,7 +51,8 @@ StatisticRun::StatisticRun(const DayTable& table, RunSettings settings)
     m_blocks = PartitionRanks(m_total, workers);
     for (const RankBlock& block : m_blocks)
         m_workers.push_back(std::make_unique<BlockWorker>(*m_tables, settings.k, settings.sortSlot,
-                                                          m_settings.sortDirection, block));
+                                                          m_settings.sortDirection, block,
+                                                          kMaxBufferSize, !settings.fullWalk));
 }
 
 StatisticRun::~StatisticRun() {
@@ -189,4 +190,8 @@ std::vector<ResultRow> StatisticRun::workerRows(int worker) const {
 
 int64_t StatisticRun::workerProcessed(int worker) const {
     return m_workers.at(static_cast<std::size_t>(worker))->processed();
+}
+
+int64_t StatisticRun::workerSkipped(int worker) const {
+    return m_workers.at(static_cast<std::size_t>(worker))->skipped();
 }

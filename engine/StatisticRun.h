@@ -30,6 +30,9 @@ struct RunSettings {
     int sortDirection = -1; // -1 descending, +1 ascending
     int workers = 0; // 0: logical processors, at most 8 (then capped by C(100,k), at least 1)
     QChar decimalSeparator = u'.';
+    // Visit every set instead of skipping the subtrees that bounds rule out; the
+    // rows are the same either way (for comparison and tests).
+    bool fullWalk = false;
 };
 
 // The worker count for a run: processors (0: this machine's logical processors)
@@ -75,6 +78,8 @@ public:
     const RunSettings& settings() const;
     // Sets one worker has evaluated (exact, not in thousands); read when finished.
     int64_t workerProcessed(int worker) const;
+    // Of those, the sets skipped by bounds without being visited.
+    int64_t workerSkipped(int worker) const;
 
     // Merge the buffers in worker order, order by (sortSlot, sortDirection) with
     // ties by rank, cut to count (count <= 0: empty), number slot 0 from 1. Call

@@ -350,6 +350,8 @@ struct ByAnySlot {
 
 namespace {
 
+constexpr int kSlotTongSoNhayForWalk = 5;
+
 bool EntryBefore(const BlockWorker::Entry& a, const BlockWorker::Entry& b) {
     return a.key < b.key || (a.key == b.key && a.rank < b.rank);
 }
@@ -367,6 +369,9 @@ BlockWorker::BlockWorker(const HitTables& tables, int k, int sortSlot, int sortD
     m_hitsScratch.assign(m_words, 0);
     m_runScratch.assign(3 * static_cast<std::size_t>(m_words), 0);
     m_prune = prune;
+    // TongSoNhay is a sum of per-lô totals: the walk needs no day counts for it.
+    m_needsDays = sortSlot != kSlotTongSoNhayForWalk;
+    m_cutAt = 2 * static_cast<std::size_t>(m_capacity);
     m_boundScratch.assign(3 * static_cast<std::size_t>(m_words), 0);
     m_reachCounts.assign(static_cast<std::size_t>(tables.paddedDays()), 0);
     // Room for the whole buffer up front, so the walk never allocates.
@@ -410,16 +415,19 @@ BlockWorker::BlockWorker(const HitTables& tables, int k, int sortSlot, int sortD
 void BlockWorker::rebuildLevels(int from, const int* positions) {
     const int padded = m_tables.paddedDays();
     for (int t = from; t < m_k - 1; ++t) {
+        m_levelTotals[t + 1] = m_levelTotals[t] + m_tables.total(positions[t]);
+        if (!m_needsDays)
+            continue;
         const uint8_t* below = m_levelCounts.data() + static_cast<std::size_t>(t) * padded;
         uint8_t* level = m_levelCounts.data() + static_cast<std::size_t>(t + 1) * padded;
         const uint8_t* column = m_tables.counts(positions[t]);
         for (int i = 0; i < padded; ++i)
             level[i] = static_cast<uint8_t>(below[i] + column[i]);
-        m_levelTotals[t + 1] = m_levelTotals[t] + m_tables.total(positions[t]);
     }
     const int top = m_k - 1;
-    m_tables.needMasks(m_levelCounts.data() + static_cast<std::size_t>(top) * padded,
-                       m_need.data());
+    if (m_needsDays)
+        m_tables.needMasks(m_levelCounts.data() + static_cast<std::size_t>(top) * padded,
+                           m_need.data());
     m_prefixTotal = m_levelTotals[top];
 }
 
@@ -560,11 +568,23 @@ int BlockWorker::skipClosedSubtrees(int from, int* p, int64_t& rank, int64_t& re
     for (int level = from; level < k - 1; ++level) {
         if (!subtreeClosed(level, p))
             continue;
-        // The last set of the subtree keeps p[0..level] and ends with the
-        // largest positions.
+        // From the current set to the last of the subtree (p[0..level] then the
+        // largest positions): the whole subtree when the current set is its
+        // first, as after every rebuild; counted by ranks at the block's start.
+        bool first = true;
         for (int t = level + 1; t < k; ++t)
-            p[t] = 100 - k + t;
-        const int64_t sets = std::min(RankOfCombination(p, 100, k) - rank + 1, remaining);
+            first = first && p[t] == p[t - 1] + 1;
+        int64_t sets;
+        if (first) {
+            sets = TabledCombinations(99 - p[level], k - 1 - level);
+            for (int t = level + 1; t < k; ++t)
+                p[t] = 100 - k + t;
+        } else {
+            for (int t = level + 1; t < k; ++t)
+                p[t] = 100 - k + t;
+            sets = RankOfCombination(p, 100, k) - rank + 1;
+        }
+        sets = std::min(sets, remaining);
         rank += sets;
         remaining -= sets;
         m_skipped += sets;
@@ -700,8 +720,6 @@ void BlockWorker::scan(int first, int last, int64_t firstRank) {
         if constexpr (Policy::kNeedsHits)
             computeHits(position);
         if (Policy::template passes<Dir, Words>(context, hits, position, limit)) [[unlikely]] {
-            if constexpr (!Policy::kNeedsHits)
-                computeHits(position);
             keep(Dir * Policy::template value<Words>(context, hits, position),
                  firstRank + (position - first));
             limit = m_limit;
@@ -711,7 +729,7 @@ void BlockWorker::scan(int first, int last, int64_t firstRank) {
 
 void BlockWorker::keep(int64_t key, int64_t rank) {
     m_entries.push_back({key, rank});
-    if (m_entries.size() >= 2 * static_cast<std::size_t>(m_capacity))
+    if (m_entries.size() >= m_cutAt)
         cutToCapacity();
 }
 
@@ -722,6 +740,11 @@ void BlockWorker::cutToCapacity() {
         cutBySelection();
     else
         cutByCounting();
+    // Skipping subtrees feeds on a tight limit: once the buffer is full, cut
+    // again after a sixteenth of it has come in rather than a whole buffer.
+    if (m_prune)
+        m_cutAt = static_cast<std::size_t>(m_capacity) +
+                  std::max<std::size_t>(256, static_cast<std::size_t>(m_capacity) / 16);
 }
 
 void BlockWorker::cutByCounting() {

@@ -119,6 +119,8 @@ private:
     int64_t m_prefixTotal = 0;
 
     bool m_prune = false;
+    bool m_needsDays = true;              // day counts per prefix level (all slots but TongSoNhay)
+    std::size_t m_cutAt = 0;              // buffer size that triggers a cut
     std::vector<uint64_t> m_boundScratch; // 3 * words
     std::vector<uint8_t> m_reachCounts;   // paddedDays
 

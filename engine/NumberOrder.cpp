@@ -51,6 +51,10 @@ const BinomialTable& Binomials() {
 
 } // namespace
 
+int64_t TabledCombinations(int n, int k) {
+    return Binomials().c[n][k];
+}
+
 void CombinationByRank(int64_t rank, int n, int k, int* positions) {
     const bool tabled = n >= 0 && n <= 100 && k >= 0 && k <= kMaxSetSize;
     const auto& table = Binomials();

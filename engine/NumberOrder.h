@@ -28,6 +28,8 @@ const std::array<QString, 100>& FHundredNumbers();
 // C(n, k) for 0 <= k <= n <= 100 with a result below 2^63 (every k for n = 100
 // up to 10, and far beyond); exact integer arithmetic. 0 outside 0 <= k <= n.
 int64_t CalculateCombinations(int n, int k);
+// C(n, k) for 0 <= n <= 100 and 0 <= k <= 10 from a table (0 when k > n).
+int64_t TabledCombinations(int n, int k);
 // The positions of the set of the given rank (1..C(n, k)), lexicographic order of
 // positions, strictly increasing. Throws KqxsError for a rank out of range.
 std::vector<int> GetCombinationByRank(int64_t rank, int n, int k);

@@ -373,6 +373,7 @@ BlockWorker::BlockWorker(const HitTables& tables, int k, int sortSlot, int sortD
     m_needsDays = sortSlot != kSlotTongSoNhayForWalk;
     m_cutAt = 2 * static_cast<std::size_t>(m_capacity);
     m_boundScratch.assign(3 * static_cast<std::size_t>(m_words), 0);
+    m_needScratch.assign(m_need.size(), 0);
     m_reachCounts.assign(static_cast<std::size_t>(tables.paddedDays()), 0);
     // Room for the whole buffer up front, so the walk never allocates.
     m_entries.reserve(
@@ -412,9 +413,16 @@ BlockWorker::BlockWorker(const HitTables& tables, int k, int sortSlot, int sortD
     }
 }
 
-void BlockWorker::rebuildLevels(int from, const int* positions) {
+void BlockWorker::rebuildLevels(int from, const int*) {
+    // Levels are rebuilt on demand: a subtree skipped at a shallow level never
+    // pays for the deeper ones.
+    m_builtLevels = std::min(m_builtLevels, from);
+    m_needBuilt = false;
+}
+
+void BlockWorker::ensureLevels(int upTo, const int* positions) {
     const int padded = m_tables.paddedDays();
-    for (int t = from; t < m_k - 1; ++t) {
+    for (int t = m_builtLevels; t < upTo; ++t) {
         m_levelTotals[t + 1] = m_levelTotals[t] + m_tables.total(positions[t]);
         if (!m_needsDays)
             continue;
@@ -424,15 +432,38 @@ void BlockWorker::rebuildLevels(int from, const int* positions) {
         for (int i = 0; i < padded; ++i)
             level[i] = static_cast<uint8_t>(below[i] + column[i]);
     }
+    m_builtLevels = std::max(m_builtLevels, upTo);
+}
+
+void BlockWorker::ensureGroup(const int* positions) {
+    if (m_needBuilt)
+        return;
     const int top = m_k - 1;
+    ensureLevels(top, positions);
     if (m_needsDays)
-        m_tables.needMasks(m_levelCounts.data() + static_cast<std::size_t>(top) * padded,
+        m_tables.needMasks(m_levelCounts.data() +
+                               static_cast<std::size_t>(top) * m_tables.paddedDays(),
                            m_need.data());
     m_prefixTotal = m_levelTotals[top];
+    m_needBuilt = true;
 }
 
 void BlockWorker::addProgress(int64_t sets) {
     m_processed += sets;
+    if (m_processed >= (m_reportedThousands + 1) * 1000)
+        publishProgress();
+}
+
+void BlockWorker::addSkipped(int64_t sets) {
+    m_processed += sets;
+    m_skipped += sets;
+    // Skips come by the million and fast: publish them when a million is
+    // pending (or with the next visited group, or at the end), not each time.
+    if (m_processed >= (m_reportedThousands + 1000) * 1000)
+        publishProgress();
+}
+
+void BlockWorker::publishProgress() {
     const int64_t thousands = m_processed / 1000;
     if (thousands != m_reportedThousands) {
         m_progress->fetch_add((thousands - m_reportedThousands) * 1000, std::memory_order_relaxed);
@@ -475,6 +506,7 @@ void BlockWorker::run(std::atomic<int64_t>& progress, const std::atomic<bool>& s
         dispatch.template operator()<0>();
         break;
     }
+    publishProgress();
     cutToCapacity();
     sortKept();
 }
@@ -533,6 +565,7 @@ template <class Policy, int Dir, int Words> void BlockWorker::walk() {
         return;
     for (;;) {
         // One group: the prefix p[0..k-2] fixed, the last position running on.
+        ensureGroup(p);
         const int first = p[k - 1];
         const int last = static_cast<int>(std::min<int64_t>(99, first + remaining - 1));
         scanGroup<Policy, Dir, Words>(first, last, rank);
@@ -587,8 +620,7 @@ int BlockWorker::skipClosedSubtrees(int from, int* p, int64_t& rank, int64_t& re
         sets = std::min(sets, remaining);
         rank += sets;
         remaining -= sets;
-        m_skipped += sets;
-        addProgress(sets);
+        addSkipped(sets);
         if (remaining == 0)
             return -1;
         int i = level;
@@ -614,65 +646,113 @@ int BlockWorker::skipClosedSubtrees(int from, int* p, int64_t& rank, int64_t& re
 // closed when even its best possible key is not below the entry limit (a tie
 // loses: every set of the subtree has a larger rank than those kept).
 bool BlockWorker::subtreeClosed(int level, const int* p) {
+    ensureLevels(level + 1, p);
     const int m = m_k - 1 - level;
     const int padded = m_tables.paddedDays();
     const int words = m_words;
     const uint8_t* prefix = m_levelCounts.data() + static_cast<std::size_t>(level + 1) * padded;
-    const int64_t prefixTotal = m_levelTotals[level + 1];
     uint64_t* sure = m_boundScratch.data();
     uint64_t* reach = sure + words;
     uint64_t* misses = reach + words;
-
-    int64_t lower = 0;
-    int64_t upper = 0;
-    const int slot = m_sortSlot;
-    const bool totals = !(slot == 2 || slot == 3 || slot == 4 || (slot >= 6 && slot <= 11));
-    if (totals) {
-        lower = prefixTotal + m_tables.smallestTotals(p[level] + 1, m);
-        upper = prefixTotal + m_tables.largestTotals(p[level] + 1, m);
-    } else {
-        m_tables.hitMask(prefix, sure);
+    const bool descending = m_sortDirection < 0;
+    // Only the side of the bound the direction needs is worked out.
+    auto sureHits = [&] { m_tables.hitMask(prefix, sure); };
+    auto reachableHits = [&] {
         const uint8_t* best = m_tables.suffixMax(p[level] + 1);
         for (int i = 0; i < padded; ++i)
             m_reachCounts[i] = static_cast<uint8_t>(std::min(255, prefix[i] + m * best[i]));
         m_tables.hitMask(m_reachCounts.data(), reach);
-        const int winLow = PopCount<0>(sure, words);
-        const int winHigh = PopCount<0>(reach, words);
-        const int ganLow = TrailingMisses<0>(reach, words, m_days);
-        const int ganHigh = TrailingMisses<0>(sure, words, m_days);
+    };
+    auto longestPrefixMiss = [&] {
         for (int w = 0; w < words; ++w)
             misses[w] = ~sure[w] & m_tables.validMask()[w];
-        const int longestMiss = LongestRunInWords(misses, words);
-        switch (slot) {
-        case 2:
-            lower = winLow, upper = winHigh;
-            break;
-        case 3:
-            lower = m_days - winHigh, upper = m_days - winLow;
-            break;
-        case 4:
-            lower = RoundedHundredths(int64_t{winLow} * 100, m_days);
-            upper = RoundedHundredths(int64_t{winHigh} * 100, m_days);
-            break;
-        case 6:
-            lower = 0, upper = 100 * int64_t{longestMiss};
-            break;
-        case 9:
-            lower = 0, upper = longestMiss;
-            break;
-        case 10:
-            lower = ganLow, upper = ganHigh;
-            break;
-        case 11:
-            lower = 0, upper = std::max(0, longestMiss - ganLow);
-            break;
-        default: // MaxThong, DangThong: only the range of any count of days
-            lower = 0, upper = m_days;
-            break;
+        return LongestRunInWords(misses, words);
+    };
+
+    int64_t bound; // the best value any set of the subtree can have
+    switch (m_sortSlot) {
+    case 2: // Win
+    case 3: // Miss
+    case 4: // TyLeWin
+    {
+        // Win is largest with every reachable day, smallest with the sure ones.
+        const bool largestWin = descending == (m_sortSlot != 3);
+        if (largestWin)
+            reachableHits();
+        else
+            sureHits();
+        int win = PopCount<0>(largestWin ? reach : sure, words);
+        auto valueOf = [&](int w) {
+            return m_sortSlot == 2   ? int64_t{w}
+                   : m_sortSlot == 3 ? int64_t{m_days - w}
+                                     : RoundedHundredths(int64_t{w} * 100, m_days);
+        };
+        if (m_sortDirection * valueOf(win) >= m_limit)
+            return true;
+        if (!largestWin) {
+            // Every set of the subtree adds at least one more lô, so it hits at
+            // least on the days of the prefix with its best single next lô.
+            uint64_t* need = m_needScratch.data();
+            m_tables.needMasks(prefix, need);
+            const int levels = m_levels;
+            int fewest = m_days;
+            for (int position = p[level] + 1; position < 100; ++position) {
+                const uint64_t* atLeast = m_tables.atLeast(position);
+                int n = 0;
+                for (int w = 0; w < words; ++w) {
+                    uint64_t h = need[w];
+                    for (int v = 1; v <= levels; ++v)
+                        h |= need[v * words + w] & atLeast[(v - 1) * words + w];
+                    n += std::popcount(h);
+                }
+                fewest = std::min(fewest, n);
+            }
+            win = fewest;
         }
+        bound = valueOf(win);
+        break;
     }
-    const int64_t bestKey = m_sortDirection < 0 ? -upper : lower;
-    return bestKey >= m_limit;
+    case 6: // TyLeVeDeu: the mean of completed miss runs is at most the longest
+        if (!descending)
+            return 0 >= m_limit;
+        sureHits();
+        bound = 100 * int64_t{longestPrefixMiss()};
+        break;
+    case 9: // MaxGan
+        if (!descending)
+            return 0 >= m_limit;
+        sureHits();
+        bound = longestPrefixMiss();
+        break;
+    case 10: // DangGan shrinks as hits grow
+        if (descending) {
+            sureHits();
+            bound = TrailingMisses<0>(sure, words, m_days);
+        } else {
+            reachableHits();
+            bound = TrailingMisses<0>(reach, words, m_days);
+        }
+        break;
+    case 11: // ChomGan = MaxGan - DangGan, at most the longest prefix miss run
+             // less the shortest possible current miss run
+        if (!descending)
+            return 0 >= m_limit;
+        sureHits();
+        reachableHits();
+        bound = std::max(0, longestPrefixMiss() - TrailingMisses<0>(reach, words, m_days));
+        break;
+    case 7: // MaxThong, DangThong: no bound but the range of a day count
+    case 8:
+        bound = descending ? m_days : 0;
+        break;
+    default: { // TongSoNhay
+        const int64_t prefixTotal = m_levelTotals[level + 1];
+        bound = prefixTotal + (descending ? m_tables.largestTotals(p[level] + 1, m)
+                                          : m_tables.smallestTotals(p[level] + 1, m));
+        break;
+    }
+    }
+    return m_sortDirection * bound >= m_limit;
 }
 
 template <class Policy, int Dir, int Words>

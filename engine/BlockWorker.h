@@ -82,6 +82,10 @@ private:
     void scan(int first, int last, int64_t firstRank);
 
     void rebuildLevels(int from, const int* positions);
+    void ensureLevels(int upTo, const int* positions);
+    void ensureGroup(const int* positions);
+    void publishProgress();
+    void addSkipped(int64_t sets);
     bool subtreeClosed(int level, const int* positions);
     int skipClosedSubtrees(int from, int* positions, int64_t& rank, int64_t& remaining);
     void addProgress(int64_t sets);
@@ -117,11 +121,14 @@ private:
     std::vector<uint64_t> m_hitsScratch; // words
     mutable std::vector<uint64_t> m_runScratch;
     int64_t m_prefixTotal = 0;
+    int m_builtLevels = 0;    // levels 0..m_builtLevels hold their prefix's counts
+    bool m_needBuilt = false; // m_need and m_prefixTotal match the current group
 
     bool m_prune = false;
     bool m_needsDays = true;              // day counts per prefix level (all slots but TongSoNhay)
     std::size_t m_cutAt = 0;              // buffer size that triggers a cut
     std::vector<uint64_t> m_boundScratch; // 3 * words
+    std::vector<uint64_t> m_needScratch;  // as m_need
     std::vector<uint8_t> m_reachCounts;   // paddedDays
 
     int64_t m_processed = 0;

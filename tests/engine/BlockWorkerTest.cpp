@@ -242,3 +242,29 @@ TEST(BlockWorker, SkippingSubtreesKeepsTheSameSets) {
     }
     EXPECT_GT(skippedSomewhere, 0);
 }
+
+TEST(BlockWorker, SkippingSubtreesKeepsTheSameSetsOnRealDraws) {
+    if (ArchiveDays(1).empty())
+        GTEST_SKIP() << "draw archive not present";
+    for (int days : {30, 365}) {
+        const DayTable table = ArchiveDays(days);
+        for (int threshold : {0, 1, 2, 3}) {
+            const HitTables tables(table, threshold);
+            for (int slot : {2, 5, 6, 10, 11}) {
+                for (int direction : {-1, +1}) {
+                    const int k = 4;
+                    const RankBlock block{2'000'001, 2'000'000 + (days == 30 ? 150'000 : 30'000)};
+                    SCOPED_TRACE(testing::Message() << "D=" << days << " T=" << threshold
+                                                    << " slot " << slot << " dir " << direction);
+                    const int capacity = days == 30 ? kMaxBufferSize : 2000;
+                    const WalkOutcome full =
+                        Walk(tables, k, slot, direction, block, capacity, false);
+                    const WalkOutcome pruned =
+                        Walk(tables, k, slot, direction, block, capacity, true);
+                    ASSERT_EQ(pruned.processed, full.processed);
+                    ASSERT_EQ(pruned.kept, full.kept);
+                }
+            }
+        }
+    }
+}

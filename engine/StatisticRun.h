@@ -69,7 +69,8 @@ public:
     // nothing from the caller's thread).
     void wait();
     bool isFinished() const;
-    // Sets evaluated, advanced by each worker in whole thousands.
+    // Sets evaluated, advanced by each worker in whole thousands (sets skipped by
+    // bounds count as evaluated; they are added a million at a time at most).
     int64_t progress() const;
     // C(100, k).
     int64_t total() const;

@@ -372,6 +372,8 @@ BlockWorker::BlockWorker(const HitTables& tables, int k, int sortSlot, int sortD
     // TongSoNhay is a sum of per-lô totals: the walk needs no day counts for it.
     m_needsDays = sortSlot != kSlotTongSoNhayForWalk;
     m_cutAt = 2 * static_cast<std::size_t>(m_capacity);
+    m_masksOnly = tables.threshold() == 1 && m_levels == 1;
+    m_levelHits.assign(static_cast<std::size_t>(k) * m_words, 0);
     m_boundScratch.assign(3 * static_cast<std::size_t>(m_words), 0);
     m_needScratch.assign(m_need.size(), 0);
     m_reachCounts.assign(static_cast<std::size_t>(tables.paddedDays()), 0);
@@ -426,6 +428,14 @@ void BlockWorker::ensureLevels(int upTo, const int* positions) {
         m_levelTotals[t + 1] = m_levelTotals[t] + m_tables.total(positions[t]);
         if (!m_needsDays)
             continue;
+        if (m_masksOnly) {
+            const uint64_t* below = m_levelHits.data() + static_cast<std::size_t>(t) * m_words;
+            uint64_t* level = m_levelHits.data() + static_cast<std::size_t>(t + 1) * m_words;
+            const uint64_t* days = m_tables.atLeast(positions[t]);
+            for (int w = 0; w < m_words; ++w)
+                level[w] = below[w] | days[w];
+            continue;
+        }
         const uint8_t* below = m_levelCounts.data() + static_cast<std::size_t>(t) * padded;
         uint8_t* level = m_levelCounts.data() + static_cast<std::size_t>(t + 1) * padded;
         const uint8_t* column = m_tables.counts(positions[t]);
@@ -435,12 +445,24 @@ void BlockWorker::ensureLevels(int upTo, const int* positions) {
     m_builtLevels = std::max(m_builtLevels, upTo);
 }
 
+// Threshold 1 from the hit masks: days already hit, and days a lô still can hit.
+void BlockWorker::prefixNeedMasks(int level, uint64_t* out) const {
+    const uint64_t* hits = m_levelHits.data() + static_cast<std::size_t>(level) * m_words;
+    const uint64_t* valid = m_tables.validMask();
+    for (int w = 0; w < m_words; ++w) {
+        out[w] = hits[w];
+        out[m_words + w] = valid[w] & ~hits[w];
+    }
+}
+
 void BlockWorker::ensureGroup(const int* positions) {
     if (m_needBuilt)
         return;
     const int top = m_k - 1;
     ensureLevels(top, positions);
-    if (m_needsDays)
+    if (m_masksOnly)
+        prefixNeedMasks(top, m_need.data());
+    else if (m_needsDays)
         m_tables.needMasks(m_levelCounts.data() +
                                static_cast<std::size_t>(top) * m_tables.paddedDays(),
                            m_need.data());
@@ -656,8 +678,20 @@ bool BlockWorker::subtreeClosed(int level, const int* p) {
     uint64_t* misses = reach + words;
     const bool descending = m_sortDirection < 0;
     // Only the side of the bound the direction needs is worked out.
-    auto sureHits = [&] { m_tables.hitMask(prefix, sure); };
+    const uint64_t* levelHits = m_levelHits.data() + static_cast<std::size_t>(level + 1) * words;
+    auto sureHits = [&] {
+        if (m_masksOnly)
+            std::copy(levelHits, levelHits + words, sure);
+        else
+            m_tables.hitMask(prefix, sure);
+    };
     auto reachableHits = [&] {
+        if (m_masksOnly) {
+            const uint64_t* any = m_tables.suffixUnion(p[level] + 1);
+            for (int w = 0; w < words; ++w)
+                reach[w] = levelHits[w] | any[w];
+            return;
+        }
         const uint8_t* best = m_tables.suffixMax(p[level] + 1);
         for (int i = 0; i < padded; ++i)
             m_reachCounts[i] = static_cast<uint8_t>(std::min(255, prefix[i] + m * best[i]));
@@ -693,7 +727,10 @@ bool BlockWorker::subtreeClosed(int level, const int* p) {
             // Every set of the subtree adds at least one more lô, so it hits at
             // least on the days of the prefix with its best single next lô.
             uint64_t* need = m_needScratch.data();
-            m_tables.needMasks(prefix, need);
+            if (m_masksOnly)
+                prefixNeedMasks(level + 1, need);
+            else
+                m_tables.needMasks(prefix, need);
             const int levels = m_levels;
             int fewest = m_days;
             for (int position = p[level] + 1; position < 100; ++position) {

@@ -84,6 +84,7 @@ private:
     void rebuildLevels(int from, const int* positions);
     void ensureLevels(int upTo, const int* positions);
     void ensureGroup(const int* positions);
+    void prefixNeedMasks(int level, uint64_t* out) const;
     void publishProgress();
     void addSkipped(int64_t sets);
     bool subtreeClosed(int level, const int* positions);
@@ -125,7 +126,11 @@ private:
     bool m_needBuilt = false; // m_need and m_prefixTotal match the current group
 
     bool m_prune = false;
-    bool m_needsDays = true;              // day counts per prefix level (all slots but TongSoNhay)
+    bool m_needsDays = true; // day counts per prefix level (all slots but TongSoNhay)
+    // Threshold 1: a prefix's hit days are the union of its lô's days, so levels
+    // hold hit masks instead of day counts.
+    bool m_masksOnly = false;
+    std::vector<uint64_t> m_levelHits;    // k levels of words
     std::size_t m_cutAt = 0;              // buffer size that triggers a cut
     std::vector<uint64_t> m_boundScratch; // 3 * words
     std::vector<uint64_t> m_needScratch;  // as m_need

@@ -81,6 +81,17 @@ HitTables::HitTables(const DayTable& table, int threshold)
         for (int i = 0; i < padded; ++i)
             here[i] = std::max(own[i], after[i]);
     }
+    m_suffixUnion.assign(static_cast<std::size_t>(101) * m_words, 0);
+    for (int pos = 99; pos >= 0; --pos) {
+        const uint8_t* own = counts(pos);
+        for (int i = 0; i < m_days; ++i)
+            if (own[i] > 0)
+                m_suffixUnion[static_cast<std::size_t>(pos) * m_words + i / 64] |= uint64_t{1}
+                                                                                   << (i % 64);
+        for (int w = 0; w < m_words; ++w)
+            m_suffixUnion[static_cast<std::size_t>(pos) * m_words + w] |=
+                m_suffixUnion[static_cast<std::size_t>(pos + 1) * m_words + w];
+    }
     m_largestTotals.assign(101, {});
     m_smallestTotals.assign(101, {});
     for (int pos = 0; pos < 100; ++pos) {

@@ -57,6 +57,10 @@ public:
         return m_suffixMax.data() + static_cast<std::size_t>(position) * paddedDays();
     }
     int64_t largestTotals(int position, int m) const { return m_largestTotals[position][m]; }
+    // The days on which any lô at positions >= position appears (words() words).
+    const uint64_t* suffixUnion(int position) const {
+        return m_suffixUnion.data() + static_cast<std::size_t>(position) * m_words;
+    }
     int64_t smallestTotals(int position, int m) const { return m_smallestTotals[position][m]; }
 
 private:
@@ -69,6 +73,7 @@ private:
     std::vector<uint64_t> m_atLeast;
     std::vector<int64_t> m_totals;
     std::vector<uint8_t> m_suffixMax;
+    std::vector<uint64_t> m_suffixUnion;
     std::vector<std::array<int64_t, 11>> m_largestTotals;
     std::vector<std::array<int64_t, 11>> m_smallestTotals;
 };

@@ -28,12 +28,9 @@ template <int Words> inline int TrailingMisses(const uint64_t* hits, int words, 
     }
 }
 
-// Misses of completed runs: the miss bits without the newest run of `current` bits.
 // Misses of completed runs: the miss bits without the newest run of misses,
 // which is every miss bit below the lowest hit (all of them when nothing hit).
-// `current` is not needed by this form but documents what is removed.
-inline void CompletedMisses(const uint64_t* hits, const uint64_t* valid, int words, int,
-                            uint64_t* out) {
+inline void CompletedMisses(const uint64_t* hits, const uint64_t* valid, int words, uint64_t* out) {
     uint64_t noHitBelow = ~uint64_t{0};
     for (int w = 0; w < words; ++w) {
         const uint64_t h = hits[w];
@@ -163,16 +160,6 @@ inline int NextChange(const uint64_t* bits, int nbits, int pos, bool state) {
     return std::min(nbits, 64 * w + std::countr_zero(x));
 }
 
-inline int LongestRun(const uint64_t* bits, int nbits) {
-    int longest = 0;
-    for (int pos = NextChange(bits, nbits, 0, false); pos < nbits;) {
-        const int end = NextChange(bits, nbits, pos, true);
-        longest = std::max(longest, end - pos);
-        pos = end < nbits ? NextChange(bits, nbits, end, false) : nbits;
-    }
-    return longest;
-}
-
 // Single-word completed misses: the miss days without the newest run of misses.
 // ~h & (h - 1) is that newest run (every bit when there is no hit at all).
 inline uint64_t CompletedMissesOneWord(uint64_t hits, uint64_t valid) {
@@ -246,7 +233,7 @@ struct ByTyLeVeDeu {
             count = std::popcount(completed & ~(completed >> 1));
         } else {
             uint64_t* completed = w.scratch;
-            CompletedMisses(hits, w.valid, WordCount<Words>(w.words), 0, completed);
+            CompletedMisses(hits, w.valid, WordCount<Words>(w.words), completed);
             sum = PopCount<Words>(completed, WordCount<Words>(w.words));
             count = RunCount(completed, WordCount<Words>(w.words));
         }
@@ -282,8 +269,7 @@ struct ByChomGan {
 
     // Whether the longest completed miss run is at least `length` days.
     template <int Words>
-    static bool longestAtLeast(const ScanContext& w, const uint64_t* hits, int current,
-                               int length) {
+    static bool longestAtLeast(const ScanContext& w, const uint64_t* hits, int length) {
         if constexpr (Words == 1) {
             const uint64_t completed = CompletedMissesOneWord(hits[0], w.valid0);
             // The completed miss days bound every run among them.
@@ -292,7 +278,7 @@ struct ByChomGan {
             return HasRun(completed, length);
         } else {
             uint64_t* completed = w.scratch;
-            CompletedMisses(hits, w.valid, WordCount<Words>(w.words), current, completed);
+            CompletedMisses(hits, w.valid, WordCount<Words>(w.words), completed);
             if (PopCount<Words>(completed, WordCount<Words>(w.words)) < length)
                 return false;
             return HasRunInWords(completed, WordCount<Words>(w.words), length,
@@ -307,7 +293,7 @@ struct ByChomGan {
             longest = LongestRunOneWord(CompletedMissesOneWord(hits[0], w.valid0));
         } else {
             uint64_t* completed = w.scratch;
-            CompletedMisses(hits, w.valid, WordCount<Words>(w.words), current, completed);
+            CompletedMisses(hits, w.valid, WordCount<Words>(w.words), completed);
             longest = LongestRunInWords(completed, WordCount<Words>(w.words));
         }
         return std::max(0, longest - current);
@@ -322,14 +308,13 @@ struct ByChomGan {
         if constexpr (Dir < 0) {
             const int64_t worst = -limit; // enter when ChomGan > worst >= 0
             return longestAtLeast<Words>(
-                w, hits, current,
-                static_cast<int>(std::min<int64_t>(worst + 1 + current, w.days + 1)));
+                w, hits, static_cast<int>(std::min<int64_t>(worst + 1 + current, w.days + 1)));
         } else {
             const int64_t worst = limit; // enter when ChomGan < worst
             if (worst <= 0)
                 return false;
             return !longestAtLeast<Words>(
-                w, hits, current, static_cast<int>(std::min<int64_t>(worst + current, w.days + 1)));
+                w, hits, static_cast<int>(std::min<int64_t>(worst + current, w.days + 1)));
         }
     }
 };

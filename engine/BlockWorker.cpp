@@ -1,5 +1,7 @@
 #include "BlockWorker.h"
 
+#include "SortOrder.h"
+
 #include <algorithm>
 #include <bit>
 
@@ -335,8 +337,6 @@ struct ByAnySlot {
 
 namespace {
 
-constexpr int kSlotTongSoNhayForWalk = 5;
-
 bool EntryBefore(const BlockWorker::Entry& a, const BlockWorker::Entry& b) {
     return a.key < b.key || (a.key == b.key && a.rank < b.rank);
 }
@@ -355,7 +355,7 @@ BlockWorker::BlockWorker(const HitTables& tables, int k, int sortSlot, int sortD
     m_runScratch.assign(3 * static_cast<std::size_t>(m_words), 0);
     m_prune = prune;
     // TongSoNhay is a sum of per-lô totals: the walk needs no day counts for it.
-    m_needsDays = sortSlot != kSlotTongSoNhayForWalk;
+    m_needsDays = sortSlot != kSlotTongSoNhay;
     m_cutAt = 2 * static_cast<std::size_t>(m_capacity);
     m_masksOnly = tables.threshold() == 1 && m_levels == 1;
     m_levelHits.assign(static_cast<std::size_t>(k) * m_words, 0);
@@ -384,15 +384,9 @@ BlockWorker::BlockWorker(const HitTables& tables, int k, int sortSlot, int sortD
     case 11:
         maxValue = m_days;
         break;
-    default: {
-        std::vector<int64_t> totals;
-        for (int pos = 0; pos < 100; ++pos)
-            totals.push_back(tables.total(pos));
-        std::sort(totals.rbegin(), totals.rend());
-        maxValue = 0;
-        for (int i = 0; i < k; ++i)
-            maxValue += totals[i];
-    }
+    default:
+        maxValue = tables.largestTotals(0, k);
+        break;
     }
     if (maxValue + 1 <= 4 * int64_t{m_capacity} + 4096) {
         m_minKey = m_sortDirection < 0 ? -maxValue : 0;

@@ -181,6 +181,7 @@ struct ScanContext {
     int64_t prefixTotal;
     int words;
     int days;
+    int runSteps; // doubling steps that reach a run of `days`: log2(days) rounded down
 };
 
 // The sort-key tests, one per measure the window can order by. passes() tells
@@ -274,10 +275,19 @@ struct ByChomGan {
     static bool longestAtLeast(const ScanContext& w, const uint64_t* hits, int length) {
         if constexpr (Words == 1) {
             const uint64_t completed = CompletedMissesOneWord(hits[0], w.valid0);
-            // The completed miss days bound every run among them.
-            if (std::popcount(completed) < length)
+            if (length <= 0)
+                return true;
+            if (length > w.days)
                 return false;
-            return HasRun(completed, length);
+            // Every doubling step up to the longest possible run, a count fixed for
+            // the run, then the two overlapping runs of the largest power of two
+            // within the length: no branch depends on the set.
+            uint64_t starts[7];
+            starts[0] = completed;
+            for (int step = 0; step < w.runSteps; ++step)
+                starts[step + 1] = starts[step] & (starts[step] >> (1 << step));
+            const int j = std::bit_width(static_cast<unsigned>(length)) - 1;
+            return (starts[j] & (starts[j] >> (length - (1 << j)))) != 0;
         } else {
             uint64_t* completed = w.scratch;
             CompletedMisses(hits, w.valid, WordCount<Words>(w.words), completed);
@@ -800,7 +810,8 @@ void BlockWorker::scan(int first, int last, int64_t firstRank) {
                               m_runScratch.data(),
                               m_prefixTotal,
                               m_words,
-                              m_days};
+                              m_days,
+                              static_cast<int>(std::bit_width(static_cast<unsigned>(m_days))) - 1};
     const HitTables& tables = m_tables;
     auto computeHits = [&](int position) {
         const uint64_t* atLeast = tables.atLeast(position);

@@ -52,22 +52,6 @@ inline int RunCount(const uint64_t* bits, int words) {
     return n;
 }
 
-// Whether x holds `length` consecutive one bits: log2(length) shift-and steps.
-inline bool HasRun(uint64_t x, int length) {
-    if (length <= 0)
-        return true;
-    if (length > 64)
-        return false;
-    // After step j, x marks where 2^j consecutive ones begin. With 2^j <= length <
-    // 2^(j+1), a run of `length` is two such runs overlapping by 2^(j+1) - length.
-    // Only the steps the length needs are taken: the lengths asked for in a run
-    // cluster, so these branches predict well.
-    const int j = std::bit_width(static_cast<unsigned>(length)) - 1;
-    for (int step = 0; step < j; ++step)
-        x &= x >> (1 << step);
-    return (x & (x >> (length - (1 << j)))) != 0;
-}
-
 inline int LongestRunOneWord(uint64_t x) {
     int n = 0;
     for (; x != 0; ++n)
@@ -86,7 +70,10 @@ inline void ShiftDown(const uint64_t* x, int words, int s, uint64_t* out) {
     }
 }
 
-// HasRun over several words: the same doubling, carried across word borders.
+// Whether x (words long) holds `length` consecutive one bits. After doubling
+// step j the bits mark where 2^j consecutive ones begin; with 2^j <= length <
+// 2^(j+1), a run of `length` is two such runs overlapping, carried across word
+// borders.
 // scratch holds 2 * words words.
 inline bool HasRunInWords(const uint64_t* x, int words, int length, uint64_t* scratch) {
     if (length <= 0)

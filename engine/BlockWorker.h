@@ -22,20 +22,22 @@ struct KeptSet {
 // in the order (sortSlot value times sortDirection ascending, then rank).
 //
 // The walk enumerates the block in rank order as a tree of prefixes: the per-day
-// counts of each prefix level are kept in byte rows and only the levels right of
-// the position that changed are rebuilt. For a fixed prefix the last position
-// runs over up to 100 lô, and each of those sets costs a few word operations on
-// day bit masks (HitTables) plus the test of its sort key against the entry limit;
-// only a set that passes has its key and rank stored. Because ranks rise during
-// the walk, a later set whose key equals the limit never displaces a kept one, so
-// the test is strict and needs no rank.
+// counts of each prefix level are kept in byte rows (hit masks at threshold 1,
+// nothing but totals for TongSoNhay), built on demand for the levels right of
+// the position that changed. For a fixed prefix the last position runs over up
+// to 100 lô, and each of those sets costs a few word operations on day bit masks
+// (HitTables) plus the test of its sort key against the entry limit; only a set
+// that passes has its key and rank stored. Because ranks rise during the walk, a
+// later set whose key equals the limit never displaces a kept one, so the test is
+// strict and needs no rank. The same holds for a whole subtree: with pruning on,
+// a prefix whose bounds cannot beat the limit is skipped with all its sets.
 //
 // The buffer takes passing sets in rank order until it holds twice its capacity,
 // then cuts back to the best `capacity` and tightens the limit to the worst kept
-// key. Keys of a small range are cut by counting (a histogram finds the limit, one
-// ordered pass keeps the rows, ties at the limit by rank for free); wider ones by
-// a linear selection. The measures and texts are worked out only for the kept
-// sets that are asked for, after the walk.
+// key (when pruning, again after every sixteenth of a buffer). Keys of a small range are cut by
+// counting (a histogram finds the limit, one ordered pass keeps the rows, ties at the limit by rank
+// for free); wider ones by a linear selection. The measures and texts are worked out only for the
+// kept sets that are asked for, after the walk.
 class BlockWorker {
 public:
     // With prune set, the walk skips every subtree of sets sharing a prefix whose
@@ -45,8 +47,9 @@ public:
                 int capacity = kMaxBufferSize, bool prune = false);
 
     // Walks the block until its end or until stop is seen set (checked before the
-    // first set and after each group of sets sharing a prefix), then measures the
-    // kept sets. progress receives whole thousands of evaluated sets.
+    // first set and after each group of sets sharing a prefix), then orders the
+    // kept sets. progress receives whole thousands of evaluated sets (skipped
+    // sets count as evaluated).
     void run(std::atomic<int64_t>& progress, const std::atomic<bool>& stop);
 
     // The entry limit before the first cut: every set enters. After a cut a set

@@ -893,10 +893,16 @@ SetMeasures BlockWorker::measure(int64_t rank) const {
             counts[b] = static_cast<uint8_t>(counts[b] + column[b]);
         total += m_tables.total(p[i]);
     }
-    // The days whose count reaches the threshold are the first needMasks mask.
-    std::vector<uint64_t> masks(m_need.size());
-    m_tables.needMasks(counts, masks.data());
-    return measuresFromHits(masks.data(), total);
+    // The days whose count reaches the threshold.
+    uint64_t hitsOnStack[16];
+    std::vector<uint64_t> hitsOnHeap;
+    uint64_t* hits = hitsOnStack;
+    if (m_words > 16) {
+        hitsOnHeap.resize(static_cast<std::size_t>(m_words));
+        hits = hitsOnHeap.data();
+    }
+    m_tables.hitMask(counts, hits);
+    return measuresFromHits(hits, total);
 }
 
 std::vector<KeptSet> BlockWorker::kept() const {

@@ -1,5 +1,7 @@
 #include "BlockWorker.h"
 
+#include "SortOrder.h"
+
 #include <algorithm>
 #include <bit>
 
@@ -21,24 +23,22 @@ template <int Words> inline int TrailingMisses(const uint64_t* hits, int words, 
     if constexpr (Words == 1) {
         return std::min(days, std::countr_zero(hits[0]));
     } else {
-        for (int w = 0; w < words; ++w)
+        for (int w = 0; w < WordCount<Words>(words); ++w)
             if (hits[w] != 0)
                 return 64 * w + std::countr_zero(hits[w]);
         return days;
     }
 }
 
-// Misses of completed runs: the miss bits without the newest run of `current` bits.
-inline void CompletedMisses(const uint64_t* hits, const uint64_t* valid, int words, int current,
-                            uint64_t* out) {
+// Misses of completed runs: the miss bits without the newest run of misses,
+// which is every miss bit below the lowest hit (all of them when nothing hit).
+inline void CompletedMisses(const uint64_t* hits, const uint64_t* valid, int words, uint64_t* out) {
+    uint64_t noHitBelow = ~uint64_t{0};
     for (int w = 0; w < words; ++w) {
-        uint64_t m = ~hits[w] & valid[w];
-        const int below = current - 64 * w;
-        if (below >= 64)
-            m = 0;
-        else if (below > 0)
-            m &= ~uint64_t{0} << below;
-        out[w] = m;
+        const uint64_t h = hits[w];
+        const uint64_t newest = ~h & (h - 1) & noHitBelow;
+        out[w] = ~h & valid[w] & ~newest;
+        noHitBelow &= -static_cast<uint64_t>(h == 0);
     }
 }
 
@@ -50,22 +50,6 @@ inline int RunCount(const uint64_t* bits, int words) {
         n += std::popcount(bits[w] & ~((bits[w] >> 1) | next));
     }
     return n;
-}
-
-// Whether x holds `length` consecutive one bits: log2(length) shift-and steps.
-inline bool HasRun(uint64_t x, int length) {
-    if (length <= 0)
-        return true;
-    if (length > 64)
-        return false;
-    // After step j, x marks where 2^j consecutive ones begin. With 2^j <= length <
-    // 2^(j+1), a run of `length` is two such runs overlapping by 2^(j+1) - length.
-    // Only the steps the length needs are taken: the lengths asked for in a run
-    // cluster, so these branches predict well.
-    const int j = std::bit_width(static_cast<unsigned>(length)) - 1;
-    for (int step = 0; step < j; ++step)
-        x &= x >> (1 << step);
-    return (x & (x >> (length - (1 << j)))) != 0;
 }
 
 inline int LongestRunOneWord(uint64_t x) {
@@ -86,7 +70,10 @@ inline void ShiftDown(const uint64_t* x, int words, int s, uint64_t* out) {
     }
 }
 
-// HasRun over several words: the same doubling, carried across word borders.
+// Whether x (words long) holds `length` consecutive one bits. After doubling
+// step j the bits mark where 2^j consecutive ones begin; with 2^j <= length <
+// 2^(j+1), a run of `length` is two such runs overlapping, carried across word
+// borders.
 // scratch holds 2 * words words.
 inline bool HasRunInWords(const uint64_t* x, int words, int length, uint64_t* scratch) {
     if (length <= 0)
@@ -95,17 +82,40 @@ inline bool HasRunInWords(const uint64_t* x, int words, int length, uint64_t* sc
         return false;
     uint64_t* run = scratch;
     uint64_t* shifted = scratch + words;
-    std::copy(x, x + words, run);
     const int j = std::bit_width(static_cast<unsigned>(length)) - 1;
-    for (int step = 0; step < j; ++step) {
-        ShiftDown(run, words, 1 << step, shifted);
+    if (j >= 6) {
+        std::copy(x, x + words, run);
+        for (int step = 0; step < j; ++step) {
+            ShiftDown(run, words, 1 << step, shifted);
+            for (int w = 0; w < words; ++w)
+                run[w] &= shifted[w];
+        }
+        ShiftDown(run, words, length - (1 << j), shifted);
+        uint64_t any = 0;
         for (int w = 0; w < words; ++w)
-            run[w] &= shifted[w];
+            any |= run[w] & shifted[w];
+        return any != 0;
     }
-    ShiftDown(run, words, length - (1 << j), shifted);
+    // Runs shorter than a word: every shift is below 64 bits, one pass per step
+    // with the next word's low bits carried in (ascending w reads run[w + 1]
+    // before it changes).
+    auto shiftAnd = [&](const uint64_t* from, uint64_t* to, int s) {
+        for (int w = 0; w < words; ++w) {
+            const uint64_t next = w + 1 < words ? from[w + 1] : 0;
+            to[w] = from[w] & (s == 0 ? from[w] : (from[w] >> s) | (next << (64 - s)));
+        }
+    };
+    const uint64_t* from = x;
+    for (int step = 0; step < j; ++step) {
+        shiftAnd(from, run, 1 << step);
+        from = run;
+    }
+    const int rest = length - (1 << j);
     uint64_t any = 0;
-    for (int w = 0; w < words; ++w)
-        any |= run[w] & shifted[w];
+    for (int w = 0; w < words; ++w) {
+        const uint64_t next = w + 1 < words ? from[w + 1] : 0;
+        any |= from[w] & (rest == 0 ? from[w] : (from[w] >> rest) | (next << (64 - rest)));
+    }
     return any != 0;
 }
 
@@ -139,16 +149,6 @@ inline int NextChange(const uint64_t* bits, int nbits, int pos, bool state) {
     return std::min(nbits, 64 * w + std::countr_zero(x));
 }
 
-inline int LongestRun(const uint64_t* bits, int nbits) {
-    int longest = 0;
-    for (int pos = NextChange(bits, nbits, 0, false); pos < nbits;) {
-        const int end = NextChange(bits, nbits, pos, true);
-        longest = std::max(longest, end - pos);
-        pos = end < nbits ? NextChange(bits, nbits, end, false) : nbits;
-    }
-    return longest;
-}
-
 // Single-word completed misses: the miss days without the newest run of misses.
 // ~h & (h - 1) is that newest run (every bit when there is no hit at all).
 inline uint64_t CompletedMissesOneWord(uint64_t hits, uint64_t valid) {
@@ -168,6 +168,7 @@ struct ScanContext {
     int64_t prefixTotal;
     int words;
     int days;
+    int runSteps; // doubling steps that reach a run of `days`: log2(days) rounded down
 };
 
 // The sort-key tests, one per measure the window can order by. passes() tells
@@ -190,7 +191,7 @@ struct ByTongSoNhay {
 struct ByWin {
     static constexpr bool kNeedsHits = true;
     template <int Words> static int64_t value(const ScanContext& w, const uint64_t* hits, int) {
-        return PopCount<Words>(hits, w.words);
+        return PopCount<Words>(hits, WordCount<Words>(w.words));
     }
     template <int Dir, int Words>
     static bool passes(const ScanContext& w, const uint64_t* hits, int position, int64_t limit) {
@@ -201,7 +202,7 @@ struct ByWin {
 struct ByDangGan {
     static constexpr bool kNeedsHits = true;
     template <int Words> static int64_t value(const ScanContext& w, const uint64_t* hits, int) {
-        return TrailingMisses<Words>(hits, w.words, w.days);
+        return TrailingMisses<Words>(hits, WordCount<Words>(w.words), w.days);
     }
     template <int Dir, int Words>
     static bool passes(const ScanContext& w, const uint64_t* hits, int position, int64_t limit) {
@@ -222,10 +223,9 @@ struct ByTyLeVeDeu {
             count = std::popcount(completed & ~(completed >> 1));
         } else {
             uint64_t* completed = w.scratch;
-            CompletedMisses(hits, w.valid, w.words, TrailingMisses<Words>(hits, w.words, w.days),
-                            completed);
-            sum = PopCount<Words>(completed, w.words);
-            count = RunCount(completed, w.words);
+            CompletedMisses(hits, w.valid, WordCount<Words>(w.words), completed);
+            sum = PopCount<Words>(completed, WordCount<Words>(w.words));
+            count = RunCount(completed, WordCount<Words>(w.words));
         }
     }
 
@@ -259,32 +259,41 @@ struct ByChomGan {
 
     // Whether the longest completed miss run is at least `length` days.
     template <int Words>
-    static bool longestAtLeast(const ScanContext& w, const uint64_t* hits, int current,
-                               int length) {
+    static bool longestAtLeast(const ScanContext& w, const uint64_t* hits, int length) {
         if constexpr (Words == 1) {
             const uint64_t completed = CompletedMissesOneWord(hits[0], w.valid0);
-            // The completed miss days bound every run among them.
-            if (std::popcount(completed) < length)
+            if (length <= 0)
+                return true;
+            if (length > w.days)
                 return false;
-            return HasRun(completed, length);
+            // Every doubling step up to the longest possible run, a count fixed for
+            // the run, then the two overlapping runs of the largest power of two
+            // within the length: no branch depends on the set.
+            uint64_t starts[7];
+            starts[0] = completed;
+            for (int step = 0; step < w.runSteps; ++step)
+                starts[step + 1] = starts[step] & (starts[step] >> (1 << step));
+            const int j = std::bit_width(static_cast<unsigned>(length)) - 1;
+            return (starts[j] & (starts[j] >> (length - (1 << j)))) != 0;
         } else {
             uint64_t* completed = w.scratch;
-            CompletedMisses(hits, w.valid, w.words, current, completed);
-            if (PopCount<Words>(completed, w.words) < length)
+            CompletedMisses(hits, w.valid, WordCount<Words>(w.words), completed);
+            if (PopCount<Words>(completed, WordCount<Words>(w.words)) < length)
                 return false;
-            return HasRunInWords(completed, w.words, length, w.scratch + w.words);
+            return HasRunInWords(completed, WordCount<Words>(w.words), length,
+                                 w.scratch + WordCount<Words>(w.words));
         }
     }
 
     template <int Words> static int64_t value(const ScanContext& w, const uint64_t* hits, int) {
-        const int current = TrailingMisses<Words>(hits, w.words, w.days);
+        const int current = TrailingMisses<Words>(hits, WordCount<Words>(w.words), w.days);
         int longest;
         if constexpr (Words == 1) {
             longest = LongestRunOneWord(CompletedMissesOneWord(hits[0], w.valid0));
         } else {
             uint64_t* completed = w.scratch;
-            CompletedMisses(hits, w.valid, w.words, current, completed);
-            longest = LongestRunInWords(completed, w.words);
+            CompletedMisses(hits, w.valid, WordCount<Words>(w.words), completed);
+            longest = LongestRunInWords(completed, WordCount<Words>(w.words));
         }
         return std::max(0, longest - current);
     }
@@ -294,18 +303,17 @@ struct ByChomGan {
         if (limit == BlockWorker::kOpen)
             return true;
         // ChomGan = max(0, MaxGan - DangGan).
-        const int current = TrailingMisses<Words>(hits, w.words, w.days);
+        const int current = TrailingMisses<Words>(hits, WordCount<Words>(w.words), w.days);
         if constexpr (Dir < 0) {
             const int64_t worst = -limit; // enter when ChomGan > worst >= 0
             return longestAtLeast<Words>(
-                w, hits, current,
-                static_cast<int>(std::min<int64_t>(worst + 1 + current, w.days + 1)));
+                w, hits, static_cast<int>(std::min<int64_t>(worst + 1 + current, w.days + 1)));
         } else {
             const int64_t worst = limit; // enter when ChomGan < worst
             if (worst <= 0)
                 return false;
             return !longestAtLeast<Words>(
-                w, hits, current, static_cast<int>(std::min<int64_t>(worst + current, w.days + 1)));
+                w, hits, static_cast<int>(std::min<int64_t>(worst + current, w.days + 1)));
         }
     }
 };
@@ -333,7 +341,7 @@ bool EntryBefore(const BlockWorker::Entry& a, const BlockWorker::Entry& b) {
 } // namespace
 
 BlockWorker::BlockWorker(const HitTables& tables, int k, int sortSlot, int sortDirection,
-                         RankBlock block, int capacity)
+                         RankBlock block, int capacity, bool prune)
     : m_tables(tables), m_k(k), m_sortSlot(sortSlot), m_sortDirection(sortDirection >= 0 ? 1 : -1),
       m_block(block), m_capacity(std::max(1, capacity)), m_days(tables.days()),
       m_words(tables.words()), m_levels(tables.levels()) {
@@ -342,6 +350,15 @@ BlockWorker::BlockWorker(const HitTables& tables, int k, int sortSlot, int sortD
     m_need.assign(static_cast<std::size_t>(m_levels + 1) * m_words, 0);
     m_hitsScratch.assign(m_words, 0);
     m_runScratch.assign(3 * static_cast<std::size_t>(m_words), 0);
+    m_prune = prune;
+    // TongSoNhay is a sum of per-lô totals: the walk needs no day counts for it.
+    m_needsDays = sortSlot != kSlotTongSoNhay;
+    m_cutAt = 2 * static_cast<std::size_t>(m_capacity);
+    m_masksOnly = tables.threshold() == 1 && m_levels == 1;
+    m_levelHits.assign(static_cast<std::size_t>(k) * m_words, 0);
+    m_boundScratch.assign(3 * static_cast<std::size_t>(m_words), 0);
+    m_needScratch.assign(m_need.size(), 0);
+    m_reachCounts.assign(static_cast<std::size_t>(tables.paddedDays()), 0);
     // Room for the whole buffer up front, so the walk never allocates.
     m_entries.reserve(
         static_cast<std::size_t>(std::min<int64_t>(2 * int64_t{m_capacity}, block.size())));
@@ -364,15 +381,9 @@ BlockWorker::BlockWorker(const HitTables& tables, int k, int sortSlot, int sortD
     case 11:
         maxValue = m_days;
         break;
-    default: {
-        std::vector<int64_t> totals;
-        for (int pos = 0; pos < 100; ++pos)
-            totals.push_back(tables.total(pos));
-        std::sort(totals.rbegin(), totals.rend());
-        maxValue = 0;
-        for (int i = 0; i < k; ++i)
-            maxValue += totals[i];
-    }
+    default:
+        maxValue = tables.largestTotals(0, k);
+        break;
     }
     if (maxValue + 1 <= 4 * int64_t{m_capacity} + 4096) {
         m_minKey = m_sortDirection < 0 ? -maxValue : 0;
@@ -380,24 +391,77 @@ BlockWorker::BlockWorker(const HitTables& tables, int k, int sortSlot, int sortD
     }
 }
 
-void BlockWorker::rebuildLevels(int from, const int* positions) {
+void BlockWorker::rebuildLevels(int from, const int*) {
+    // Levels are rebuilt on demand: a subtree skipped at a shallow level never
+    // pays for the deeper ones.
+    m_builtLevels = std::min(m_builtLevels, from);
+    m_needBuilt = false;
+}
+
+void BlockWorker::ensureLevels(int upTo, const int* positions) {
     const int padded = m_tables.paddedDays();
-    for (int t = from; t < m_k - 1; ++t) {
+    for (int t = m_builtLevels; t < upTo; ++t) {
+        m_levelTotals[t + 1] = m_levelTotals[t] + m_tables.total(positions[t]);
+        if (!m_needsDays)
+            continue;
+        if (m_masksOnly) {
+            const uint64_t* below = m_levelHits.data() + static_cast<std::size_t>(t) * m_words;
+            uint64_t* level = m_levelHits.data() + static_cast<std::size_t>(t + 1) * m_words;
+            const uint64_t* days = m_tables.atLeast(positions[t]);
+            for (int w = 0; w < m_words; ++w)
+                level[w] = below[w] | days[w];
+            continue;
+        }
         const uint8_t* below = m_levelCounts.data() + static_cast<std::size_t>(t) * padded;
         uint8_t* level = m_levelCounts.data() + static_cast<std::size_t>(t + 1) * padded;
         const uint8_t* column = m_tables.counts(positions[t]);
         for (int i = 0; i < padded; ++i)
             level[i] = static_cast<uint8_t>(below[i] + column[i]);
-        m_levelTotals[t + 1] = m_levelTotals[t] + m_tables.total(positions[t]);
     }
+    m_builtLevels = std::max(m_builtLevels, upTo);
+}
+
+// Threshold 1 from the hit masks: days already hit, and days a lô still can hit.
+void BlockWorker::prefixNeedMasks(int level, uint64_t* out) const {
+    const uint64_t* hits = m_levelHits.data() + static_cast<std::size_t>(level) * m_words;
+    const uint64_t* valid = m_tables.validMask();
+    for (int w = 0; w < m_words; ++w) {
+        out[w] = hits[w];
+        out[m_words + w] = valid[w] & ~hits[w];
+    }
+}
+
+void BlockWorker::ensureGroup(const int* positions) {
+    if (m_needBuilt)
+        return;
     const int top = m_k - 1;
-    m_tables.needMasks(m_levelCounts.data() + static_cast<std::size_t>(top) * padded,
-                       m_need.data());
+    ensureLevels(top, positions);
+    if (m_masksOnly)
+        prefixNeedMasks(top, m_need.data());
+    else if (m_needsDays)
+        m_tables.needMasks(m_levelCounts.data() +
+                               static_cast<std::size_t>(top) * m_tables.paddedDays(),
+                           m_need.data());
     m_prefixTotal = m_levelTotals[top];
+    m_needBuilt = true;
 }
 
 void BlockWorker::addProgress(int64_t sets) {
     m_processed += sets;
+    if (m_processed >= (m_reportedThousands + 1) * 1000)
+        publishProgress();
+}
+
+void BlockWorker::addSkipped(int64_t sets) {
+    m_processed += sets;
+    m_skipped += sets;
+    // Skips come by the million and fast: publish them when a million is
+    // pending (or with the next visited group, or at the end), not each time.
+    if (m_processed >= (m_reportedThousands + 1000) * 1000)
+        publishProgress();
+}
+
+void BlockWorker::publishProgress() {
     const int64_t thousands = m_processed / 1000;
     if (thousands != m_reportedThousands) {
         m_progress->fetch_add((thousands - m_reportedThousands) * 1000, std::memory_order_relaxed);
@@ -409,17 +473,38 @@ void BlockWorker::run(std::atomic<int64_t>& progress, const std::atomic<bool>& s
     m_progress = &progress;
     m_stop = &stop;
     const int dir = m_sortDirection;
-    if (m_words == 1) {
+    // Fixed word counts let the compiler unroll every loop over a day mask; the
+    // tables round their word count up to one of these.
+    auto dispatch = [&]<int Words>() {
         if (dir < 0)
-            dispatchSlot<-1, 1>();
+            dispatchSlot<-1, Words>();
         else
-            dispatchSlot<1, 1>();
-    } else {
-        if (dir < 0)
-            dispatchSlot<-1, 0>();
-        else
-            dispatchSlot<1, 0>();
+            dispatchSlot<1, Words>();
+    };
+    switch (m_words) {
+    case 1:
+        dispatch.template operator()<1>();
+        break;
+    case 2:
+        dispatch.template operator()<2>();
+        break;
+    case 3:
+        dispatch.template operator()<3>();
+        break;
+    case 4:
+        dispatch.template operator()<4>();
+        break;
+    case 6:
+        dispatch.template operator()<6>();
+        break;
+    case 8:
+        dispatch.template operator()<8>();
+        break;
+    default:
+        dispatch.template operator()<0>();
+        break;
     }
+    publishProgress();
     cutToCapacity();
     sortKept();
 }
@@ -474,8 +559,11 @@ template <class Policy, int Dir, int Words> void BlockWorker::walk() {
     int64_t rank = m_block.first;
     int64_t remaining = m_block.size();
     rebuildLevels(0, p);
+    if (skipClosedSubtrees(0, p, rank, remaining) < 0)
+        return;
     for (;;) {
         // One group: the prefix p[0..k-2] fixed, the last position running on.
+        ensureGroup(p);
         const int first = p[k - 1];
         const int last = static_cast<int>(std::min<int64_t>(99, first + remaining - 1));
         scanGroup<Policy, Dir, Words>(first, last, rank);
@@ -486,7 +574,7 @@ template <class Policy, int Dir, int Words> void BlockWorker::walk() {
         if (remaining == 0 || m_stop->load(std::memory_order_relaxed))
             return;
         // Next prefix in rank order; the levels right of the changed position are
-        // rebuilt. (A bound on a prefix could skip its whole subtree here.)
+        // rebuilt, then subtrees that cannot enter are skipped.
         int i = k - 2;
         while (p[i] == 100 - k + i)
             --i;
@@ -494,7 +582,190 @@ template <class Policy, int Dir, int Words> void BlockWorker::walk() {
         for (int t = i + 1; t < k; ++t)
             p[t] = p[t - 1] + 1;
         rebuildLevels(i, p);
+        if (skipClosedSubtrees(i, p, rank, remaining) < 0 ||
+            m_stop->load(std::memory_order_relaxed))
+            return;
     }
+}
+
+// Skips, from `from` on, every subtree whose bounds close it: the sets from the
+// current one to the last with the same first level + 1 positions are counted
+// as evaluated and the walk moves to the set after them. Returns -1 when the
+// block is used up, else 0.
+int BlockWorker::skipClosedSubtrees(int from, int* p, int64_t& rank, int64_t& remaining) {
+    if (!m_prune || m_limit == kOpen)
+        return 0;
+    const int k = m_k;
+    for (int level = from; level < k - 1; ++level) {
+        if (!subtreeClosed(level, p))
+            continue;
+        // From the current set to the last of the subtree (p[0..level] then the
+        // largest positions): the whole subtree when the current set is its
+        // first, as after every rebuild; counted by ranks at the block's start.
+        bool first = true;
+        for (int t = level + 1; t < k; ++t)
+            first = first && p[t] == p[t - 1] + 1;
+        int64_t sets;
+        if (first) {
+            sets = TabledCombinations(99 - p[level], k - 1 - level);
+            for (int t = level + 1; t < k; ++t)
+                p[t] = 100 - k + t;
+        } else {
+            for (int t = level + 1; t < k; ++t)
+                p[t] = 100 - k + t;
+            sets = RankOfCombination(p, 100, k) - rank + 1;
+        }
+        sets = std::min(sets, remaining);
+        rank += sets;
+        remaining -= sets;
+        addSkipped(sets);
+        if (remaining == 0)
+            return -1;
+        int i = level;
+        while (p[i] == 100 - k + i)
+            --i;
+        ++p[i];
+        for (int t = i + 1; t < k; ++t)
+            p[t] = p[t - 1] + 1;
+        rebuildLevels(i, p);
+        level = i - 1; // check again from the changed level
+    }
+    return 0;
+}
+
+// Whether no set of the subtree of p[0..level] can enter the buffer. Adding a
+// lô never lowers a day's count, so over the subtree: the prefix's hit days are
+// hit in every set, and a day can hit at all only if the prefix count plus m
+// times the largest count still available reaches the threshold (m lô remain).
+// From those two masks: Win and DangGan lie between their values on them;
+// every miss run of a set lies inside a miss run of the prefix, which bounds
+// MaxGan, ChomGan and the mean gap; TongSoNhay lies between the prefix total
+// plus the m smallest and plus the m largest remaining totals. A subtree is
+// closed when even its best possible key is not below the entry limit (a tie
+// loses: every set of the subtree has a larger rank than those kept).
+bool BlockWorker::subtreeClosed(int level, const int* p) {
+    ensureLevels(level + 1, p);
+    const int m = m_k - 1 - level;
+    const int padded = m_tables.paddedDays();
+    const int words = m_words;
+    const uint8_t* prefix = m_levelCounts.data() + static_cast<std::size_t>(level + 1) * padded;
+    uint64_t* sure = m_boundScratch.data();
+    uint64_t* reach = sure + words;
+    uint64_t* misses = reach + words;
+    const bool descending = m_sortDirection < 0;
+    // Only the side of the bound the direction needs is worked out.
+    const uint64_t* levelHits = m_levelHits.data() + static_cast<std::size_t>(level + 1) * words;
+    auto sureHits = [&] {
+        if (m_masksOnly)
+            std::copy(levelHits, levelHits + words, sure);
+        else
+            m_tables.hitMask(prefix, sure);
+    };
+    auto reachableHits = [&] {
+        if (m_masksOnly) {
+            const uint64_t* any = m_tables.suffixUnion(p[level] + 1);
+            for (int w = 0; w < words; ++w)
+                reach[w] = levelHits[w] | any[w];
+            return;
+        }
+        const uint8_t* best = m_tables.suffixMax(p[level] + 1);
+        for (int i = 0; i < padded; ++i)
+            m_reachCounts[i] = static_cast<uint8_t>(std::min(255, prefix[i] + m * best[i]));
+        m_tables.hitMask(m_reachCounts.data(), reach);
+    };
+    auto longestPrefixMiss = [&] {
+        for (int w = 0; w < words; ++w)
+            misses[w] = ~sure[w] & m_tables.validMask()[w];
+        return LongestRunInWords(misses, words);
+    };
+
+    int64_t bound; // the best value any set of the subtree can have
+    switch (m_sortSlot) {
+    case 2: // Win
+    case 3: // Miss
+    case 4: // TyLeWin
+    {
+        // Win is largest with every reachable day, smallest with the sure ones.
+        const bool largestWin = descending == (m_sortSlot != 3);
+        if (largestWin)
+            reachableHits();
+        else
+            sureHits();
+        int win = PopCount<0>(largestWin ? reach : sure, words);
+        auto valueOf = [&](int w) {
+            return m_sortSlot == 2   ? int64_t{w}
+                   : m_sortSlot == 3 ? int64_t{m_days - w}
+                                     : RoundedHundredths(int64_t{w} * 100, m_days);
+        };
+        if (m_sortDirection * valueOf(win) >= m_limit)
+            return true;
+        if (!largestWin) {
+            // Every set of the subtree adds at least one more lô, so it hits at
+            // least on the days of the prefix with its best single next lô.
+            uint64_t* need = m_needScratch.data();
+            if (m_masksOnly)
+                prefixNeedMasks(level + 1, need);
+            else
+                m_tables.needMasks(prefix, need);
+            const int levels = m_levels;
+            int fewest = m_days;
+            for (int position = p[level] + 1; position < 100; ++position) {
+                const uint64_t* atLeast = m_tables.atLeast(position);
+                int n = 0;
+                for (int w = 0; w < words; ++w) {
+                    uint64_t h = need[w];
+                    for (int v = 1; v <= levels; ++v)
+                        h |= need[v * words + w] & atLeast[(v - 1) * words + w];
+                    n += std::popcount(h);
+                }
+                fewest = std::min(fewest, n);
+            }
+            win = fewest;
+        }
+        bound = valueOf(win);
+        break;
+    }
+    case 6: // TyLeVeDeu: the mean of completed miss runs is at most the longest
+        if (!descending)
+            return 0 >= m_limit;
+        sureHits();
+        bound = 100 * int64_t{longestPrefixMiss()};
+        break;
+    case 9: // MaxGan
+        if (!descending)
+            return 0 >= m_limit;
+        sureHits();
+        bound = longestPrefixMiss();
+        break;
+    case 10: // DangGan shrinks as hits grow
+        if (descending) {
+            sureHits();
+            bound = TrailingMisses<0>(sure, words, m_days);
+        } else {
+            reachableHits();
+            bound = TrailingMisses<0>(reach, words, m_days);
+        }
+        break;
+    case 11: // ChomGan = MaxGan - DangGan, at most the longest prefix miss run
+             // less the shortest possible current miss run
+        if (!descending)
+            return 0 >= m_limit;
+        sureHits();
+        reachableHits();
+        bound = std::max(0, longestPrefixMiss() - TrailingMisses<0>(reach, words, m_days));
+        break;
+    case 7: // MaxThong, DangThong: no bound but the range of a day count
+    case 8:
+        bound = descending ? m_days : 0;
+        break;
+    default: { // TongSoNhay
+        const int64_t prefixTotal = m_levelTotals[level + 1];
+        bound = prefixTotal + (descending ? m_tables.largestTotals(p[level] + 1, m)
+                                          : m_tables.smallestTotals(p[level] + 1, m));
+        break;
+    }
+    }
+    return m_sortDirection * bound >= m_limit;
 }
 
 template <class Policy, int Dir, int Words>
@@ -526,7 +797,8 @@ void BlockWorker::scan(int first, int last, int64_t firstRank) {
                               m_runScratch.data(),
                               m_prefixTotal,
                               m_words,
-                              m_days};
+                              m_days,
+                              static_cast<int>(std::bit_width(static_cast<unsigned>(m_days))) - 1};
     const HitTables& tables = m_tables;
     auto computeHits = [&](int position) {
         const uint64_t* atLeast = tables.atLeast(position);
@@ -542,8 +814,6 @@ void BlockWorker::scan(int first, int last, int64_t firstRank) {
         if constexpr (Policy::kNeedsHits)
             computeHits(position);
         if (Policy::template passes<Dir, Words>(context, hits, position, limit)) [[unlikely]] {
-            if constexpr (!Policy::kNeedsHits)
-                computeHits(position);
             keep(Dir * Policy::template value<Words>(context, hits, position),
                  firstRank + (position - first));
             limit = m_limit;
@@ -553,7 +823,7 @@ void BlockWorker::scan(int first, int last, int64_t firstRank) {
 
 void BlockWorker::keep(int64_t key, int64_t rank) {
     m_entries.push_back({key, rank});
-    if (m_entries.size() >= 2 * static_cast<std::size_t>(m_capacity))
+    if (m_entries.size() >= m_cutAt)
         cutToCapacity();
 }
 
@@ -564,6 +834,11 @@ void BlockWorker::cutToCapacity() {
         cutBySelection();
     else
         cutByCounting();
+    // Skipping subtrees feeds on a tight limit: once the buffer is full, cut
+    // again after a sixteenth of it has come in rather than a whole buffer.
+    if (m_prune)
+        m_cutAt = static_cast<std::size_t>(m_capacity) +
+                  std::max<std::size_t>(256, static_cast<std::size_t>(m_capacity) / 16);
 }
 
 void BlockWorker::cutByCounting() {
@@ -618,10 +893,16 @@ SetMeasures BlockWorker::measure(int64_t rank) const {
             counts[b] = static_cast<uint8_t>(counts[b] + column[b]);
         total += m_tables.total(p[i]);
     }
-    // The days whose count reaches the threshold are the first needMasks mask.
-    std::vector<uint64_t> masks(m_need.size());
-    m_tables.needMasks(counts, masks.data());
-    return measuresFromHits(masks.data(), total);
+    // The days whose count reaches the threshold.
+    uint64_t hitsOnStack[16];
+    std::vector<uint64_t> hitsOnHeap;
+    uint64_t* hits = hitsOnStack;
+    if (m_words > 16) {
+        hitsOnHeap.resize(static_cast<std::size_t>(m_words));
+        hits = hitsOnHeap.data();
+    }
+    m_tables.hitMask(counts, hits);
+    return measuresFromHits(hits, total);
 }
 
 std::vector<KeptSet> BlockWorker::kept() const {

@@ -22,28 +22,34 @@ struct KeptSet {
 // in the order (sortSlot value times sortDirection ascending, then rank).
 //
 // The walk enumerates the block in rank order as a tree of prefixes: the per-day
-// counts of each prefix level are kept in byte rows and only the levels right of
-// the position that changed are rebuilt. For a fixed prefix the last position
-// runs over up to 100 lô, and each of those sets costs a few word operations on
-// day bit masks (HitTables) plus the test of its sort key against the entry limit;
-// only a set that passes has its key and rank stored. Because ranks rise during
-// the walk, a later set whose key equals the limit never displaces a kept one, so
-// the test is strict and needs no rank.
+// counts of each prefix level are kept in byte rows (hit masks at threshold 1,
+// nothing but totals for TongSoNhay), built on demand for the levels right of
+// the position that changed. For a fixed prefix the last position runs over up
+// to 100 lô, and each of those sets costs a few word operations on day bit masks
+// (HitTables) plus the test of its sort key against the entry limit; only a set
+// that passes has its key and rank stored. Because ranks rise during the walk, a
+// later set whose key equals the limit never displaces a kept one, so the test is
+// strict and needs no rank. The same holds for a whole subtree: with pruning on,
+// a prefix whose bounds cannot beat the limit is skipped with all its sets.
 //
 // The buffer takes passing sets in rank order until it holds twice its capacity,
 // then cuts back to the best `capacity` and tightens the limit to the worst kept
-// key. Keys of a small range are cut by counting (a histogram finds the limit, one
-// ordered pass keeps the rows, ties at the limit by rank for free); wider ones by
-// a linear selection. The measures and texts are worked out only for the kept
-// sets that are asked for, after the walk.
+// key (when pruning, again after every sixteenth of a buffer). Keys of a small range are cut by
+// counting (a histogram finds the limit, one ordered pass keeps the rows, ties at the limit by rank
+// for free); wider ones by a linear selection. The measures and texts are worked out only for the
+// kept sets that are asked for, after the walk.
 class BlockWorker {
 public:
+    // With prune set, the walk skips every subtree of sets sharing a prefix whose
+    // bounds show that none of its sets can enter the buffer (see subtreeClosed);
+    // the kept sets are the same as without it.
     BlockWorker(const HitTables& tables, int k, int sortSlot, int sortDirection, RankBlock block,
-                int capacity = kMaxBufferSize);
+                int capacity = kMaxBufferSize, bool prune = false);
 
     // Walks the block until its end or until stop is seen set (checked before the
-    // first set and after each group of sets sharing a prefix), then measures the
-    // kept sets. progress receives whole thousands of evaluated sets.
+    // first set and after each group of sets sharing a prefix), then orders the
+    // kept sets. progress receives whole thousands of evaluated sets (skipped
+    // sets count as evaluated).
     void run(std::atomic<int64_t>& progress, const std::atomic<bool>& stop);
 
     // The entry limit before the first cut: every set enters. After a cut a set
@@ -51,6 +57,8 @@ public:
     static constexpr int64_t kOpen = std::numeric_limits<int64_t>::max();
 
     int64_t processed() const { return m_processed; }
+    // Sets skipped by bounds (counted in processed() too).
+    int64_t skipped() const { return m_skipped; }
     const RankBlock& block() const { return m_block; }
     int sortSlot() const { return m_sortSlot; }
     int sortDirection() const { return m_sortDirection; }
@@ -77,6 +85,13 @@ private:
     void scan(int first, int last, int64_t firstRank);
 
     void rebuildLevels(int from, const int* positions);
+    void ensureLevels(int upTo, const int* positions);
+    void ensureGroup(const int* positions);
+    void prefixNeedMasks(int level, uint64_t* out) const;
+    void publishProgress();
+    void addSkipped(int64_t sets);
+    bool subtreeClosed(int level, const int* positions);
+    int skipClosedSubtrees(int from, int* positions, int64_t& rank, int64_t& remaining);
     void addProgress(int64_t sets);
     void keep(int64_t key, int64_t rank);
     void cutToCapacity();
@@ -110,8 +125,22 @@ private:
     std::vector<uint64_t> m_hitsScratch; // words
     mutable std::vector<uint64_t> m_runScratch;
     int64_t m_prefixTotal = 0;
+    int m_builtLevels = 0;    // levels 0..m_builtLevels hold their prefix's counts
+    bool m_needBuilt = false; // m_need and m_prefixTotal match the current group
+
+    bool m_prune = false;
+    bool m_needsDays = true; // day counts per prefix level (all slots but TongSoNhay)
+    // Threshold 1: a prefix's hit days are the union of its lô's days, so levels
+    // hold hit masks instead of day counts.
+    bool m_masksOnly = false;
+    std::vector<uint64_t> m_levelHits;    // k levels of words
+    std::size_t m_cutAt = 0;              // buffer size that triggers a cut
+    std::vector<uint64_t> m_boundScratch; // 3 * words
+    std::vector<uint64_t> m_needScratch;  // as m_need
+    std::vector<uint8_t> m_reachCounts;   // paddedDays
 
     int64_t m_processed = 0;
+    int64_t m_skipped = 0;
     int64_t m_reportedThousands = 0;
     std::atomic<int64_t>* m_progress = nullptr;
     const std::atomic<bool>* m_stop = nullptr;

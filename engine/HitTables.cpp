@@ -19,10 +19,20 @@ template <typename Compare> uint64_t ByteMask(const uint8_t* p, Compare compare)
     return mask;
 }
 
+// Words of a day mask: enough for the days, rounded up to a count the kernel
+// has a fixed-size path for (the extra words stay zero and count no day).
+int MaskWords(int days) {
+    const int needed = (days + 63) / 64;
+    for (int words : {1, 2, 3, 4, 6, 8})
+        if (needed <= words)
+            return words;
+    return needed;
+}
+
 } // namespace
 
 HitTables::HitTables(const DayTable& table, int threshold)
-    : m_days(table.days()), m_words((table.days() + 63) / 64), m_threshold(threshold) {
+    : m_days(table.days()), m_words(MaskWords(table.days())), m_threshold(threshold) {
     if (m_days < 1)
         throw KqxsError(QStringLiteral("the day table holds no day"));
 
@@ -60,6 +70,53 @@ HitTables::HitTables(const DayTable& table, int threshold)
             m_totals[pos] += c;
             for (int v = 1; v <= std::min(c, m_levels); ++v)
                 masks[(v - 1) * m_words + i / 64] |= uint64_t{1} << (i % 64);
+        }
+    }
+
+    m_suffixMax.assign(static_cast<std::size_t>(101) * padded, 0);
+    for (int pos = 99; pos >= 0; --pos) {
+        const uint8_t* own = counts(pos);
+        const uint8_t* after = suffixMax(pos + 1);
+        uint8_t* here = m_suffixMax.data() + static_cast<std::size_t>(pos) * padded;
+        for (int i = 0; i < padded; ++i)
+            here[i] = std::max(own[i], after[i]);
+    }
+    m_suffixUnion.assign(static_cast<std::size_t>(101) * m_words, 0);
+    for (int pos = 99; pos >= 0; --pos) {
+        const uint8_t* own = counts(pos);
+        for (int i = 0; i < m_days; ++i)
+            if (own[i] > 0)
+                m_suffixUnion[static_cast<std::size_t>(pos) * m_words + i / 64] |= uint64_t{1}
+                                                                                   << (i % 64);
+        for (int w = 0; w < m_words; ++w)
+            m_suffixUnion[static_cast<std::size_t>(pos) * m_words + w] |=
+                m_suffixUnion[static_cast<std::size_t>(pos + 1) * m_words + w];
+    }
+    m_largestTotals.assign(101, {});
+    m_smallestTotals.assign(101, {});
+    for (int pos = 0; pos < 100; ++pos) {
+        std::vector<int64_t> rest(m_totals.begin() + pos, m_totals.end());
+        std::sort(rest.begin(), rest.end());
+        const int n = static_cast<int>(rest.size());
+        for (int m = 1; m <= 10; ++m) {
+            m_smallestTotals[pos][m] = m_smallestTotals[pos][m - 1] + (m <= n ? rest[m - 1] : 0);
+            m_largestTotals[pos][m] = m_largestTotals[pos][m - 1] + (m <= n ? rest[n - m] : 0);
+        }
+    }
+}
+
+void HitTables::hitMask(const uint8_t* counts, uint64_t* out) const {
+    const int t = m_threshold;
+    for (int w = 0; w < m_words; ++w) {
+        if (t <= 0) {
+            out[w] = m_valid[w];
+        } else if (t > 255) {
+            out[w] = 0;
+        } else {
+            const __m128i limit = _mm_set1_epi8(static_cast<char>(t));
+            out[w] = m_valid[w] & ByteMask(counts + 64 * w, [&](__m128i b) {
+                         return _mm_cmpeq_epi8(_mm_max_epu8(b, limit), b);
+                     });
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "DayTable.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -46,6 +47,21 @@ public:
     // already hit, out[v] the days that hit when the last lô adds at least v there,
     // v = 1..levels(); (levels() + 1) * words() words.
     void needMasks(const uint8_t* prefixCounts, uint64_t* out) const;
+    // The days whose count (paddedDays() bytes) reaches the threshold.
+    void hitMask(const uint8_t* counts, uint64_t* out) const;
+
+    // For bounds on a whole subtree of sets: the largest count on each day among
+    // the lô at positions >= position (position 100: all zero), and the sums of
+    // the m largest and of the m smallest totals among those lô.
+    const uint8_t* suffixMax(int position) const {
+        return m_suffixMax.data() + static_cast<std::size_t>(position) * paddedDays();
+    }
+    int64_t largestTotals(int position, int m) const { return m_largestTotals[position][m]; }
+    // The days on which any lô at positions >= position appears (words() words).
+    const uint64_t* suffixUnion(int position) const {
+        return m_suffixUnion.data() + static_cast<std::size_t>(position) * m_words;
+    }
+    int64_t smallestTotals(int position, int m) const { return m_smallestTotals[position][m]; }
 
 private:
     int m_days = 0;
@@ -56,4 +72,8 @@ private:
     std::vector<uint8_t> m_counts;
     std::vector<uint64_t> m_atLeast;
     std::vector<int64_t> m_totals;
+    std::vector<uint8_t> m_suffixMax;
+    std::vector<uint64_t> m_suffixUnion;
+    std::vector<std::array<int64_t, 11>> m_largestTotals;
+    std::vector<std::array<int64_t, 11>> m_smallestTotals;
 };

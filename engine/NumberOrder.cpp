@@ -1,6 +1,7 @@
 #include "NumberOrder.h"
 
 #include "KqxsError.h"
+#include "NumberText.h"
 
 QString LoText(int lo) {
     return QStringLiteral("%1").arg(lo, 2, 10, QLatin1Char('0'));
@@ -50,6 +51,10 @@ const BinomialTable& Binomials() {
 
 } // namespace
 
+int64_t TabledCombinations(int n, int k) {
+    return Binomials().c[n][k];
+}
+
 void CombinationByRank(int64_t rank, int n, int k, int* positions) {
     const bool tabled = n >= 0 && n <= 100 && k >= 0 && k <= kMaxSetSize;
     const auto& table = Binomials();
@@ -76,11 +81,14 @@ std::vector<int> GetCombinationByRank(int64_t rank, int n, int k) {
 }
 
 int64_t RankOfCombination(const int* positions, int n, int k) {
+    const bool tabled = n >= 0 && n <= 100 && k >= 0 && k <= kMaxSetSize;
+    const auto& table = Binomials();
     int64_t rank = 1;
     int x = 0;
     for (int chosen = 0; chosen < k; ++chosen) {
         for (; x < positions[chosen]; ++x)
-            rank += CalculateCombinations(n - x - 1, k - chosen - 1);
+            rank += tabled ? table.c[n - x - 1][k - chosen - 1]
+                           : CalculateCombinations(n - x - 1, k - chosen - 1);
         ++x;
     }
     return rank;
@@ -96,4 +104,15 @@ QString SetText(const int* positions, int k) {
         text += texts[positions[i]];
     }
     return text;
+}
+
+QString TotalCombinationsText(const QString& setSizeText, const QLocale& locale) {
+    const QString text = setSizeText.trimmed();
+    bool ok = false;
+    const int k = text.toInt(&ok);
+    if (text.isEmpty() || !ok)
+        return QStringLiteral("0/0");
+    if (k < 1 || k > kMaxSetSize)
+        return QStringLiteral("Không hợp lệ");
+    return QStringLiteral("0/") + FormatGrouped(CalculateCombinations(100, k), locale);
 }

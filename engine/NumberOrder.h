@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -27,6 +28,8 @@ const std::array<QString, 100>& FHundredNumbers();
 // C(n, k) for 0 <= k <= n <= 100 with a result below 2^63 (every k for n = 100
 // up to 10, and far beyond); exact integer arithmetic. 0 outside 0 <= k <= n.
 int64_t CalculateCombinations(int n, int k);
+// C(n, k) for 0 <= n <= 100 and 0 <= k <= 10 from a table (0 when k > n).
+int64_t TabledCombinations(int n, int k);
 // The positions of the set of the given rank (1..C(n, k)), lexicographic order of
 // positions, strictly increasing. Throws KqxsError for a rank out of range.
 std::vector<int> GetCombinationByRank(int64_t rank, int n, int k);
@@ -36,3 +39,8 @@ void CombinationByRank(int64_t rank, int n, int k, int* positions);
 int64_t RankOfCombination(const int* positions, int n, int k);
 // The set text of k positions: their lô texts joined by "," with no blank.
 QString SetText(const int* positions, int k);
+
+// The text of lblProgressDetail for the set size typed so far: "0/0" when the
+// text (blanks trimmed) is empty or not a whole number, "Không hợp lệ" outside
+// 1..10, else "0/" and C(100, k) grouped with the locale's separator.
+QString TotalCombinationsText(const QString& setSizeText, const QLocale& locale);

@@ -51,7 +51,8 @@ StatisticRun::StatisticRun(const DayTable& table, RunSettings settings)
     m_blocks = PartitionRanks(m_total, workers);
     for (const RankBlock& block : m_blocks)
         m_workers.push_back(std::make_unique<BlockWorker>(*m_tables, settings.k, settings.sortSlot,
-                                                          m_settings.sortDirection, block));
+                                                          m_settings.sortDirection, block,
+                                                          kMaxBufferSize, !settings.fullWalk));
 }
 
 StatisticRun::~StatisticRun() {
@@ -157,25 +158,34 @@ std::vector<ResultRow> StatisticRun::collect(int sortSlot, int sortDirection, in
         return rows;
     }
 
-    // Another order than the workers': every kept set is measured, then ordered.
+    // Another order than the workers': every kept set is measured for its key,
+    // ordered, and only the rows shown are built. The keys go to pages populated
+    // at once (see PopulatedAllocator): up to 400000 of them.
     // TyLeVeDeu orders by the hundredths its text shows, which is what reading
     // the text back as a number gives; the other slots are whole numbers.
-    std::vector<KeptSet> merged;
-    for (const auto& worker : m_workers) {
-        std::vector<KeptSet> kept = worker->kept();
-        merged.insert(merged.end(), kept.begin(), kept.end());
-    }
-    auto before = [&](const KeptSet& a, const KeptSet& b) {
-        const int64_t ka = dir * MeasureValue(a.measures, sortSlot);
-        const int64_t kb = dir * MeasureValue(b.measures, sortSlot);
-        return ka < kb || (ka == kb && a.rank < b.rank);
+    struct Candidate {
+        int64_t key;
+        int64_t rank;
+        const BlockWorker* worker;
+    };
+    std::size_t kept = 0;
+    for (const auto& worker : m_workers)
+        kept += worker->entries().size();
+    std::vector<Candidate, PopulatedAllocator<Candidate>> merged;
+    merged.reserve(kept);
+    for (const auto& worker : m_workers)
+        for (const BlockWorker::Entry& e : worker->entries())
+            merged.push_back(
+                {dir * MeasureValue(worker->measure(e.rank), sortSlot), e.rank, worker.get()});
+    auto before = [](const Candidate& a, const Candidate& b) {
+        return a.key < b.key || (a.key == b.key && a.rank < b.rank);
     };
     const auto n = std::min<std::size_t>(merged.size(), static_cast<std::size_t>(count));
     std::partial_sort(merged.begin(), merged.begin() + static_cast<std::ptrdiff_t>(n), merged.end(),
                       before);
     rows.reserve(n);
     for (std::size_t i = 0; i < n; ++i)
-        addRow(merged[i].rank, merged[i].measures);
+        addRow(merged[i].rank, merged[i].worker->measure(merged[i].rank));
     return rows;
 }
 
@@ -189,4 +199,8 @@ std::vector<ResultRow> StatisticRun::workerRows(int worker) const {
 
 int64_t StatisticRun::workerProcessed(int worker) const {
     return m_workers.at(static_cast<std::size_t>(worker))->processed();
+}
+
+int64_t StatisticRun::workerSkipped(int worker) const {
+    return m_workers.at(static_cast<std::size_t>(worker))->skipped();
 }

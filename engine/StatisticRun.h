@@ -5,6 +5,7 @@
 #include "ResultRow.h"
 
 #include <QChar>
+#include <QString>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -13,6 +14,11 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+// What a collection that yields no row shows instead of a table.
+inline QString EmptyResultMessage() {
+    return QStringLiteral("Không tìm thấy kết quả nào phù hợp");
+}
 
 // Workers used when the machine has more logical processors.
 inline constexpr int kMaxWorkers = 8;
@@ -24,6 +30,9 @@ struct RunSettings {
     int sortDirection = -1; // -1 descending, +1 ascending
     int workers = 0; // 0: logical processors, at most 8 (then capped by C(100,k), at least 1)
     QChar decimalSeparator = u'.';
+    // Visit every set instead of skipping the subtrees that bounds rule out; the
+    // rows are the same either way (for comparison and tests).
+    bool fullWalk = false;
 };
 
 // The worker count for a run: processors (0: this machine's logical processors)
@@ -60,7 +69,8 @@ public:
     // nothing from the caller's thread).
     void wait();
     bool isFinished() const;
-    // Sets evaluated, advanced by each worker in whole thousands.
+    // Sets evaluated, advanced by each worker in whole thousands (sets skipped by
+    // bounds count as evaluated; they are added a million at a time at most).
     int64_t progress() const;
     // C(100, k).
     int64_t total() const;
@@ -69,6 +79,8 @@ public:
     const RunSettings& settings() const;
     // Sets one worker has evaluated (exact, not in thousands); read when finished.
     int64_t workerProcessed(int worker) const;
+    // Of those, the sets skipped by bounds without being visited.
+    int64_t workerSkipped(int worker) const;
 
     // Merge the buffers in worker order, order by (sortSlot, sortDirection) with
     // ties by rank, cut to count (count <= 0: empty), number slot 0 from 1. Call

@@ -183,3 +183,88 @@ TEST(BlockWorker, KeepsTheSameRowsOnRealDraws) {
         }
     }
 }
+
+namespace {
+
+struct WalkOutcome {
+    std::vector<KeptSet> kept;
+    int64_t processed = 0;
+    int64_t skipped = 0;
+};
+
+WalkOutcome Walk(const HitTables& tables, int k, int slot, int direction, RankBlock block,
+                 int capacity, bool prune) {
+    BlockWorker worker(tables, k, slot, direction, block, capacity, prune);
+    std::atomic<int64_t> progress{0};
+    std::atomic<bool> stop{false};
+    worker.run(progress, stop);
+    EXPECT_EQ(progress.load(), worker.processed() / 1000 * 1000);
+    return {worker.kept(), worker.processed(), worker.skipped()};
+}
+
+} // namespace
+
+// Skipping subtrees by their bounds keeps exactly the sets the full walk keeps,
+// for every measure and direction, thresholds 0..3, set sizes 1..6, buffers
+// small and large, and counts every skipped set as evaluated.
+TEST(BlockWorker, SkippingSubtreesKeepsTheSameSets) {
+    std::mt19937 rng(777);
+    int64_t skippedSomewhere = 0;
+    for (int k = 1; k <= 6; ++k) {
+        for (int threshold = 0; threshold <= 3; ++threshold) {
+            const int days = kDayCounts[(k + 2 * threshold) % 6];
+            const DayTable table = RandomDayTable(days, rng, threshold >= 2 ? 12 : 40);
+            const HitTables tables(table, threshold);
+            const int64_t total = CalculateCombinations(100, k);
+            for (int slot : kSlots) {
+                for (int direction : {-1, +1}) {
+                    const int64_t length = std::min<int64_t>(total, k <= 2 ? total : 20000);
+                    std::uniform_int_distribution<int64_t> start(1, total - length + 1);
+                    const int64_t first = start(rng);
+                    const RankBlock block{first, first + length - 1};
+                    for (int capacity : {1, 300}) {
+                        SCOPED_TRACE(testing::Message()
+                                     << "k=" << k << " T=" << threshold << " D=" << days
+                                     << " slot=" << slot << " dir=" << direction << " block "
+                                     << block.first << ".." << block.last << " cap " << capacity);
+                        const WalkOutcome full =
+                            Walk(tables, k, slot, direction, block, capacity, false);
+                        const WalkOutcome pruned =
+                            Walk(tables, k, slot, direction, block, capacity, true);
+                        ASSERT_EQ(full.skipped, 0);
+                        ASSERT_EQ(pruned.processed, block.size());
+                        ASSERT_EQ(pruned.kept, full.kept);
+                        skippedSomewhere += pruned.skipped;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(skippedSomewhere, 0);
+}
+
+TEST(BlockWorker, SkippingSubtreesKeepsTheSameSetsOnRealDraws) {
+    if (ArchiveDays(1).empty())
+        GTEST_SKIP() << "draw archive not present";
+    for (int days : {30, 365}) {
+        const DayTable table = ArchiveDays(days);
+        for (int threshold : {0, 1, 2, 3}) {
+            const HitTables tables(table, threshold);
+            for (int slot : {2, 5, 6, 10, 11}) {
+                for (int direction : {-1, +1}) {
+                    const int k = 4;
+                    const RankBlock block{2'000'001, 2'000'000 + (days == 30 ? 150'000 : 30'000)};
+                    SCOPED_TRACE(testing::Message() << "D=" << days << " T=" << threshold
+                                                    << " slot " << slot << " dir " << direction);
+                    const int capacity = days == 30 ? kMaxBufferSize : 2000;
+                    const WalkOutcome full =
+                        Walk(tables, k, slot, direction, block, capacity, false);
+                    const WalkOutcome pruned =
+                        Walk(tables, k, slot, direction, block, capacity, true);
+                    ASSERT_EQ(pruned.processed, full.processed);
+                    ASSERT_EQ(pruned.kept, full.kept);
+                }
+            }
+        }
+    }
+}

@@ -196,3 +196,41 @@ TEST(StatisticRun, RefusesSetSizesOutsideOneToTen) {
     RunSettings settings;
     EXPECT_THROW(StatisticRun(DayTable(0), settings), KqxsError);
 }
+
+// A run that skips subtrees shows the same rows as the full walk, for any
+// number of rows asked, on random and (when present) real draws.
+TEST(StatisticRun, SkippingSubtreesShowsTheSameRows) {
+    std::mt19937 rng(21);
+    std::vector<DayTable> tables = {RandomDayTable(30, rng, 30)};
+    if (DayTable real = ArchiveDays(30); !real.empty())
+        tables.push_back(real);
+    for (const DayTable& table : tables) {
+        for (int slot : {2, 5, 6, 10, 11}) {
+            for (int direction : {-1, +1}) {
+                // k = 3 on two workers: 80850 sets each, so the buffers fill.
+                RunSettings settings;
+                settings.k = 3;
+                settings.threshold = 1 + (slot % 2);
+                settings.sortSlot = slot;
+                settings.sortDirection = direction;
+                settings.workers = 2;
+                StatisticRun pruned(table, settings);
+                settings.fullWalk = true;
+                StatisticRun full(table, settings);
+                pruned.start();
+                full.start();
+                pruned.wait();
+                full.wait();
+                EXPECT_EQ(pruned.progress(), full.progress());
+                // 60000 rows (more than one buffer holds) for two of the orders.
+                const bool many = slot == 11 || (slot == 6 && direction < 0);
+                for (int count : {1, 500, many ? 60000 : 2000}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << "slot " << slot << " dir " << direction << " count " << count);
+                    EXPECT_EQ(pruned.collect(slot, direction, count),
+                              full.collect(slot, direction, count));
+                }
+            }
+        }
+    }
+}

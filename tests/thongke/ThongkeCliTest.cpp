@@ -119,6 +119,17 @@ TEST_F(ThongkeCli, CsvRowsAreTheEngineRows) {
     }
 }
 
+TEST_F(ThongkeCli, FullWalkPrintsTheSameRows) {
+    const QStringList args = {"--date",    "2024-01-13", "--days", "10", "--k",      "3",
+                              "--results", "50",         "--sort", "4",  "--format", "csv"};
+    const CliResult skipping = run(args);
+    const CliResult full = run(QStringList(args) << "--full-walk");
+    ASSERT_EQ(skipping.exitCode, 0);
+    ASSERT_EQ(full.exitCode, 0);
+    EXPECT_EQ(skipping.out, full.out);
+    EXPECT_EQ(skipping.out.count(u'\n'), 51);
+}
+
 TEST_F(ThongkeCli, TableIsAlignedAndUsesTheLocaleSeparator) {
     const CliResult r = run({"--date", "2024-01-13", "--days", "10", "--k", "1", "--results", "4"},
                             QStringLiteral("de_DE.UTF-8"));
@@ -176,10 +187,12 @@ TEST_F(ThongkeCli, NoRowsAskedGivesTheEmptyMessage) {
 }
 
 TEST_F(ThongkeCli, InterruptPrintsTheRowsGatheredSoFar) {
+    // The full walk of k = 6 on one worker lasts seconds; skipping would end it
+    // before the interrupt.
     QProcess process;
     process.start(QStringLiteral(KQXS_THONGKE_PATH),
                   {"--db", m_db, "--date", "2024-01-13", "--days", "10", "--k", "6", "--workers",
-                   "1", "--results", "3", "--format", "csv"});
+                   "1", "--results", "3", "--format", "csv", "--full-walk"});
     ASSERT_TRUE(process.waitForStarted());
     QThread::msleep(400);
     ::kill(static_cast<pid_t>(process.processId()), SIGINT);

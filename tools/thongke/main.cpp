@@ -31,7 +31,7 @@ constexpr int kExitTooFewDays = 3;
 const char kUsage[] =
     "Usage: kqxs-thongke [--db PATH] [--date YYYY-MM-DD] [--days N] [--k K] [--threshold T]\n"
     "                    [--sort 0-4] [--order 0|1] [--results N] [--workers W]\n"
-    "                    [--format table|csv]\n"
+    "                    [--format table|csv] [--full-walk]\n"
     "  --db         results file (default: KQXS.db beside this program)\n"
     "  --date       chosen day; the window ends the day before (default: today)\n"
     "  --days       number of draw days N (default 30)\n"
@@ -42,7 +42,8 @@ const char kUsage[] =
     "  --order      0 Giảm dần, 1 Tăng dần (default 0)\n"
     "  --results    rows to show (default 500)\n"
     "  --workers    worker threads (default: logical processors, at most 8)\n"
-    "  --format     table or csv (default table)\n";
+    "  --format     table or csv (default table)\n"
+    "  --full-walk  visit every set instead of skipping what bounds rule out (same rows)\n";
 
 void PrintErr(const QString& text) {
     const QByteArray bytes = text.toUtf8();
@@ -71,6 +72,7 @@ struct Options {
     int results = 500;
     int workers = 0;
     bool csv = false;
+    bool fullWalk = false;
 };
 
 // A refused command line: the message and exit status 2.
@@ -101,6 +103,10 @@ Options ParseOptions(const QStringList& args) {
         }
         if (name == QLatin1String("--help") || name == QLatin1String("-h"))
             throw UsageError{};
+        if (name == QLatin1String("--full-walk") && !inlineValue) {
+            o.fullWalk = true;
+            continue;
+        }
         static const QStringList known = {"--db",        "--date",  "--days",  "--k",
                                           "--threshold", "--sort",  "--order", "--results",
                                           "--workers",   "--format"};
@@ -256,6 +262,7 @@ int main(int argc, char** argv) {
     settings.sortSlot = GetSortColumn(options.sort);
     settings.sortDirection = GetSortDirection(options.order);
     settings.workers = options.workers;
+    settings.fullWalk = options.fullWalk;
     settings.decimalSeparator = options.csv ? QChar(u'.') : QLocale::system().decimalPoint().at(0);
 
     std::vector<ResultRow> rows;
@@ -307,7 +314,7 @@ int main(int argc, char** argv) {
     }
 
     if (rows.empty())
-        PrintErr(QStringLiteral("Không tìm thấy kết quả nào phù hợp\n"));
+        PrintErr(EmptyResultMessage() + u'\n');
     if (options.csv)
         PrintCsv(rows);
     else if (!rows.empty())

@@ -83,6 +83,7 @@ std::unique_ptr<TfrmThongKe> MainWindowTest::openWindow(QString path) {
     options.settingsPath = settingsPath;
     options.workers = 2;
     options.startupUpdate = false;
+    options.fullWalk = fullWalk;
     auto w = std::make_unique<TfrmThongKe>(messages, options);
     w->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));

@@ -42,6 +42,9 @@ protected:
 
     // The window over the test's file (or `databasePath`), shown and exposed.
     std::unique_ptr<TfrmThongKe> openWindow(QString databasePath = {});
+    // Runs of the next opened window visit every set, so that a long run
+    // (k = 7) is sure to be running when a test stops or abandons it.
+    bool fullWalk = false;
 
     template <class T> T* control(const char* name) const {
         T* widget = window->findChild<T*>(QLatin1String(name));

@@ -21,23 +21,6 @@ TEST(FormatElapsedTime, PicksTheLargestUnit) {
         EXPECT_EQ(FormatElapsedTime(seconds), QString::fromUtf8(expected)) << seconds;
 }
 
-TEST(TotalCombinationsText, FollowsTheSetSizeText) {
-    const std::pair<const char*, const char*> cases[] = {{"4", "0/3.921.225"},
-                                                         {"3", "0/161.700"},
-                                                         {"2", "0/4.950"},
-                                                         {"10", "0/17.310.309.456.440"},
-                                                         {"", "0/0"},
-                                                         {"  ", "0/0"},
-                                                         {"x", "0/0"},
-                                                         {"0", "Không hợp lệ"},
-                                                         {"11", "Không hợp lệ"},
-                                                         {"-3", "Không hợp lệ"}};
-    for (const auto& [k, expected] : cases)
-        EXPECT_EQ(TotalCombinationsText(QString::fromUtf8(k), kVietnamese),
-                  QString::fromUtf8(expected))
-            << k;
-}
-
 TEST(ProgressPercent, RoundsHalfToEvenWithinTheRange) {
     EXPECT_EQ(ProgressPercent(0, 100), 0);
     EXPECT_EQ(ProgressPercent(1, 200), 0); // 0.5 -> 0

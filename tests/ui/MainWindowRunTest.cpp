@@ -93,10 +93,12 @@ TEST_F(MainWindowTest, OrderAndCountAreReadAgainWhenTheRowsAreCollected) {
         ASSERT_EQ(gridRow(row), CellsOf(expected[row], row + 1)) << row;
 }
 
-// The engine evaluates all 75 million sets of k = 5 in well under a second
-// and the 1.2 billion of k = 6 in about one, so the runs to stop or abandon
-// use k = 7 (16 billion sets): they are sure to be running when stopped.
+// The engine evaluates all 75 million sets of k = 5 in well under a second,
+// and skipping ruled-out subtrees ends most k = 7 runs quickly too, so the
+// runs to stop or abandon visit all 16 billion sets of k = 7: they are sure
+// to be running when stopped.
 TEST_F(MainWindowTest, StopShowsTheRowsFoundSoFarAndReturnsToIdle) {
+    fullWalk = true;
     window = openWindow();
     typeInto("edtSoLoTren1Bo", QStringLiteral("7"));
     typeInto("edtSoKetQuaHienThi", QStringLiteral("200"));
@@ -133,6 +135,7 @@ TEST_F(MainWindowTest, StopShowsTheRowsFoundSoFarAndReturnsToIdle) {
 }
 
 TEST_F(MainWindowTest, LateEndOfAStoppedRunDoesNotEndTheNextOne) {
+    fullWalk = true;
     window = openWindow();
     typeInto("edtSoLoTren1Bo", QStringLiteral("7"));
     click("btnThongKe");
@@ -164,6 +167,7 @@ TEST_F(MainWindowTest, ClickDuringTheStartCancelsItWithoutWorkers) {
 }
 
 TEST_F(MainWindowTest, ClosingDuringARunLeavesNothingRunning) {
+    fullWalk = true;
     window = openWindow();
     typeInto("edtSoLoTren1Bo", QStringLiteral("7"));
     const int threadsBefore = ProcessThreadCount(); // Qt's own threads have started

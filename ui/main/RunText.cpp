@@ -1,7 +1,5 @@
 #include "RunText.h"
 
-#include "NumberInput.h"
-#include "NumberOrder.h"
 #include "NumberText.h"
 
 #include <algorithm>
@@ -16,18 +14,6 @@ QString FormatElapsedTime(int seconds) {
     if (minutes > 0)
         return QStringLiteral("%1 phút %2 giây").arg(minutes).arg(secs);
     return QStringLiteral("%1 giây").arg(secs);
-}
-
-QString TotalCombinationsText(const QString& kText, const QLocale& locale) {
-    const QString trimmed = kText.trimmed();
-    if (trimmed.isEmpty())
-        return QStringLiteral("0/0");
-    const std::optional<int> k = ParseInt32Exact(trimmed);
-    if (!k)
-        return QStringLiteral("0/0");
-    if (*k < 1 || *k > 10)
-        return QStringLiteral("Không hợp lệ");
-    return QStringLiteral("0/") + FormatGrouped(CalculateCombinations(100, *k), locale);
 }
 
 QString ProgressDetailText(int64_t progress, int64_t total, const QLocale& locale) {

@@ -619,6 +619,7 @@ void TfrmThongKe::StartStatisticThreads(int k, int threshold) {
     settings.sortSlot = GetSortColumn(ItemIndex(cbbKieuThongKe));
     settings.sortDirection = GetSortDirection(ItemIndex(cbbSapXep));
     settings.workers = m_options.workers;
+    settings.fullWalk = m_options.fullWalk;
     const QString decimalPoint = m_locale.decimalPoint();
     settings.decimalSeparator = decimalPoint.isEmpty() ? QChar(u'.') : decimalPoint.front();
 
@@ -686,7 +687,7 @@ void TfrmThongKe::CollectThreadResults() {
     *FResultData = m_run ? m_run->collect(slot, direction, count) : std::vector<ResultRow>{};
     lblThoiGianChay->setText(FormatElapsedTime(elapsedSeconds()));
     if (FResultData->empty()) {
-        edtLoCanLoc->setPlainText(QStringLiteral("Không tìm thấy kết quả nào phù hợp"));
+        edtLoCanLoc->setPlainText(EmptyResultMessage());
         return;
     }
     DisplayResults(FResultData);

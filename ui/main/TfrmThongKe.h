@@ -39,6 +39,7 @@ struct ThongKeOptions {
     int workers = 0;             // statistic workers; 0: logical processors, at most 8
     bool startupUpdate = true;   // fetch missing days at creation
     int startupWaitRounds = 300; // rounds of 100 ms the creation waits for that update
+    bool fullWalk = false;       // visit every set instead of skipping ruled-out subtrees
 };
 
 // The main window: inputs of a statistics run, start/stop with its progress

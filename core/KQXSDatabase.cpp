@@ -102,38 +102,6 @@ void KQXSDatabase::fail(const QSqlQuery& query) const {
 
 namespace {
 
-// The loaded days hold 27 short digit texts each; most of them repeat across
-// days. Texts of up to five ASCII digits are shared through this pool, so a
-// full history costs tens of thousands of string allocations, not 200 000.
-class DigitTextPool {
-public:
-    DigitTextPool() : m_texts(kOffsets[kMaxDigits]) {}
-
-    QString text(const char* chars, int length) {
-        if (length >= 1 && length <= kMaxDigits) {
-            int value = 0;
-            bool digits = true;
-            for (int i = 0; i < length && digits; ++i) {
-                digits = chars[i] >= '0' && chars[i] <= '9';
-                value = value * 10 + (chars[i] - '0');
-            }
-            if (digits) {
-                QString& shared = m_texts[kOffsets[length - 1] + value];
-                if (shared.isNull())
-                    shared = QString::fromLatin1(chars, length);
-                return shared;
-            }
-        }
-        return QString::fromUtf8(chars, length);
-    }
-
-private:
-    static constexpr int kMaxDigits = 5;
-    // Where the texts of each length start: 10 of one digit, 100 of two, ...
-    static constexpr int kOffsets[kMaxDigits + 1] = {0, 10, 110, 1110, 11110, 111110};
-    std::vector<QString> m_texts;
-};
-
 // The SQLite handle behind a Qt connection.
 sqlite3* sqliteHandle(const QSqlDatabase& db) {
     const QVariant handle = db.driver()->handle();
@@ -187,13 +155,12 @@ void KQXSDatabase::loadAll(std::vector<TKQXSRecord>& out) {
     for (int i = 0; i < kPrizeCount; ++i)
         prizeCols[i] = columnIndex(kPrizeNames[i]);
 
-    DigitTextPool pool;
     // Every value is read as text (a NULL as an empty text), like the stored form.
-    auto text = [stmt, &pool](int col) {
+    auto text = [stmt](int col) {
         if (col < 0)
             return QString();
         const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
-        return chars ? pool.text(chars, sqlite3_column_bytes(stmt, col)) : QString();
+        return chars ? QString::fromUtf8(chars, sqlite3_column_bytes(stmt, col)) : QString();
     };
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {

@@ -20,7 +20,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <mutex>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -231,7 +233,29 @@ extern "C" void OnInterrupt(int) {
 
 } // namespace
 
+// Loading a long history touches some 15 MB of small heap blocks. Faulting
+// those pages in one at a time costs more than the whole k = 4 evaluation on
+// a virtual machine, so the heap is grown and populated in one call up front
+// and kept: small allocations then land on pages that are already there.
+void PrefaultHeap() {
+    constexpr size_t kHeap = 24u << 20;
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_TOP_PAD, 16 << 20);
+    void* block = std::malloc(kHeap);
+    if (!block)
+        return;
+#ifdef MADV_POPULATE_WRITE
+    const uintptr_t page = 4096;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + kHeap) & ~(page - 1);
+    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#endif
+    std::free(block);
+}
+
 int main(int argc, char** argv) {
+    PrefaultHeap();
     QCoreApplication app(argc, argv);
     Options options;
     try {

@@ -1,16 +1,10 @@
-#include <QApplication>
 #include <QCoreApplication>
 #include <gtest/gtest.h>
-#include <memory>
 
-// Suites that build windows run under QT_QPA_PLATFORM=offscreen and need a
-// QApplication; the rest get by with a QCoreApplication.
+// For suites without windows: database connections and queued calls need an
+// application object.
 int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    std::unique_ptr<QCoreApplication> app;
-    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        app = std::make_unique<QApplication>(argc, argv);
-    else
-        app = std::make_unique<QCoreApplication>(argc, argv);
     return RUN_ALL_TESTS();
 }

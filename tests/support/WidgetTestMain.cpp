@@ -1,8 +1,8 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+// For suites that drive windows: they never need a display.
 int main(int argc, char** argv) {
-    // Widget tests never need a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -52,11 +52,40 @@ inline int RunCount(const uint64_t* bits, int words) {
     return n;
 }
 
+// Longest run of one bits in a fixed number of steps (a loop as long as the run
+// would mispredict its exit): starts[j] marks where 2^j ones begin, then a binary
+// search from the longest power down, each step a conditional move.
 inline int LongestRunOneWord(uint64_t x) {
-    int n = 0;
-    for (; x != 0; ++n)
-        x &= x >> 1;
-    return n;
+    uint64_t starts[6];
+    starts[0] = x;
+    for (int j = 1; j < 6; ++j)
+        starts[j] = starts[j - 1] & (starts[j - 1] >> (1 << (j - 1)));
+    // at: where `length` ones begin (every bit while length is 0).
+    uint64_t at = ~uint64_t{0};
+    int length = 0;
+    for (int j = 5; j >= 0; --j) {
+        const uint64_t longer = at & (starts[j] >> length);
+        const bool found = longer != 0;
+        at = found ? longer : at;
+        length += static_cast<int>(found) << j;
+    }
+    // A full word of ones is the one run the six powers miss by one.
+    return length + static_cast<int>(x == ~uint64_t{0});
+}
+
+// Whether x holds `length` consecutive one bits (1 <= length <= 65): each step
+// ands x with itself moved down by half the length still to cover, so after
+// bit_width(length - 1) steps a bit survives exactly where such a run begins.
+// A fixed step count (enough for the longest length) keeps the loop free of
+// set-dependent branches; the surplus steps shift by zero.
+inline bool HasRunOneWord(uint64_t x, int length, int steps) {
+    int rest = length;
+    for (int step = 0; step < steps; ++step) {
+        const int s = rest >> 1;
+        x &= x >> s;
+        rest -= s;
+    }
+    return x != 0;
 }
 
 // Bits of x (words long) moved down by s: out bit i is x bit i + s.
@@ -150,9 +179,10 @@ inline int NextChange(const uint64_t* bits, int nbits, int pos, bool state) {
 }
 
 // Single-word completed misses: the miss days without the newest run of misses.
-// ~h & (h - 1) is that newest run (every bit when there is no hit at all).
+// h | (h - 1) is every hit plus that newest run (every bit when there is no hit
+// at all).
 inline uint64_t CompletedMissesOneWord(uint64_t hits, uint64_t valid) {
-    return ~hits & valid & ~(~hits & (hits - 1));
+    return valid & ~(hits | (hits - 1));
 }
 
 } // namespace
@@ -168,7 +198,7 @@ struct ScanContext {
     int64_t prefixTotal;
     int words;
     int days;
-    int runSteps; // doubling steps that reach a run of `days`: log2(days) rounded down
+    int runSteps; // HasRunOneWord steps for lengths up to days + 1: bit_width(days)
 };
 
 // The sort-key tests, one per measure the window can order by. passes() tells
@@ -262,19 +292,12 @@ struct ByChomGan {
     static bool longestAtLeast(const ScanContext& w, const uint64_t* hits, int length) {
         if constexpr (Words == 1) {
             const uint64_t completed = CompletedMissesOneWord(hits[0], w.valid0);
-            if (length <= 0)
-                return true;
-            if (length > w.days)
+            // length is 1..days + 1 here; days + 1 finds nothing among days bits.
+            // Most sets fall short of the length in completed misses altogether,
+            // which costs one popcount to see.
+            if (std::popcount(completed) < length)
                 return false;
-            // Every doubling step up to the longest possible run, a count fixed for
-            // the run, then the two overlapping runs of the largest power of two
-            // within the length: no branch depends on the set.
-            uint64_t starts[7];
-            starts[0] = completed;
-            for (int step = 0; step < w.runSteps; ++step)
-                starts[step + 1] = starts[step] & (starts[step] >> (1 << step));
-            const int j = std::bit_width(static_cast<unsigned>(length)) - 1;
-            return (starts[j] & (starts[j] >> (length - (1 << j)))) != 0;
+            return HasRunOneWord(completed, length, w.runSteps);
         } else {
             uint64_t* completed = w.scratch;
             CompletedMisses(hits, w.valid, WordCount<Words>(w.words), completed);
@@ -798,7 +821,7 @@ void BlockWorker::scan(int first, int last, int64_t firstRank) {
                               m_prefixTotal,
                               m_words,
                               m_days,
-                              static_cast<int>(std::bit_width(static_cast<unsigned>(m_days))) - 1};
+                              static_cast<int>(std::bit_width(static_cast<unsigned>(m_days)))};
     const HitTables& tables = m_tables;
     auto computeHits = [&](int position) {
         const uint64_t* atLeast = tables.atLeast(position);
@@ -823,8 +846,28 @@ void BlockWorker::scan(int first, int last, int64_t firstRank) {
 
 void BlockWorker::keep(int64_t key, int64_t rank) {
     m_entries.push_back({key, rank});
+    if (!m_keyCounts.empty()) {
+        ++m_keyCounts[static_cast<std::size_t>(key - m_minKey)];
+        if (++m_better >= m_capacity)
+            tightenLimit();
+    }
     if (m_entries.size() >= m_cutAt)
         cutToCapacity();
+}
+
+// Counting keys: once `capacity` entries beat the limit, the limit moves down to
+// the key of the capacity-th best entry at once, rather than at the next cut.
+// A later set with that key has a larger rank than all of them and cannot get
+// in, so from here on far fewer sets pass the test; the rows beyond the limit
+// stay in the buffer until the cut.
+void BlockWorker::tightenLimit() {
+    std::size_t worst = m_limit == kOpen ? m_keyCounts.size() - 1
+                                         : static_cast<std::size_t>(m_limit - m_minKey - 1);
+    int64_t atOrBelow = m_better; // entries with a key up to `worst`
+    while (atOrBelow - m_keyCounts[worst] >= m_capacity)
+        atOrBelow -= m_keyCounts[worst--];
+    m_limit = m_minKey + static_cast<int64_t>(worst);
+    m_better = atOrBelow - m_keyCounts[worst];
 }
 
 void BlockWorker::cutToCapacity() {
@@ -862,6 +905,13 @@ void BlockWorker::cutByCounting() {
     // Every later set has a larger rank than the kept ones, so it must beat the
     // worst kept key outright.
     m_limit = limit;
+    // The counts follow the kept entries again (see tightenLimit).
+    std::fill(m_keyCounts.begin(), m_keyCounts.end(), 0);
+    m_better = 0;
+    for (const Entry& e : m_entries) {
+        ++m_keyCounts[static_cast<std::size_t>(e.key - m_minKey)];
+        m_better += e.key < limit;
+    }
 }
 
 void BlockWorker::cutBySelection() {

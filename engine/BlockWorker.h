@@ -94,6 +94,7 @@ private:
     int skipClosedSubtrees(int from, int* positions, int64_t& rank, int64_t& remaining);
     void addProgress(int64_t sets);
     void keep(int64_t key, int64_t rank);
+    void tightenLimit();
     void cutToCapacity();
     void cutByCounting();
     void cutBySelection();
@@ -117,7 +118,8 @@ private:
     // Keys run from m_minKey to m_minKey + m_keyCounts.size() - 1 when counting is
     // used; empty otherwise.
     int64_t m_minKey = 0;
-    std::vector<int32_t> m_keyCounts;
+    std::vector<int32_t> m_keyCounts; // by key, of the entries in the buffer
+    int64_t m_better = 0;             // entries whose key is below m_limit
 
     std::vector<uint8_t> m_levelCounts; // k levels of paddedDays bytes; level 0 all zero
     std::vector<int64_t> m_levelTotals;

@@ -88,6 +88,19 @@ inline bool HasRunOneWord(uint64_t x, int length, int steps) {
     return x != 0;
 }
 
+// The bits where `length` consecutive ones of x begin (length >= 1): the starts
+// of the largest power of two within the length, doubled up, then two of those
+// runs overlapping. Unlike the halving above, every bit keeps its meaning, so the
+// starts of x & y are the starts of x and the starts of y.
+inline uint64_t RunStartsOneWord(uint64_t x, int length) {
+    if (length > 64)
+        return 0;
+    int power = 1;
+    for (; 2 * power <= length; power *= 2)
+        x &= x >> power;
+    return x & (x >> (length - power));
+}
+
 // Bits of x (words long) moved down by s: out bit i is x bit i + s.
 inline void ShiftDown(const uint64_t* x, int words, int s, uint64_t* out) {
     const int q = s / 64;
@@ -199,6 +212,12 @@ struct ScanContext {
     int words;
     int days;
     int runSteps; // HasRunOneWord steps for lengths up to days + 1: bit_width(days)
+    // Threshold 1 on one word, ChomGan: the starts of `runWidth` miss days in a
+    // row, of the prefix (groupRunStarts) and of each last lô by position
+    // (loRunStarts); a set's are the two anded. Null when not in use.
+    const uint64_t* loRunStarts;
+    uint64_t groupRunStarts;
+    int runWidth;
 };
 
 // The sort-key tests, one per measure the window can order by. passes() tells
@@ -287,6 +306,30 @@ struct ByTyLeVeDeu {
 struct ByChomGan {
     static constexpr bool kNeedsHits = true;
 
+    // The width of the run test that decides entry under `limit`: the longest
+    // completed miss run must reach it plus DangGan (0: nothing can enter going
+    // up, see passes).
+    template <int Dir> static int64_t entryWidth(int64_t limit) {
+        return Dir < 0 ? 1 - limit : limit;
+    }
+
+    // At threshold 1 a set's miss days are the prefix's miss days without the
+    // last lô's days, and the starts of a run of fixed width split the same way
+    // (both anded), so with the width fixed by the limit the per-lô half is a
+    // table worked out once per limit and the prefix half once per group.
+    template <int Dir, int Words>
+    static void prepare(BlockWorker& worker, ScanContext& w, int64_t limit) {
+        w.loRunStarts = nullptr;
+        if constexpr (Words == 1) {
+            const int64_t width = entryWidth<Dir>(limit);
+            if (!worker.m_masksOnly || limit == BlockWorker::kOpen || width < 1)
+                return;
+            w.runWidth = static_cast<int>(std::min<int64_t>(width, w.days + 1));
+            w.loRunStarts = worker.missRunStarts(w.runWidth);
+            w.groupRunStarts = RunStartsOneWord(worker.m_need[1], w.runWidth);
+        }
+    }
+
     // Whether the longest completed miss run is at least `length` days.
     template <int Words>
     static bool longestAtLeast(const ScanContext& w, const uint64_t* hits, int length) {
@@ -308,6 +351,20 @@ struct ByChomGan {
         }
     }
 
+    // Whether the longest completed miss run reaches runWidth + DangGan, from the
+    // run-start tables. The completed runs are the miss runs above the lowest hit
+    // (h - 1 is every bit below it). With DangGan c <= runWidth, a run of
+    // runWidth + c is two runs of runWidth starting c apart; a longer DangGan is
+    // rare and measured directly.
+    static bool longestReaches(const ScanContext& w, uint64_t h, int position) {
+        const uint64_t starts = w.groupRunStarts & w.loRunStarts[position] & ~(h - 1);
+        const int current = std::countr_zero(h);
+        if (current <= w.runWidth) [[likely]]
+            return (starts & (starts >> (current & 63))) != 0; // no hit: starts is 0
+        return HasRunOneWord(CompletedMissesOneWord(h, w.valid0),
+                             std::min(w.runWidth + current, w.days + 1), w.runSteps);
+    }
+
     template <int Words> static int64_t value(const ScanContext& w, const uint64_t* hits, int) {
         const int current = TrailingMisses<Words>(hits, WordCount<Words>(w.words), w.days);
         int longest;
@@ -322,9 +379,17 @@ struct ByChomGan {
     }
 
     template <int Dir, int Words>
-    static bool passes(const ScanContext& w, const uint64_t* hits, int, int64_t limit) {
+    static bool passes(const ScanContext& w, const uint64_t* hits, int position, int64_t limit) {
         if (limit == BlockWorker::kOpen)
             return true;
+        if constexpr (Dir > 0) {
+            if (limit <= 0)
+                return false;
+        }
+        if constexpr (Words == 1) {
+            if (w.loRunStarts)
+                return (Dir < 0) == longestReaches(w, hits[0], position);
+        }
         // ChomGan = max(0, MaxGan - DangGan).
         const int current = TrailingMisses<Words>(hits, WordCount<Words>(w.words), w.days);
         if constexpr (Dir < 0) {
@@ -332,9 +397,7 @@ struct ByChomGan {
             return longestAtLeast<Words>(
                 w, hits, static_cast<int>(std::min<int64_t>(worst + 1 + current, w.days + 1)));
         } else {
-            const int64_t worst = limit; // enter when ChomGan < worst
-            if (worst <= 0)
-                return false;
+            const int64_t worst = limit; // enter when ChomGan < worst (worst > 0, see above)
             return !longestAtLeast<Words>(
                 w, hits, static_cast<int>(std::min<int64_t>(worst + current, w.days + 1)));
         }
@@ -813,15 +876,23 @@ void BlockWorker::scan(int first, int last, int64_t firstRank) {
     const uint64_t* need = m_need.data();
     uint64_t local[Words ? Words : 1];
     uint64_t* hits = Words ? local : m_hitsScratch.data();
-    const ScanContext context{this,
-                              m_tables.totals(),
-                              m_tables.validMask(),
-                              m_tables.validMask()[0],
-                              m_runScratch.data(),
-                              m_prefixTotal,
-                              m_words,
-                              m_days,
-                              static_cast<int>(std::bit_width(static_cast<unsigned>(m_days)))};
+    ScanContext context{this,
+                        m_tables.totals(),
+                        m_tables.validMask(),
+                        m_tables.validMask()[0],
+                        m_runScratch.data(),
+                        m_prefixTotal,
+                        m_words,
+                        m_days,
+                        static_cast<int>(std::bit_width(static_cast<unsigned>(m_days))),
+                        nullptr,
+                        0,
+                        0};
+    // Work a policy does once per limit rather than once per set.
+    auto prepare = [&](int64_t limit) {
+        if constexpr (requires { Policy::template prepare<Dir, Words>(*this, context, limit); })
+            Policy::template prepare<Dir, Words>(*this, context, limit);
+    };
     const HitTables& tables = m_tables;
     auto computeHits = [&](int position) {
         const uint64_t* atLeast = tables.atLeast(position);
@@ -833,13 +904,17 @@ void BlockWorker::scan(int first, int last, int64_t firstRank) {
         }
     };
     int64_t limit = m_limit;
+    prepare(limit);
     for (int position = first; position <= last; ++position) {
         if constexpr (Policy::kNeedsHits)
             computeHits(position);
         if (Policy::template passes<Dir, Words>(context, hits, position, limit)) [[unlikely]] {
             keep(Dir * Policy::template value<Words>(context, hits, position),
                  firstRank + (position - first));
-            limit = m_limit;
+            if (limit != m_limit) {
+                limit = m_limit;
+                prepare(limit);
+            }
         }
     }
 }
@@ -922,6 +997,17 @@ void BlockWorker::cutBySelection() {
     // The cut leaves the worst kept entry last; rank order among the kept rows is
     // not needed on this path, where ties are settled by comparing ranks.
     m_limit = m_entries.back().key;
+}
+
+const uint64_t* BlockWorker::missRunStarts(int width) {
+    if (width != m_missRunWidth) {
+        const uint64_t valid = m_tables.validMask()[0];
+        for (int position = 0; position < 100; ++position)
+            m_missRunStarts[position] =
+                RunStartsOneWord(valid & ~m_tables.atLeast(position)[0], width);
+        m_missRunWidth = width;
+    }
+    return m_missRunStarts.data();
 }
 
 SetMeasures BlockWorker::measure(int64_t rank) const {

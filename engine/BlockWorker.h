@@ -6,6 +6,7 @@
 #include "RankBlock.h"
 #include "SetStatistics.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <limits>
@@ -101,7 +102,12 @@ private:
     void sortKept();
     SetMeasures measuresFromHits(const uint64_t* hits, int64_t total) const;
 
+    // One-word threshold-1 tables of where `width` miss days in a row begin: for
+    // each position, among the days its lô does not appear on (see ByChomGan).
+    const uint64_t* missRunStarts(int width);
+
     friend struct ByAnySlot;
+    friend struct ByChomGan;
 
     const HitTables& m_tables;
     int m_k;
@@ -140,6 +146,8 @@ private:
     std::vector<uint64_t> m_boundScratch; // 3 * words
     std::vector<uint64_t> m_needScratch;  // as m_need
     std::vector<uint8_t> m_reachCounts;   // paddedDays
+    std::array<uint64_t, 100> m_missRunStarts{};
+    int m_missRunWidth = 0; // 0: m_missRunStarts not built
 
     int64_t m_processed = 0;
     int64_t m_skipped = 0;

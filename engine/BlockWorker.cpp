@@ -212,9 +212,10 @@ struct ScanContext {
     int words;
     int days;
     int runSteps; // HasRunOneWord steps for lengths up to days + 1: bit_width(days)
-    // Threshold 1 on one word, ChomGan: the starts of `runWidth` miss days in a
-    // row, of the prefix (groupRunStarts) and of each last lô by position
-    // (loRunStarts); a set's are the two anded. Null when not in use.
+    // ChomGan on one word: the width of the run test the limit asks for (0: no
+    // such test), and at threshold 1 the starts of `runWidth` miss days in a row
+    // of the prefix (groupRunStarts) and of each last lô by position
+    // (loRunStarts, else null); a set's starts are the two anded.
     const uint64_t* loRunStarts;
     uint64_t groupRunStarts;
     int runWidth;
@@ -320,11 +321,14 @@ struct ByChomGan {
     template <int Dir, int Words>
     static void prepare(BlockWorker& worker, ScanContext& w, int64_t limit) {
         w.loRunStarts = nullptr;
+        w.runWidth = 0;
         if constexpr (Words == 1) {
             const int64_t width = entryWidth<Dir>(limit);
-            if (!worker.m_masksOnly || limit == BlockWorker::kOpen || width < 1)
+            if (limit == BlockWorker::kOpen || width < 1)
                 return;
             w.runWidth = static_cast<int>(std::min<int64_t>(width, w.days + 1));
+            if (!worker.m_masksOnly)
+                return;
             w.loRunStarts = worker.missRunStarts(w.runWidth);
             w.groupRunStarts = RunStartsOneWord(worker.m_need[1], w.runWidth);
         }
@@ -352,17 +356,27 @@ struct ByChomGan {
     }
 
     // Whether the longest completed miss run reaches runWidth + DangGan, from the
-    // run-start tables. The completed runs are the miss runs above the lowest hit
-    // (h - 1 is every bit below it). With DangGan c <= runWidth, a run of
+    // starts of runWidth miss days in a row (from the tables at threshold 1). The
+    // completed runs are the miss runs above the lowest hit (h - 1 is every bit
+    // below it). With DangGan c <= runWidth, a run of
     // runWidth + c is two runs of runWidth starting c apart; a longer DangGan is
     // rare and measured directly.
     static bool longestReaches(const ScanContext& w, uint64_t h, int position) {
-        const uint64_t starts = w.groupRunStarts & w.loRunStarts[position] & ~(h - 1);
         const int current = std::countr_zero(h);
+        const uint64_t completed = CompletedMissesOneWord(h, w.valid0);
+        uint64_t starts;
+        if (w.loRunStarts) {
+            starts = w.groupRunStarts & w.loRunStarts[position] & ~(h - 1);
+        } else {
+            // Without the tables most sets lack the miss days for such a run
+            // altogether once the limit is high, which one popcount shows.
+            if (std::popcount(completed) < w.runWidth + current)
+                return false;
+            starts = RunStartsOneWord(completed, w.runWidth);
+        }
         if (current <= w.runWidth) [[likely]]
             return (starts & (starts >> (current & 63))) != 0; // no hit: starts is 0
-        return HasRunOneWord(CompletedMissesOneWord(h, w.valid0),
-                             std::min(w.runWidth + current, w.days + 1), w.runSteps);
+        return HasRunOneWord(completed, std::min(w.runWidth + current, w.days + 1), w.runSteps);
     }
 
     template <int Words> static int64_t value(const ScanContext& w, const uint64_t* hits, int) {
@@ -387,7 +401,7 @@ struct ByChomGan {
                 return false;
         }
         if constexpr (Words == 1) {
-            if (w.loRunStarts)
+            if (w.runWidth > 0)
                 return (Dir < 0) == longestReaches(w, hits[0], position);
         }
         // ChomGan = max(0, MaxGan - DangGan).

@@ -219,6 +219,8 @@ struct ScanContext {
     const uint64_t* loRunStarts;
     uint64_t groupRunStarts;
     int runWidth;
+    // TyLeVeDeu on one word: see BlockWorker::gapSumBounds.
+    const int32_t* gapSums;
 };
 
 // The sort-key tests, one per measure the window can order by. passes() tells
@@ -285,12 +287,27 @@ struct ByTyLeVeDeu {
         return count > 0 ? RoundedHundredths(sum, count) : 0;
     }
 
+    // On one word the limit turns into a table by run count: see gapSumBounds.
+    template <int Dir, int Words>
+    static void prepare(BlockWorker& worker, ScanContext& w, int64_t limit) {
+        if constexpr (Words == 1)
+            w.gapSums = limit == BlockWorker::kOpen ? nullptr : worker.gapSumBounds(limit);
+    }
+
     template <int Dir, int Words>
     static bool passes(const ScanContext& w, const uint64_t* hits, int, int64_t limit) {
         if (limit == BlockWorker::kOpen)
             return true;
+        if constexpr (Dir > 0) {
+            if (limit <= 0) // nothing shows less than 0
+                return false;
+        }
         int64_t sum, count;
         completedMisses<Words>(w, hits, sum, count);
+        if constexpr (Words == 1) {
+            const bool reaches = sum >= w.gapSums[count];
+            return Dir < 0 ? reaches : !reaches;
+        }
         // The shown value in hundredths is floor((200 sum + count) / (2 count));
         // compared without dividing.
         // A set without a completed miss run shows 0 (and has sum 0, count 0).
@@ -901,7 +918,8 @@ void BlockWorker::scan(int first, int last, int64_t firstRank) {
                         static_cast<int>(std::bit_width(static_cast<unsigned>(m_days))),
                         nullptr,
                         0,
-                        0};
+                        0,
+                        nullptr};
     // Work a policy does once per limit rather than once per set.
     auto prepare = [&](int64_t limit) {
         if constexpr (requires { Policy::template prepare<Dir, Words>(*this, context, limit); })
@@ -1022,6 +1040,25 @@ const uint64_t* BlockWorker::missRunStarts(int width) {
         m_missRunWidth = width;
     }
     return m_missRunStarts.data();
+}
+
+// The shown TyLeVeDeu in hundredths, floor((200 sum + count) / (2 count)) for
+// count runs holding sum days, rises with sum, so against a limit each count
+// has a least sum: going down a set enters when its value exceeds the worst kept
+// w, that is 200 sum >= count (2w + 1); going up it enters below the worst
+// kept, that is unless 200 sum >= count (2w - 1). A set without a completed run
+// shows 0: its bound is never reached, so it enters only going up.
+const int32_t* BlockWorker::gapSumBounds(int64_t limit) {
+    if (limit != m_gapSumLimit) {
+        const int64_t step = m_sortDirection < 0 ? 2 * -limit + 1 : 2 * limit - 1;
+        const int32_t never = 65; // more days than a word holds
+        m_gapSumBounds[0] = never;
+        for (int count = 1; count < static_cast<int>(m_gapSumBounds.size()); ++count)
+            m_gapSumBounds[count] =
+                static_cast<int32_t>(std::min<int64_t>(never, (count * step + 199) / 200));
+        m_gapSumLimit = limit;
+    }
+    return m_gapSumBounds.data();
 }
 
 SetMeasures BlockWorker::measure(int64_t rank) const {

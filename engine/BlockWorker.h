@@ -105,9 +105,14 @@ private:
     // One-word threshold-1 tables of where `width` miss days in a row begin: for
     // each position, among the days its lô does not appear on (see ByChomGan).
     const uint64_t* missRunStarts(int width);
+    // One-word TyLeVeDeu under an entry limit (not kOpen, above 0 going up): by
+    // the number of completed miss runs (0..32), the least number of days in
+    // them with which a set enters going down, or no longer enters going up.
+    const int32_t* gapSumBounds(int64_t limit);
 
     friend struct ByAnySlot;
     friend struct ByChomGan;
+    friend struct ByTyLeVeDeu;
 
     const HitTables& m_tables;
     int m_k;
@@ -148,6 +153,8 @@ private:
     std::vector<uint8_t> m_reachCounts;   // paddedDays
     std::array<uint64_t, 100> m_missRunStarts{};
     int m_missRunWidth = 0; // 0: m_missRunStarts not built
+    std::array<int32_t, 33> m_gapSumBounds{};
+    int64_t m_gapSumLimit = kOpen; // the limit m_gapSumBounds was built for
 
     int64_t m_processed = 0;
     int64_t m_skipped = 0;

@@ -925,9 +925,12 @@ void BlockWorker::scan(int first, int last, int64_t firstRank) {
         if constexpr (requires { Policy::template prepare<Dir, Words>(*this, context, limit); })
             Policy::template prepare<Dir, Words>(*this, context, limit);
     };
-    const HitTables& tables = m_tables;
+    // The lô's masks by position, the address worked out here: through the tables
+    // the loop would reload their layout after every call it makes.
+    const uint64_t* const atLeastRows = m_tables.atLeast(0);
+    const std::size_t rowWords = static_cast<std::size_t>(levels) * words;
     auto computeHits = [&](int position) {
-        const uint64_t* atLeast = tables.atLeast(position);
+        const uint64_t* atLeast = atLeastRows + static_cast<std::size_t>(position) * rowWords;
         for (int w = 0; w < words; ++w) {
             uint64_t h = need[w];
             for (int v = 1; v <= levels; ++v)

@@ -351,25 +351,16 @@ struct ByChomGan {
         }
     }
 
-    // Whether the longest completed miss run is at least `length` days.
+    // Whether the longest completed miss run is at least `length` days (several
+    // words).
     template <int Words>
     static bool longestAtLeast(const ScanContext& w, const uint64_t* hits, int length) {
-        if constexpr (Words == 1) {
-            const uint64_t completed = CompletedMissesOneWord(hits[0], w.valid0);
-            // length is 1..days + 1 here; days + 1 finds nothing among days bits.
-            // Most sets fall short of the length in completed misses altogether,
-            // which costs one popcount to see.
-            if (std::popcount(completed) < length)
-                return false;
-            return HasRunOneWord(completed, length, w.runSteps);
-        } else {
-            uint64_t* completed = w.scratch;
-            CompletedMisses(hits, w.valid, WordCount<Words>(w.words), completed);
-            if (PopCount<Words>(completed, WordCount<Words>(w.words)) < length)
-                return false;
-            return HasRunInWords(completed, WordCount<Words>(w.words), length,
-                                 w.scratch + WordCount<Words>(w.words));
-        }
+        uint64_t* completed = w.scratch;
+        CompletedMisses(hits, w.valid, WordCount<Words>(w.words), completed);
+        if (PopCount<Words>(completed, WordCount<Words>(w.words)) < length)
+            return false;
+        return HasRunInWords(completed, WordCount<Words>(w.words), length,
+                             w.scratch + WordCount<Words>(w.words));
     }
 
     // Whether the longest completed miss run reaches runWidth + DangGan, from the
@@ -417,20 +408,16 @@ struct ByChomGan {
             if (limit <= 0)
                 return false;
         }
-        if constexpr (Words == 1) {
-            if (w.runWidth > 0)
-                return (Dir < 0) == longestReaches(w, hits[0], position);
-        }
-        // ChomGan = max(0, MaxGan - DangGan).
-        const int current = TrailingMisses<Words>(hits, WordCount<Words>(w.words), w.days);
-        if constexpr (Dir < 0) {
-            const int64_t worst = -limit; // enter when ChomGan > worst >= 0
-            return longestAtLeast<Words>(
-                w, hits, static_cast<int>(std::min<int64_t>(worst + 1 + current, w.days + 1)));
+        if constexpr (Words == 1) { // prepare() has set runWidth for this limit
+            return (Dir < 0) == longestReaches(w, hits[0], position);
         } else {
-            const int64_t worst = limit; // enter when ChomGan < worst (worst > 0, see above)
-            return !longestAtLeast<Words>(
-                w, hits, static_cast<int>(std::min<int64_t>(worst + current, w.days + 1)));
+            // ChomGan = max(0, MaxGan - DangGan).
+            const int current = TrailingMisses<Words>(hits, WordCount<Words>(w.words), w.days);
+            // Entry needs (going down) or forbids (going up) a completed miss run
+            // of entryWidth + DangGan days.
+            const int length =
+                static_cast<int>(std::min<int64_t>(entryWidth<Dir>(limit) + current, w.days + 1));
+            return (Dir < 0) == longestAtLeast<Words>(w, hits, length);
         }
     }
 };

@@ -52,11 +52,53 @@ inline int RunCount(const uint64_t* bits, int words) {
     return n;
 }
 
+// Longest run of one bits in a fixed number of steps (a loop as long as the run
+// would mispredict its exit): starts[j] marks where 2^j ones begin, then a binary
+// search from the longest power down, each step a conditional move.
 inline int LongestRunOneWord(uint64_t x) {
-    int n = 0;
-    for (; x != 0; ++n)
-        x &= x >> 1;
-    return n;
+    uint64_t starts[6];
+    starts[0] = x;
+    for (int j = 1; j < 6; ++j)
+        starts[j] = starts[j - 1] & (starts[j - 1] >> (1 << (j - 1)));
+    // at: where `length` ones begin (every bit while length is 0).
+    uint64_t at = ~uint64_t{0};
+    int length = 0;
+    for (int j = 5; j >= 0; --j) {
+        const uint64_t longer = at & (starts[j] >> length);
+        const bool found = longer != 0;
+        at = found ? longer : at;
+        length += static_cast<int>(found) << j;
+    }
+    // A full word of ones is the one run the six powers miss by one.
+    return length + static_cast<int>(x == ~uint64_t{0});
+}
+
+// Whether x holds `length` consecutive one bits (1 <= length <= 65): each step
+// ands x with itself moved down by half the length still to cover, so after
+// bit_width(length - 1) steps a bit survives exactly where such a run begins.
+// A fixed step count (enough for the longest length) keeps the loop free of
+// set-dependent branches; the surplus steps shift by zero.
+inline bool HasRunOneWord(uint64_t x, int length, int steps) {
+    int rest = length;
+    for (int step = 0; step < steps; ++step) {
+        const int s = rest >> 1;
+        x &= x >> s;
+        rest -= s;
+    }
+    return x != 0;
+}
+
+// The bits where `length` consecutive ones of x begin (length >= 1): the starts
+// of the largest power of two within the length, doubled up, then two of those
+// runs overlapping. Unlike the halving above, every bit keeps its meaning, so the
+// starts of x & y are the starts of x and the starts of y.
+inline uint64_t RunStartsOneWord(uint64_t x, int length) {
+    if (length > 64)
+        return 0;
+    int power = 1;
+    for (; 2 * power <= length; power *= 2)
+        x &= x >> power;
+    return x & (x >> (length - power));
 }
 
 // Bits of x (words long) moved down by s: out bit i is x bit i + s.
@@ -150,9 +192,10 @@ inline int NextChange(const uint64_t* bits, int nbits, int pos, bool state) {
 }
 
 // Single-word completed misses: the miss days without the newest run of misses.
-// ~h & (h - 1) is that newest run (every bit when there is no hit at all).
+// h | (h - 1) is every hit plus that newest run (every bit when there is no hit
+// at all).
 inline uint64_t CompletedMissesOneWord(uint64_t hits, uint64_t valid) {
-    return ~hits & valid & ~(~hits & (hits - 1));
+    return valid & ~(hits | (hits - 1));
 }
 
 } // namespace
@@ -168,7 +211,16 @@ struct ScanContext {
     int64_t prefixTotal;
     int words;
     int days;
-    int runSteps; // doubling steps that reach a run of `days`: log2(days) rounded down
+    int runSteps; // HasRunOneWord steps for lengths up to days + 1: bit_width(days)
+    // ChomGan on one word: the width of the run test the limit asks for (0: no
+    // such test), and at threshold 1 the starts of `runWidth` miss days in a row
+    // of the prefix (groupRunStarts) and of each last lô by position
+    // (loRunStarts, else null); a set's starts are the two anded.
+    const uint64_t* loRunStarts;
+    uint64_t groupRunStarts;
+    int runWidth;
+    // TyLeVeDeu on one word: see BlockWorker::gapSumBounds.
+    const int32_t* gapSums;
 };
 
 // The sort-key tests, one per measure the window can order by. passes() tells
@@ -235,12 +287,27 @@ struct ByTyLeVeDeu {
         return count > 0 ? RoundedHundredths(sum, count) : 0;
     }
 
+    // On one word the limit turns into a table by run count: see gapSumBounds.
+    template <int Dir, int Words>
+    static void prepare(BlockWorker& worker, ScanContext& w, int64_t limit) {
+        if constexpr (Words == 1)
+            w.gapSums = limit == BlockWorker::kOpen ? nullptr : worker.gapSumBounds(limit);
+    }
+
     template <int Dir, int Words>
     static bool passes(const ScanContext& w, const uint64_t* hits, int, int64_t limit) {
         if (limit == BlockWorker::kOpen)
             return true;
+        if constexpr (Dir > 0) {
+            if (limit <= 0) // nothing shows less than 0
+                return false;
+        }
         int64_t sum, count;
         completedMisses<Words>(w, hits, sum, count);
+        if constexpr (Words == 1) {
+            const bool reaches = sum >= w.gapSums[count];
+            return Dir < 0 ? reaches : !reaches;
+        }
         // The shown value in hundredths is floor((200 sum + count) / (2 count));
         // compared without dividing.
         // A set without a completed miss run shows 0 (and has sum 0, count 0).
@@ -257,32 +324,67 @@ struct ByTyLeVeDeu {
 struct ByChomGan {
     static constexpr bool kNeedsHits = true;
 
-    // Whether the longest completed miss run is at least `length` days.
+    // The width of the run test that decides entry under `limit`: the longest
+    // completed miss run must reach it plus DangGan (0: nothing can enter going
+    // up, see passes).
+    template <int Dir> static int64_t entryWidth(int64_t limit) {
+        return Dir < 0 ? 1 - limit : limit;
+    }
+
+    // At threshold 1 a set's miss days are the prefix's miss days without the
+    // last lô's days, and the starts of a run of fixed width split the same way
+    // (both anded), so with the width fixed by the limit the per-lô half is a
+    // table worked out once per limit and the prefix half once per group.
+    template <int Dir, int Words>
+    static void prepare(BlockWorker& worker, ScanContext& w, int64_t limit) {
+        w.loRunStarts = nullptr;
+        w.runWidth = 0;
+        if constexpr (Words == 1) {
+            const int64_t width = entryWidth<Dir>(limit);
+            if (limit == BlockWorker::kOpen || width < 1)
+                return;
+            w.runWidth = static_cast<int>(std::min<int64_t>(width, w.days + 1));
+            if (!worker.m_masksOnly)
+                return;
+            w.loRunStarts = worker.missRunStarts(w.runWidth);
+            w.groupRunStarts = RunStartsOneWord(worker.m_need[1], w.runWidth);
+        }
+    }
+
+    // Whether the longest completed miss run is at least `length` days (several
+    // words).
     template <int Words>
     static bool longestAtLeast(const ScanContext& w, const uint64_t* hits, int length) {
-        if constexpr (Words == 1) {
-            const uint64_t completed = CompletedMissesOneWord(hits[0], w.valid0);
-            if (length <= 0)
-                return true;
-            if (length > w.days)
-                return false;
-            // Every doubling step up to the longest possible run, a count fixed for
-            // the run, then the two overlapping runs of the largest power of two
-            // within the length: no branch depends on the set.
-            uint64_t starts[7];
-            starts[0] = completed;
-            for (int step = 0; step < w.runSteps; ++step)
-                starts[step + 1] = starts[step] & (starts[step] >> (1 << step));
-            const int j = std::bit_width(static_cast<unsigned>(length)) - 1;
-            return (starts[j] & (starts[j] >> (length - (1 << j)))) != 0;
+        uint64_t* completed = w.scratch;
+        CompletedMisses(hits, w.valid, WordCount<Words>(w.words), completed);
+        if (PopCount<Words>(completed, WordCount<Words>(w.words)) < length)
+            return false;
+        return HasRunInWords(completed, WordCount<Words>(w.words), length,
+                             w.scratch + WordCount<Words>(w.words));
+    }
+
+    // Whether the longest completed miss run reaches runWidth + DangGan, from the
+    // starts of runWidth miss days in a row (from the tables at threshold 1). The
+    // completed runs are the miss runs above the lowest hit (h - 1 is every bit
+    // below it). With DangGan c <= runWidth, a run of
+    // runWidth + c is two runs of runWidth starting c apart; a longer DangGan is
+    // rare and measured directly.
+    static bool longestReaches(const ScanContext& w, uint64_t h, int position) {
+        const int current = std::countr_zero(h);
+        const uint64_t completed = CompletedMissesOneWord(h, w.valid0);
+        uint64_t starts;
+        if (w.loRunStarts) {
+            starts = w.groupRunStarts & w.loRunStarts[position] & ~(h - 1);
         } else {
-            uint64_t* completed = w.scratch;
-            CompletedMisses(hits, w.valid, WordCount<Words>(w.words), completed);
-            if (PopCount<Words>(completed, WordCount<Words>(w.words)) < length)
+            // Without the tables most sets lack the miss days for such a run
+            // altogether once the limit is high, which one popcount shows.
+            if (std::popcount(completed) < w.runWidth + current)
                 return false;
-            return HasRunInWords(completed, WordCount<Words>(w.words), length,
-                                 w.scratch + WordCount<Words>(w.words));
+            starts = RunStartsOneWord(completed, w.runWidth);
         }
+        if (current <= w.runWidth) [[likely]]
+            return (starts & (starts >> (current & 63))) != 0; // no hit: starts is 0
+        return HasRunOneWord(completed, std::min(w.runWidth + current, w.days + 1), w.runSteps);
     }
 
     template <int Words> static int64_t value(const ScanContext& w, const uint64_t* hits, int) {
@@ -299,21 +401,23 @@ struct ByChomGan {
     }
 
     template <int Dir, int Words>
-    static bool passes(const ScanContext& w, const uint64_t* hits, int, int64_t limit) {
+    static bool passes(const ScanContext& w, const uint64_t* hits, int position, int64_t limit) {
         if (limit == BlockWorker::kOpen)
             return true;
-        // ChomGan = max(0, MaxGan - DangGan).
-        const int current = TrailingMisses<Words>(hits, WordCount<Words>(w.words), w.days);
-        if constexpr (Dir < 0) {
-            const int64_t worst = -limit; // enter when ChomGan > worst >= 0
-            return longestAtLeast<Words>(
-                w, hits, static_cast<int>(std::min<int64_t>(worst + 1 + current, w.days + 1)));
-        } else {
-            const int64_t worst = limit; // enter when ChomGan < worst
-            if (worst <= 0)
+        if constexpr (Dir > 0) {
+            if (limit <= 0)
                 return false;
-            return !longestAtLeast<Words>(
-                w, hits, static_cast<int>(std::min<int64_t>(worst + current, w.days + 1)));
+        }
+        if constexpr (Words == 1) { // prepare() has set runWidth for this limit
+            return (Dir < 0) == longestReaches(w, hits[0], position);
+        } else {
+            // ChomGan = max(0, MaxGan - DangGan).
+            const int current = TrailingMisses<Words>(hits, WordCount<Words>(w.words), w.days);
+            // Entry needs (going down) or forbids (going up) a completed miss run
+            // of entryWidth + DangGan days.
+            const int length =
+                static_cast<int>(std::min<int64_t>(entryWidth<Dir>(limit) + current, w.days + 1));
+            return (Dir < 0) == longestAtLeast<Words>(w, hits, length);
         }
     }
 };
@@ -790,18 +894,30 @@ void BlockWorker::scan(int first, int last, int64_t firstRank) {
     const uint64_t* need = m_need.data();
     uint64_t local[Words ? Words : 1];
     uint64_t* hits = Words ? local : m_hitsScratch.data();
-    const ScanContext context{this,
-                              m_tables.totals(),
-                              m_tables.validMask(),
-                              m_tables.validMask()[0],
-                              m_runScratch.data(),
-                              m_prefixTotal,
-                              m_words,
-                              m_days,
-                              static_cast<int>(std::bit_width(static_cast<unsigned>(m_days))) - 1};
-    const HitTables& tables = m_tables;
+    ScanContext context{this,
+                        m_tables.totals(),
+                        m_tables.validMask(),
+                        m_tables.validMask()[0],
+                        m_runScratch.data(),
+                        m_prefixTotal,
+                        m_words,
+                        m_days,
+                        static_cast<int>(std::bit_width(static_cast<unsigned>(m_days))),
+                        nullptr,
+                        0,
+                        0,
+                        nullptr};
+    // Work a policy does once per limit rather than once per set.
+    auto prepare = [&](int64_t limit) {
+        if constexpr (requires { Policy::template prepare<Dir, Words>(*this, context, limit); })
+            Policy::template prepare<Dir, Words>(*this, context, limit);
+    };
+    // The lô's masks by position, the address worked out here: through the tables
+    // the loop would reload their layout after every call it makes.
+    const uint64_t* const atLeastRows = m_tables.atLeast(0);
+    const std::size_t rowWords = static_cast<std::size_t>(levels) * words;
     auto computeHits = [&](int position) {
-        const uint64_t* atLeast = tables.atLeast(position);
+        const uint64_t* atLeast = atLeastRows + static_cast<std::size_t>(position) * rowWords;
         for (int w = 0; w < words; ++w) {
             uint64_t h = need[w];
             for (int v = 1; v <= levels; ++v)
@@ -810,21 +926,45 @@ void BlockWorker::scan(int first, int last, int64_t firstRank) {
         }
     };
     int64_t limit = m_limit;
+    prepare(limit);
     for (int position = first; position <= last; ++position) {
         if constexpr (Policy::kNeedsHits)
             computeHits(position);
         if (Policy::template passes<Dir, Words>(context, hits, position, limit)) [[unlikely]] {
             keep(Dir * Policy::template value<Words>(context, hits, position),
                  firstRank + (position - first));
-            limit = m_limit;
+            if (limit != m_limit) {
+                limit = m_limit;
+                prepare(limit);
+            }
         }
     }
 }
 
 void BlockWorker::keep(int64_t key, int64_t rank) {
     m_entries.push_back({key, rank});
+    if (!m_keyCounts.empty()) {
+        ++m_keyCounts[static_cast<std::size_t>(key - m_minKey)];
+        if (++m_better >= m_capacity)
+            tightenLimit();
+    }
     if (m_entries.size() >= m_cutAt)
         cutToCapacity();
+}
+
+// Counting keys: once `capacity` entries beat the limit, the limit moves down to
+// the key of the capacity-th best entry at once, rather than at the next cut.
+// A later set with that key has a larger rank than all of them and cannot get
+// in, so from here on far fewer sets pass the test; the rows beyond the limit
+// stay in the buffer until the cut.
+void BlockWorker::tightenLimit() {
+    std::size_t worst = m_limit == kOpen ? m_keyCounts.size() - 1
+                                         : static_cast<std::size_t>(m_limit - m_minKey - 1);
+    int64_t atOrBelow = m_better; // entries with a key up to `worst`
+    while (atOrBelow - m_keyCounts[worst] >= m_capacity)
+        atOrBelow -= m_keyCounts[worst--];
+    m_limit = m_minKey + static_cast<int64_t>(worst);
+    m_better = atOrBelow - m_keyCounts[worst];
 }
 
 void BlockWorker::cutToCapacity() {
@@ -862,6 +1002,13 @@ void BlockWorker::cutByCounting() {
     // Every later set has a larger rank than the kept ones, so it must beat the
     // worst kept key outright.
     m_limit = limit;
+    // The counts follow the kept entries again (see tightenLimit).
+    std::fill(m_keyCounts.begin(), m_keyCounts.end(), 0);
+    m_better = 0;
+    for (const Entry& e : m_entries) {
+        ++m_keyCounts[static_cast<std::size_t>(e.key - m_minKey)];
+        m_better += e.key < limit;
+    }
 }
 
 void BlockWorker::cutBySelection() {
@@ -872,6 +1019,36 @@ void BlockWorker::cutBySelection() {
     // The cut leaves the worst kept entry last; rank order among the kept rows is
     // not needed on this path, where ties are settled by comparing ranks.
     m_limit = m_entries.back().key;
+}
+
+const uint64_t* BlockWorker::missRunStarts(int width) {
+    if (width != m_missRunWidth) {
+        const uint64_t valid = m_tables.validMask()[0];
+        for (int position = 0; position < 100; ++position)
+            m_missRunStarts[position] =
+                RunStartsOneWord(valid & ~m_tables.atLeast(position)[0], width);
+        m_missRunWidth = width;
+    }
+    return m_missRunStarts.data();
+}
+
+// The shown TyLeVeDeu in hundredths, floor((200 sum + count) / (2 count)) for
+// count runs holding sum days, rises with sum, so against a limit each count
+// has a least sum: going down a set enters when its value exceeds the worst kept
+// w, that is 200 sum >= count (2w + 1); going up it enters below the worst
+// kept, that is unless 200 sum >= count (2w - 1). A set without a completed run
+// shows 0: its bound is never reached, so it enters only going up.
+const int32_t* BlockWorker::gapSumBounds(int64_t limit) {
+    if (limit != m_gapSumLimit) {
+        const int64_t step = m_sortDirection < 0 ? 2 * -limit + 1 : 2 * limit - 1;
+        const int32_t never = 65; // more days than a word holds
+        m_gapSumBounds[0] = never;
+        for (int count = 1; count < static_cast<int>(m_gapSumBounds.size()); ++count)
+            m_gapSumBounds[count] =
+                static_cast<int32_t>(std::min<int64_t>(never, (count * step + 199) / 200));
+        m_gapSumLimit = limit;
+    }
+    return m_gapSumBounds.data();
 }
 
 SetMeasures BlockWorker::measure(int64_t rank) const {

@@ -6,6 +6,7 @@
 #include "RankBlock.h"
 #include "SetStatistics.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <limits>
@@ -94,13 +95,24 @@ private:
     int skipClosedSubtrees(int from, int* positions, int64_t& rank, int64_t& remaining);
     void addProgress(int64_t sets);
     void keep(int64_t key, int64_t rank);
+    void tightenLimit();
     void cutToCapacity();
     void cutByCounting();
     void cutBySelection();
     void sortKept();
     SetMeasures measuresFromHits(const uint64_t* hits, int64_t total) const;
 
+    // One-word threshold-1 tables of where `width` miss days in a row begin: for
+    // each position, among the days its lô does not appear on (see ByChomGan).
+    const uint64_t* missRunStarts(int width);
+    // One-word TyLeVeDeu under an entry limit (not kOpen, above 0 going up): by
+    // the number of completed miss runs (0..32), the least number of days in
+    // them with which a set enters going down, or no longer enters going up.
+    const int32_t* gapSumBounds(int64_t limit);
+
     friend struct ByAnySlot;
+    friend struct ByChomGan;
+    friend struct ByTyLeVeDeu;
 
     const HitTables& m_tables;
     int m_k;
@@ -117,7 +129,8 @@ private:
     // Keys run from m_minKey to m_minKey + m_keyCounts.size() - 1 when counting is
     // used; empty otherwise.
     int64_t m_minKey = 0;
-    std::vector<int32_t> m_keyCounts;
+    std::vector<int32_t> m_keyCounts; // by key, of the entries in the buffer
+    int64_t m_better = 0;             // entries whose key is below m_limit
 
     std::vector<uint8_t> m_levelCounts; // k levels of paddedDays bytes; level 0 all zero
     std::vector<int64_t> m_levelTotals;
@@ -138,6 +151,10 @@ private:
     std::vector<uint64_t> m_boundScratch; // 3 * words
     std::vector<uint64_t> m_needScratch;  // as m_need
     std::vector<uint8_t> m_reachCounts;   // paddedDays
+    std::array<uint64_t, 100> m_missRunStarts{};
+    int m_missRunWidth = 0; // 0: m_missRunStarts not built
+    std::array<int32_t, 33> m_gapSumBounds{};
+    int64_t m_gapSumLimit = kOpen; // the limit m_gapSumBounds was built for
 
     int64_t m_processed = 0;
     int64_t m_skipped = 0;

@@ -92,6 +92,45 @@ TEST(BlockWorker, ThresholdBeyondEveryCountAndHeavyDays) {
     }
 }
 
+// The one-word run tests (ChomGan, TyLeVeDeu) against the plain evaluation where
+// word size and day patterns push them: 1, 63, 64 and 65 days; every day a miss,
+// every day a hit, lô drawn so rarely that current miss runs outgrow the run
+// width the limit asks for, and ordinary days; small buffers, so that the limit
+// moves through many values.
+TEST(BlockWorker, RunTestsOnWordEdgesAndExtremeDays) {
+    std::mt19937 rng(1965);
+    for (int days : {1, 63, 64, 65}) {
+        for (double chance : {0.0, 1.0, 0.04, 0.35}) {
+            DayTable table;
+            std::bernoulli_distribution drawn(chance);
+            std::uniform_int_distribution<int32_t> times(1, 2);
+            for (int d = 0; d < days; ++d) {
+                int32_t counts[100];
+                for (int32_t& c : counts)
+                    c = chance == 1.0 ? 2 : drawn(rng) ? times(rng) : 0;
+                table.appendRow(counts);
+            }
+            for (int threshold : {1, 2, 3}) {
+                const HitTables tables(table, threshold);
+                for (int slot : {6, 11}) {
+                    for (int direction : {-1, +1}) {
+                        for (int capacity : {1, 40}) {
+                            SCOPED_TRACE(testing::Message()
+                                         << "D=" << days << " chance " << chance
+                                         << " T=" << threshold << " slot " << slot << " dir "
+                                         << direction << " cap " << capacity);
+                            const RankBlock block{1, 4950};
+                            ExpectSameRows(RunWorker(tables, 2, slot, direction, block, capacity),
+                                           PlainTopRows(table, 2, threshold, block, slot, direction,
+                                                        capacity));
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 // A block larger than the buffer: exactly the 50000 rows that come first among
 // all rows of the block, in order, whatever the measure and direction.
 TEST(BlockWorker, FullBufferKeepsTheFirstFiftyThousandOfALargerBlock) {

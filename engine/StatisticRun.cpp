@@ -5,6 +5,7 @@
 #include "KqxsError.h"
 #include "NumberOrder.h"
 #include "SetStatistics.h"
+#include "SortOrder.h"
 
 #include <algorithm>
 
@@ -49,10 +50,19 @@ StatisticRun::StatisticRun(const DayTable& table, RunSettings settings)
             ? static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(settings.workers, m_total)))
             : WorkerCount(0, m_total);
     m_blocks = PartitionRanks(m_total, workers);
+    const bool skip = settings.walk == SetWalk::Skipping ||
+                      (settings.walk == SetWalk::Auto &&
+                       SkippingPays(settings.k, settings.sortSlot, settings.sortDirection));
     for (const RankBlock& block : m_blocks)
         m_workers.push_back(std::make_unique<BlockWorker>(*m_tables, settings.k, settings.sortSlot,
                                                           m_settings.sortDirection, block,
-                                                          kMaxBufferSize, !settings.fullWalk));
+                                                          kMaxBufferSize, skip));
+}
+
+bool SkippingPays(int k, int sortSlot, int sortDirection) {
+    if (k != 5)
+        return k > 5;
+    return sortSlot != kSlotTyLeVeDeu && !(sortSlot == kSlotWin && sortDirection < 0);
 }
 
 StatisticRun::~StatisticRun() {

@@ -23,6 +23,20 @@ inline QString EmptyResultMessage() {
 // Workers used when the machine has more logical processors.
 inline constexpr int kMaxWorkers = 8;
 
+// How a run walks the sets. The rows are the same either way.
+enum class SetWalk {
+    Auto,     // skip ruled-out subtrees where that pays off (SkippingPays), else visit every set
+    Skipping, // always skip the subtrees that bounds rule out
+    Full      // visit every set (for comparison and tests)
+};
+
+// Whether skipping subtrees makes a run faster (measured on real draws). For
+// small sets the bounds rule out too little to pay for themselves: up to k = 4
+// always, and at k = 5 for TyLeVeDeu and for the most hit days, whose bounds
+// stay weak; a plain walk of at most 75 million sets takes a fraction of a
+// second anyway.
+bool SkippingPays(int k, int sortSlot, int sortDirection);
+
 struct RunSettings {
     int k = 4;
     int threshold = 1;
@@ -30,9 +44,7 @@ struct RunSettings {
     int sortDirection = -1; // -1 descending, +1 ascending
     int workers = 0; // 0: logical processors, at most 8 (then capped by C(100,k), at least 1)
     QChar decimalSeparator = u'.';
-    // Visit every set instead of skipping the subtrees that bounds rule out; the
-    // rows are the same either way (for comparison and tests).
-    bool fullWalk = false;
+    SetWalk walk = SetWalk::Auto;
 };
 
 // The worker count for a run: processors (0: this machine's logical processors)

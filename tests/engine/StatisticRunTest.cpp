@@ -214,8 +214,9 @@ TEST(StatisticRun, SkippingSubtreesShowsTheSameRows) {
                 settings.sortSlot = slot;
                 settings.sortDirection = direction;
                 settings.workers = 2;
+                settings.walk = SetWalk::Skipping;
                 StatisticRun pruned(table, settings);
-                settings.fullWalk = true;
+                settings.walk = SetWalk::Full;
                 StatisticRun full(table, settings);
                 pruned.start();
                 full.start();

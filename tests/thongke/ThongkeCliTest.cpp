@@ -120,7 +120,8 @@ TEST_F(ThongkeCli, CsvRowsAreTheEngineRows) {
 }
 
 TEST_F(ThongkeCli, FullWalkPrintsTheSameRows) {
-    const QStringList args = {"--date",    "2024-01-13", "--days", "10", "--k",      "3",
+    // k = 5: large enough for the default walk to skip subtrees.
+    const QStringList args = {"--date",    "2024-01-13", "--days", "10", "--k",      "5",
                               "--results", "50",         "--sort", "4",  "--format", "csv"};
     const CliResult skipping = run(args);
     const CliResult full = run(QStringList(args) << "--full-walk");

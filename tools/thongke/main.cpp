@@ -286,7 +286,7 @@ int main(int argc, char** argv) {
     settings.sortSlot = GetSortColumn(options.sort);
     settings.sortDirection = GetSortDirection(options.order);
     settings.workers = options.workers;
-    settings.fullWalk = options.fullWalk;
+    settings.walk = options.fullWalk ? SetWalk::Full : SetWalk::Auto;
     settings.decimalSeparator = options.csv ? QChar(u'.') : QLocale::system().decimalPoint().at(0);
 
     std::vector<ResultRow> rows;

@@ -619,7 +619,7 @@ void TfrmThongKe::StartStatisticThreads(int k, int threshold) {
     settings.sortSlot = GetSortColumn(ItemIndex(cbbKieuThongKe));
     settings.sortDirection = GetSortDirection(ItemIndex(cbbSapXep));
     settings.workers = m_options.workers;
-    settings.fullWalk = m_options.fullWalk;
+    settings.walk = m_options.fullWalk ? SetWalk::Full : SetWalk::Auto;
     const QString decimalPoint = m_locale.decimalPoint();
     settings.decimalSeparator = decimalPoint.isEmpty() ? QChar(u'.') : decimalPoint.front();
 

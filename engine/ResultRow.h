@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 // One result row, slots 0..11 of the result table.
@@ -20,3 +21,6 @@ struct ResultRow {
 
     bool operator==(const ResultRow&) const = default;
 };
+
+// The twelve slots as plain texts, in slot order (numbers without grouping).
+QStringList SlotTexts(const ResultRow& row);

@@ -133,16 +133,7 @@ QString MainWindowTest::gridTitle(int column) const {
 }
 
 QStringList CellsOf(const ResultRow& row, int position) {
-    return {QString::number(position),
-            row.BoLo,
-            QString::number(row.Win),
-            QString::number(row.Miss),
-            row.TyLeWin,
-            QString::number(row.TongSoNhay),
-            row.TyLeVeDeu,
-            QString::number(row.MaxThong),
-            QString::number(row.DangThong),
-            QString::number(row.MaxGan),
-            QString::number(row.DangGan),
-            QString::number(row.ChomGan)};
+    ResultRow shown = row;
+    shown.STT = position;
+    return SlotTexts(shown);
 }

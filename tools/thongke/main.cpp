@@ -171,21 +171,6 @@ QString CsvField(const QString& field) {
     return u'"' + quoted + u'"';
 }
 
-QStringList RowFields(const ResultRow& r) {
-    return {QString::number(r.STT),
-            r.BoLo,
-            QString::number(r.Win),
-            QString::number(r.Miss),
-            r.TyLeWin,
-            QString::number(r.TongSoNhay),
-            r.TyLeVeDeu,
-            QString::number(r.MaxThong),
-            QString::number(r.DangThong),
-            QString::number(r.MaxGan),
-            QString::number(r.DangGan),
-            QString::number(r.ChomGan)};
-}
-
 const QStringList kColumns = {"STT",       "BoLo",       "Win",       "Miss",
                               "TyLeWin",   "TongSoNhay", "TyLeVeDeu", "MaxThong",
                               "DangThong", "MaxGan",     "DangGan",   "ChomGan"};
@@ -193,7 +178,7 @@ const QStringList kColumns = {"STT",       "BoLo",       "Win",       "Miss",
 void PrintCsv(const std::vector<ResultRow>& rows) {
     QString out = kColumns.join(u',') + u'\n';
     for (const ResultRow& r : rows) {
-        QStringList fields = RowFields(r);
+        QStringList fields = SlotTexts(r);
         for (QString& f : fields)
             f = CsvField(f);
         out += fields.join(u',') + u'\n';
@@ -205,7 +190,7 @@ void PrintTable(const std::vector<ResultRow>& rows) {
     std::vector<QStringList> cells;
     cells.push_back(kColumns);
     for (const ResultRow& r : rows)
-        cells.push_back(RowFields(r));
+        cells.push_back(SlotTexts(r));
     std::vector<qsizetype> widths(kColumns.size(), 0);
     for (const QStringList& line : cells)
         for (qsizetype c = 0; c < line.size(); ++c)

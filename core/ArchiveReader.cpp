@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QStringList>
+#include <zlib.h>
 
 namespace {
 
@@ -26,13 +27,63 @@ DayNumber parseArchiveDate(const QString& text) {
     return ParseNgayText(text);
 }
 
+bool isGzip(const QByteArray& bytes) {
+    return bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0x1f &&
+           static_cast<unsigned char>(bytes[1]) == 0x8b;
+}
+
+// One inflate stream, ended however the reading ends.
+class Inflater {
+public:
+    Inflater() {
+        if (inflateInit2(&m_stream, 16 + MAX_WBITS) != Z_OK) // 16: gzip wrapper only
+            throw KqxsError(QStringLiteral("cannot start gzip decompression"));
+    }
+    ~Inflater() { inflateEnd(&m_stream); }
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+    z_stream* get() { return &m_stream; }
+
+private:
+    z_stream m_stream{};
+};
+
+// The whole content of a gzip file, members written one after another
+// (as `cat a.gz b.gz` makes) included.
+QByteArray gunzip(const QByteArray& packed, const QString& path) {
+    Inflater inflater;
+    z_stream* zs = inflater.get();
+    zs->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.constData()));
+    zs->avail_in = static_cast<uInt>(packed.size());
+    QByteArray text;
+    char chunk[1 << 16];
+    for (;;) {
+        zs->next_out = reinterpret_cast<Bytef*>(chunk);
+        zs->avail_out = sizeof chunk;
+        const int rc = inflate(zs, Z_NO_FLUSH);
+        text.append(chunk, static_cast<qsizetype>(sizeof chunk - zs->avail_out));
+        if (rc == Z_STREAM_END) {
+            if (zs->avail_in == 0)
+                return text;
+            if (inflateReset(zs) != Z_OK)
+                break;
+        } else if (rc != Z_OK) {
+            break; // damaged data, or input that ends inside a member (Z_BUF_ERROR)
+        }
+    }
+    throw KqxsError(QStringLiteral("cannot read %1: damaged gzip data").arg(path));
+}
+
 } // namespace
 
 ArchiveReader::Result ArchiveReader::readFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw KqxsError(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-    return readText(QString::fromUtf8(file.readAll()));
+    QByteArray bytes = file.readAll();
+    if (isGzip(bytes))
+        bytes = gunzip(bytes, path);
+    return readText(QString::fromUtf8(bytes));
 }
 
 ArchiveReader::Result ArchiveReader::readText(const QString& text) {

@@ -8,7 +8,8 @@
 // Reads a results archive: a CSV file with a header line, then one line per day
 // with the columns date (yyyy-mm-dd) and the 27 prizes in canonical order.
 // Archives store prizes as numbers, so their leading zeros are restored from the
-// digit count of each prize's tier.
+// digit count of each prize's tier. A gzip'd archive (as the shipped history
+// is) is read the same way.
 class ArchiveReader {
 public:
     struct LineError {

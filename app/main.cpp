@@ -1,4 +1,5 @@
 #include "BoxMessageSink.h"
+#include "FilePlaces.h"
 #include "TfrmKQXS.h"
 #include "TfrmTanSuat.h"
 #include "TfrmThongKe.h"
@@ -13,6 +14,12 @@ int main(int argc, char** argv) {
 
     // Messages of the start-up have no window to sit over yet.
     BoxMessageSink messages;
+    // An installed copy keeps its files in the user's data folder; its first
+    // start there makes KQXS.db from the shipped history.
+    QString placesError;
+    ReadyFilePlaces(true, &placesError);
+    if (!placesError.isEmpty())
+        messages.showMessage(QStringLiteral("Lỗi tạo file KQXS.db: ") + placesError);
     // The main window first (closing it ends the program), then the two
     // secondary windows, hidden until asked for. They belong to the main
     // window, so an open one does not keep the program alive; declared after

@@ -1,8 +1,9 @@
 // Sets per second per core of the block kernel and of the plain per-set
 // evaluation, for k = 4 and 5, 30 and 365 days, thresholds 1 and 3, every sort
-// measure in both directions. Days come from the real draw archive when it is
-// present (KQXS_XSMB_CSV, or the path in the environment variable of that name),
-// random otherwise.
+// measure in both directions. Days come from the shipped draw history (or the
+// archive in the environment variable KQXS_ARCHIVE), random when it cannot be
+// read.
+#include "ArchiveReader.h"
 #include "BlockWorker.h"
 #include "HitTables.h"
 #include "NumberOrder.h"
@@ -10,37 +11,25 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <random>
-#include <sstream>
-#include <string>
 
 namespace {
 
-// Every draw day of the archive as a row of lô counts, oldest first. A prize's
-// last two digits are its value mod 100 whatever zero-padding it lost.
+// Every draw day of the shipped history (or of the archive named by the
+// environment variable KQXS_ARCHIVE) as a row of lô counts, oldest first.
 std::vector<std::array<int32_t, 100>> LoadArchive() {
     std::vector<std::array<int32_t, 100>> days;
-    const char* env = std::getenv("KQXS_XSMB_CSV");
-    std::ifstream in(env ? env : KQXS_XSMB_CSV);
-    std::string line;
-    if (!in || !std::getline(in, line))
-        return days;
-    while (std::getline(in, line)) {
-        std::stringstream fields(line);
-        std::string field;
-        std::getline(fields, field, ','); // date
-        std::array<int32_t, 100> counts{};
-        int prizes = 0;
-        while (std::getline(fields, field, ',')) {
-            if (field.empty())
-                continue;
-            ++counts[std::stol(field) % 100];
-            ++prizes;
-        }
-        if (prizes == 27)
+    const QString path = qEnvironmentVariable("KQXS_ARCHIVE", QStringLiteral(KQXS_HISTORY));
+    try {
+        for (const TKQXSRecord& record : ArchiveReader::readFile(path).records) {
+            std::array<int32_t, 100> counts{};
+            for (const QString& prize : record.Prizes)
+                if (const int lo = TKQXSRecord::LoOfPrize(prize); lo >= 0)
+                    ++counts[lo];
             days.push_back(counts);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
     }
     return days;
 }
@@ -103,8 +92,8 @@ void Kernel(benchmark::State& state) {
         sets += worker.processed();
         benchmark::DoNotOptimize(worker.entries().size());
     }
-    state.counters["sets/s/core"] = benchmark::Counter(static_cast<double>(sets),
-                                                       benchmark::Counter::kIsRate);
+    state.counters["sets/s/core"] =
+        benchmark::Counter(static_cast<double>(sets), benchmark::Counter::kIsRate);
 }
 
 // The Parts' own per-set design, minus the row texts and the buffer: unrank the
@@ -130,8 +119,8 @@ void Plain(benchmark::State& state) {
         }
         sets += 10000;
     }
-    state.counters["sets/s/core"] = benchmark::Counter(static_cast<double>(sets),
-                                                       benchmark::Counter::kIsRate);
+    state.counters["sets/s/core"] =
+        benchmark::Counter(static_cast<double>(sets), benchmark::Counter::kIsRate);
 }
 
 void KernelArgs(benchmark::internal::Benchmark* b) {

@@ -1,9 +1,8 @@
 #include "KQXSDatabase.h"
 
+#include "FilePlaces.h"
 #include "KqxsError.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -48,7 +47,7 @@ KQXSDatabase::~KQXSDatabase() {
 }
 
 QString KQXSDatabase::defaultPath() {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("KQXS.db"));
+    return CurrentFilePlaces().database;
 }
 
 QString KQXSDatabase::createTableSql() {

@@ -8,7 +8,7 @@ KQXS_PACKAGES=(
   qt6-base-dev libqt6sql6-sqlite qt6-qpa-plugins libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   sqlite3 libsqlite3-dev fonts-dejavu-core fonts-noto-core
-  zlib1g-dev
+  zlib1g-dev dpkg-dev desktop-file-utils
 )
 
 kqxs_install_deps() {

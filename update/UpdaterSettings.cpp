@@ -1,16 +1,17 @@
 #include "UpdaterSettings.h"
 
-#include <QCoreApplication>
+#include "FilePlaces.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 
 QString DefaultConfigFile() {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("KQXSUpdater.ini"));
+    return CurrentFilePlaces().settings;
 }
 
 QString DefaultLogFile() {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("KQXSUpdater.log"));
+    return CurrentFilePlaces().log;
 }
 
 QString LogFileBeside(const QString& configFile) {

@@ -7,7 +7,8 @@
 // window's saved inputs. Every value goes through QSettings in INI form, which
 // changes only the keys written and keeps every other key and section.
 
-// KQXSUpdater.ini and KQXSUpdater.log in the folder of the running executable.
+// KQXSUpdater.ini and KQXSUpdater.log where the running program keeps its
+// files (FilePlaces).
 QString DefaultConfigFile();
 QString DefaultLogFile();
 // KQXSUpdater.log in the folder of the given settings file.

@@ -1,35 +1,20 @@
 // Opening the viewers on a full history: the draw results window must show
 // 7,530 days without a visible pause, the set frequency window a twenty-year
 // calendar at once.
+#include "ArchiveReader.h"
 #include "TfrmKQXS.h"
 #include "TfrmTanSuat.h"
 
 #include <QApplication>
-#include <QDate>
 #include <QImage>
 #include <QPixmap>
 #include <benchmark/benchmark.h>
 
 namespace {
 
-constexpr int kHistoryDays = 7530;
-
+// The shipped draw history: 7,530 days.
 std::vector<TKQXSRecord> History() {
-    std::vector<TKQXSRecord> days;
-    const DayNumber first = DayNumberFromDate(QDate(2005, 10, 1));
-    for (int i = 0; i < kHistoryDays; ++i) {
-        TKQXSRecord day;
-        day.NgayDate = first + i;
-        day.Ngay = FormatNgayText(day.NgayDate);
-        day.Thu = GetThuLabel(day.NgayDate);
-        for (int p = 0; p < kPrizeCount; ++p)
-            day.Prizes[static_cast<size_t>(p)] =
-                QString::number((i * 7919 + p * 104729) % 100000)
-                    .rightJustified(kPrizeDigits[static_cast<size_t>(p)], QLatin1Char('0'))
-                    .right(kPrizeDigits[static_cast<size_t>(p)]);
-        days.push_back(day);
-    }
-    return days;
+    return ArchiveReader::readFile(QStringLiteral(KQXS_HISTORY)).records;
 }
 
 // Load, show and paint the first screen, as a click on "Xem KQXS" does.
@@ -52,8 +37,8 @@ void BM_OpenSetFrequency(benchmark::State& state) {
     TfrmTanSuat window(messages);
     const DayNumber chosen = days.back().NgayDate + 1;
     for (auto _ : state) {
-        window.PrepareTanSuat(QStringLiteral("27,45,83,09"), chosen, kHistoryDays, 1, days, 0, 0,
-                              {}, {}, {}, 0, 0, 0, 0, 0);
+        window.PrepareTanSuat(QStringLiteral("27,45,83,09"), chosen, static_cast<int>(days.size()),
+                              1, days, 0, 0, {}, {}, {}, 0, 0, 0, 0, 0);
         window.show();
         benchmark::DoNotOptimize(window.grab().toImage());
         window.hide();
@@ -66,8 +51,8 @@ void BM_RecomputeSetFrequency(benchmark::State& state) {
     const std::vector<TKQXSRecord> days = History();
     RecordingMessageSink messages;
     TfrmTanSuat window(messages);
-    window.PrepareTanSuat(QStringLiteral("27,45,83,09"), days.back().NgayDate + 1, kHistoryDays, 1,
-                          days, 0, 0, {}, {}, {}, 0, 0, 0, 0, 0);
+    window.PrepareTanSuat(QStringLiteral("27,45,83,09"), days.back().NgayDate + 1,
+                          static_cast<int>(days.size()), 1, days, 0, 0, {}, {}, {}, 0, 0, 0, 0, 0);
     window.show();
     for (auto _ : state) {
         window.btnXemTanSuatClick();

@@ -201,11 +201,9 @@ TEST(HitTables, RefusesTablesTheKernelCannotHold) {
     EXPECT_THROW(HitTables(crowded, 1), KqxsError);
 }
 
-// The same comparison on real draws (skipped without the archive): long windows
+// The same comparison on the real draws of the shipped history: long windows
 // with many words, thresholds 1 and 2, blocks that fill their buffer.
 TEST(BlockWorker, KeepsTheSameRowsOnRealDraws) {
-    if (ArchiveDays(1).empty())
-        GTEST_SKIP() << "draw archive not present";
     for (int days : {30, 365, 1000}) {
         const DayTable table = ArchiveDays(days);
         for (int threshold : {1, 2}) {
@@ -283,8 +281,6 @@ TEST(BlockWorker, SkippingSubtreesKeepsTheSameSets) {
 }
 
 TEST(BlockWorker, SkippingSubtreesKeepsTheSameSetsOnRealDraws) {
-    if (ArchiveDays(1).empty())
-        GTEST_SKIP() << "draw archive not present";
     for (int days : {30, 365}) {
         const DayTable table = ArchiveDays(days);
         for (int threshold : {0, 1, 2, 3}) {

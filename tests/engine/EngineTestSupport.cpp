@@ -1,13 +1,12 @@
 #include "EngineTestSupport.h"
 
+#include "ArchiveReader.h"
+#include "KqxsError.h"
 #include "NumberOrder.h"
 #include "SortOrder.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <string>
+#include <array>
 
 DayTable RandomDayTable(int days, std::mt19937& rng, int spread) {
     DayTable table(days);
@@ -53,29 +52,18 @@ std::vector<ResultRow> PlainTopRows(const DayTable& table, int k, int threshold,
 }
 
 DayTable ArchiveDays(int days) {
-    const char* env = std::getenv("KQXS_XSMB_CSV");
-    std::ifstream in(env ? env : KQXS_XSMB_CSV);
-    std::string line;
-    std::vector<std::array<int32_t, 100>> rows;
-    if (!in || !std::getline(in, line))
-        return {};
-    while (std::getline(in, line)) {
-        std::stringstream fields(line);
-        std::string field;
-        std::getline(fields, field, ','); // the date
-        std::array<int32_t, 100> counts{};
-        int prizes = 0;
-        // A prize's last two digits are its value mod 100, whatever leading
-        // zeros the archive dropped.
-        for (; std::getline(fields, field, ','); ++prizes)
-            ++counts[std::stol(field) % 100];
-        if (prizes == 27)
-            rows.push_back(counts);
-    }
+    const ArchiveReader::Result read = ArchiveReader::readFile(QStringLiteral(KQXS_HISTORY));
+    if (!read.errors.empty() || static_cast<int>(read.records.size()) < days)
+        throw KqxsError(QStringLiteral("the shipped history %1 is damaged or shorter than %2 days")
+                            .arg(QStringLiteral(KQXS_HISTORY))
+                            .arg(days));
     DayTable table;
-    if (static_cast<int>(rows.size()) < days)
-        return table;
-    for (std::size_t i = rows.size() - days; i < rows.size(); ++i)
-        table.appendRow(rows[i].data());
+    for (std::size_t i = read.records.size() - days; i < read.records.size(); ++i) {
+        std::array<int32_t, 100> counts{};
+        for (const QString& prize : read.records[i].Prizes)
+            if (const int lo = TKQXSRecord::LoOfPrize(prize); lo >= 0)
+                ++counts[lo];
+        table.appendRow(counts.data());
+    }
     return table;
 }

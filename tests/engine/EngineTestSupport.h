@@ -26,6 +26,6 @@ ResultRow PlainRow(const DayTable& table, int k, int threshold, int64_t rank,
 std::vector<ResultRow> PlainTopRows(const DayTable& table, int k, int threshold, RankBlock block,
                                     int sortSlot, int sortDirection, int capacity);
 
-// The newest `days` days of the real draw archive (/work/shared/data/xsmb.csv or
-// the path in KQXS_XSMB_CSV); an empty table when it is absent or shorter.
+// The newest `days` days of the shipped draw history (data/xsmb.csv.gz); throws
+// KqxsError, failing the test, when it cannot be read or is shorter.
 DayTable ArchiveDays(int days);

@@ -198,12 +198,10 @@ TEST(StatisticRun, RefusesSetSizesOutsideOneToTen) {
 }
 
 // A run that skips subtrees shows the same rows as the full walk, for any
-// number of rows asked, on random and (when present) real draws.
+// number of rows asked, on random and real draws.
 TEST(StatisticRun, SkippingSubtreesShowsTheSameRows) {
     std::mt19937 rng(21);
-    std::vector<DayTable> tables = {RandomDayTable(30, rng, 30)};
-    if (DayTable real = ArchiveDays(30); !real.empty())
-        tables.push_back(real);
+    std::vector<DayTable> tables = {RandomDayTable(30, rng, 30), ArchiveDays(30)};
     for (const DayTable& table : tables) {
         for (int slot : {2, 5, 6, 10, 11}) {
             for (int direction : {-1, +1}) {

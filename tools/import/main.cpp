@@ -2,6 +2,7 @@
 // Writes every day of a results archive into the results file in one
 // transaction; with any bad line, reports every bad line and writes nothing.
 #include "ArchiveReader.h"
+#include "FilePlaces.h"
 #include "KQXSDatabase.h"
 #include "KqxsError.h"
 
@@ -27,7 +28,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     QString archive;
-    QString dbPath = KQXSDatabase::defaultPath();
+    QString dbPath;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--db") && i + 1 < args.size())
             dbPath = args[++i];
@@ -38,6 +39,12 @@ int main(int argc, char** argv) {
     }
     if (archive.isEmpty())
         return usage();
+    if (dbPath.isEmpty()) {
+        QString error;
+        dbPath = ReadyFilePlaces(true, &error).database;
+        if (!error.isEmpty())
+            print(stderr, QStringLiteral("kqxs-import: ") + error);
+    }
 
     try {
         const ArchiveReader::Result read = ArchiveReader::readFile(archive);

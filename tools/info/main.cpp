@@ -2,6 +2,7 @@
 // Loads the results file as the program does and prints its summary: how many
 // days are stored, how many are usable for statistics, and the newest day.
 #include "DrawStore.h"
+#include "FilePlaces.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -20,12 +21,17 @@ public:
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    QString dbPath = KQXSDatabase::defaultPath();
+    QString dbPath;
     if (args.size() == 2 && args[0] == QLatin1String("--db")) {
         dbPath = args[1];
     } else if (!args.isEmpty()) {
         std::fprintf(stderr, "usage: kqxs-info [--db PATH]\n");
         return 2;
+    } else {
+        QString error;
+        dbPath = ReadyFilePlaces(true, &error).database;
+        if (!error.isEmpty())
+            std::fprintf(stderr, "kqxs-info: %s\n", error.toUtf8().constData());
     }
     PrintedMessages messages;
     DrawStore store(messages, dbPath);

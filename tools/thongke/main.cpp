@@ -1,6 +1,7 @@
 // kqxs-thongke: one statistics run without a window, for scripts, benchmarks and
 // machines without a desktop. Inputs, messages and rows are the window's.
 #include "DrawStore.h"
+#include "FilePlaces.h"
 #include "KQXSDatabase.h"
 #include "KqxsError.h"
 #include "NgayText.h"
@@ -34,7 +35,7 @@ const char kUsage[] =
     "Usage: kqxs-thongke [--db PATH] [--date YYYY-MM-DD] [--days N] [--k K] [--threshold T]\n"
     "                    [--sort 0-4] [--order 0|1] [--results N] [--workers W]\n"
     "                    [--format table|csv] [--full-walk]\n"
-    "  --db         results file (default: KQXS.db beside this program)\n"
+    "  --db         results file (default: this program's KQXS.db)\n"
     "  --date       chosen day; the window ends the day before (default: today)\n"
     "  --days       number of draw days N (default 30)\n"
     "  --k          lô per set, 1..10 (default 4)\n"
@@ -92,7 +93,6 @@ int ReadInt(const QString& text) {
 
 Options ParseOptions(const QStringList& args) {
     Options o;
-    o.db = KQXSDatabase::defaultPath();
     o.date = TodayDayNumber();
     for (int i = 1; i < args.size(); ++i) {
         QString name = args[i];
@@ -258,6 +258,12 @@ int main(int argc, char** argv) {
     // From here on Ctrl+C stops the run (or keeps it from starting) and the rows
     // gathered so far are printed.
     std::signal(SIGINT, OnInterrupt);
+    if (options.db.isEmpty()) {
+        QString error;
+        options.db = ReadyFilePlaces(true, &error).database;
+        if (!error.isEmpty())
+            PrintErr(QStringLiteral("kqxs-thongke: ") + error + u'\n');
+    }
     StderrMessageSink messages;
     DrawStore store(messages, options.db);
     store.ConnectDatabase();

@@ -1,12 +1,13 @@
 // kqxs-update: brings the results file up to date without a window, for use
-// from a scheduler. Reads and writes KQXSUpdater.ini and KQXSUpdater.log beside
-// the executable, like the program.
+// from a scheduler. Reads and writes KQXSUpdater.ini and KQXSUpdater.log where
+// the program keeps them (FilePlaces), like the program.
 //
 //   kqxs-update [--db PATH] [--from YYYY-MM-DD --to YYYY-MM-DD]
 //
 // Exit status: 0 when the update completes with success, 1 when it does not,
 // 2 for a usage error or a missing results file.
 
+#include "FilePlaces.h"
 #include "KQXSDatabase.h"
 #include "NgayText.h"
 #include "TKQXSAutoUpdater.h"
@@ -46,8 +47,8 @@ int main(int argc, char** argv) {
         QStringLiteral("Fetches missing draw days into the results file."));
     parser.addHelpOption();
     const QCommandLineOption dbOption(QStringLiteral("db"),
-                                      QStringLiteral("Results file (default: KQXS.db beside "
-                                                     "the program)."),
+                                      QStringLiteral("Results file (default: the program's "
+                                                     "KQXS.db)."),
                                       QStringLiteral("PATH"));
     const QCommandLineOption fromOption(QStringLiteral("from"),
                                         QStringLiteral("First day of a range to fill."),
@@ -78,8 +79,12 @@ int main(int argc, char** argv) {
             return usageError(QStringLiteral("--from is later than --to"));
         range.emplace(from, to);
     }
-    const QString databasePath =
-        parser.isSet(dbOption) ? parser.value(dbOption) : KQXSDatabase::defaultPath();
+    // The settings and the log follow the rule even with --db.
+    QString placesError;
+    const FilePlaces places = ReadyFilePlaces(!parser.isSet(dbOption), &placesError);
+    if (!placesError.isEmpty())
+        err() << "kqxs-update: " << placesError << Qt::endl;
+    const QString databasePath = parser.isSet(dbOption) ? parser.value(dbOption) : places.database;
     if (!QFile::exists(databasePath))
         return usageError(QStringLiteral("results file %1 not found").arg(databasePath));
 

@@ -1,0 +1,117 @@
+#include "FilePlaces.h"
+
+#include "ArchiveReader.h"
+#include "KQXSDatabase.h"
+#include "KqxsError.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+FilePlaceEnvironment FilePlaceEnvironment::current() {
+    FilePlaceEnvironment environment;
+    environment.programFolder = QCoreApplication::applicationDirPath();
+    environment.xdgDataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    environment.home = qEnvironmentVariable("HOME");
+    if (environment.home.isEmpty())
+        environment.home = QDir::homePath();
+    environment.folderTakesFiles = FolderTakesFiles;
+    return environment;
+}
+
+bool FolderTakesFiles(const QString& folder) {
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".kqxs-probe-XXXXXX")));
+    return probe.open(); // removed again when probe goes
+}
+
+FilePlaces ResolveFilePlaces(const FilePlaceEnvironment& environment) {
+    FilePlaces places;
+    const QDir program(environment.programFolder);
+    const QString installedHistory = QDir::cleanPath(
+        program.filePath(QStringLiteral("../share/kqxs/")) + QLatin1String(kHistoryFileName));
+    const bool installed = QFileInfo(installedHistory).isFile();
+    if (installed)
+        places.history = installedHistory;
+
+    if (!installed && environment.folderTakesFiles &&
+        environment.folderTakesFiles(environment.programFolder)) {
+        places.folder = program.absolutePath();
+    } else {
+        // The XDG rule: a relative $XDG_DATA_HOME is invalid and ignored.
+        const QString dataHome =
+            !environment.xdgDataHome.isEmpty() && QDir::isAbsolutePath(environment.xdgDataHome)
+                ? environment.xdgDataHome
+                : QDir(environment.home).filePath(QStringLiteral(".local/share"));
+        places.folder = QDir::cleanPath(QDir(dataHome).filePath(QStringLiteral("kqxs")));
+        places.userFolder = true;
+    }
+    const QDir folder(places.folder);
+    places.database = folder.filePath(QStringLiteral("KQXS.db"));
+    places.settings = folder.filePath(QStringLiteral("KQXSUpdater.ini"));
+    places.log = folder.filePath(QStringLiteral("KQXSUpdater.log"));
+    return places;
+}
+
+FilePlaces CurrentFilePlaces() {
+    return ResolveFilePlaces(FilePlaceEnvironment::current());
+}
+
+void PrepareFilePlaces(const FilePlaces& places, bool makeDatabase) {
+    if (!places.userFolder)
+        return;
+    if (!QDir().mkpath(places.folder))
+        throw KqxsError(QStringLiteral("cannot make the folder %1").arg(places.folder));
+    if (makeDatabase && !places.history.isEmpty() && !QFileInfo::exists(places.database))
+        CreateDatabaseFromArchive(places.history, places.database);
+}
+
+FilePlaces ReadyFilePlaces(bool makeDatabase, QString* error) {
+    const FilePlaces places = CurrentFilePlaces();
+    try {
+        PrepareFilePlaces(places, makeDatabase);
+    } catch (const std::exception& e) {
+        if (error)
+            *error = ErrorMessage(e);
+    }
+    return places;
+}
+
+void CreateDatabaseFromArchive(const QString& archive, const QString& database) {
+    if (QFileInfo::exists(database))
+        throw KqxsError(QStringLiteral("%1 already exists").arg(database));
+    const ArchiveReader::Result read = ArchiveReader::readFile(archive);
+    if (!read.errors.empty())
+        throw KqxsError(QStringLiteral("%1:%2: %3")
+                            .arg(archive)
+                            .arg(read.errors.front().line)
+                            .arg(read.errors.front().reason));
+
+    // A name of its own in the same folder, so the rename below stays on one
+    // file system; QTemporaryFile only picks the name.
+    QString partial;
+    {
+        QTemporaryFile name(database + QStringLiteral(".XXXXXX.part"));
+        if (!name.open())
+            throw KqxsError(
+                QStringLiteral("cannot write in %1").arg(QFileInfo(database).absolutePath()));
+        partial = name.fileName();
+    }
+    QFile::remove(partial);
+    try {
+        KQXSDatabase db(partial, KQXSDatabase::OpenMode::CreateIfMissing);
+        db.open();
+        db.upsertAll(read.records);
+        db.close();
+    } catch (...) {
+        QFile::remove(partial);
+        throw;
+    }
+    // rename() never replaces: a KQXS.db made meanwhile by another start wins.
+    if (!QFile::rename(partial, database)) {
+        QFile::remove(partial);
+        if (!QFileInfo::exists(database))
+            throw KqxsError(QStringLiteral("cannot make %1").arg(database));
+    }
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+// Where the program and its tools keep KQXS.db, KQXSUpdater.ini and
+// KQXSUpdater.log, by one rule:
+//  - beside the executable when its folder takes new files and is not an
+//    installed copy's (a build folder, a portable copy), as always;
+//  - otherwise in the user's data folder, $XDG_DATA_HOME/kqxs (by default
+//    ~/.local/share/kqxs), where the first start makes KQXS.db from the
+//    shipped history.
+// An installed copy is one whose executable sits in <prefix>/bin with the
+// history in <prefix>/share/kqxs. Its folder belongs to the package manager
+// and never counts as taking files, even for root, who could write there.
+struct FilePlaces {
+    QString folder;   // where the three files live
+    QString database; // KQXS.db
+    QString settings; // KQXSUpdater.ini
+    QString log;      // KQXSUpdater.log
+    QString history;  // the shipped history next to an installed copy; empty when none
+    bool userFolder = false;
+};
+
+// What the rule looks at; current() reads the running program's.
+struct FilePlaceEnvironment {
+    QString programFolder; // the running executable's folder
+    QString xdgDataHome;   // $XDG_DATA_HOME; empty or relative: not set
+    QString home;          // $HOME
+    // Whether new files can be made in a folder (FolderTakesFiles).
+    std::function<bool(const QString& folder)> folderTakesFiles;
+
+    static FilePlaceEnvironment current();
+};
+
+inline constexpr const char* kHistoryFileName = "xsmb.csv.gz";
+
+FilePlaces ResolveFilePlaces(const FilePlaceEnvironment& environment);
+// The running program's places: ResolveFilePlaces(FilePlaceEnvironment::current()).
+FilePlaces CurrentFilePlaces();
+
+// Whether a file can really be made in the folder: permission bits alone do
+// not say it (root ignores them, a read-only mount does not show in them).
+bool FolderTakesFiles(const QString& folder);
+
+// Before a program uses its places: in the user's data folder, makes the
+// folder and, when asked and there is no KQXS.db yet, makes it from the
+// shipped history. Beside the executable it does nothing (a missing KQXS.db
+// is reported where it is opened). Throws KqxsError when the folder or the
+// file cannot be made.
+void PrepareFilePlaces(const FilePlaces& places, bool makeDatabase);
+// The running program's places, made ready as above. A failure to prepare
+// them is put into *error; the places are returned all the same, and the
+// program goes on (a missing KQXS.db is then reported where it is opened).
+FilePlaces ReadyFilePlaces(bool makeDatabase, QString* error);
+
+// Makes a results file holding every day of a results archive. Writes a
+// neighbouring temporary file and renames it, so that an interrupted run never
+// leaves a partial KQXS.db; fails (KqxsError) when the archive has a bad line
+// or the database already exists.
+void CreateDatabaseFromArchive(const QString& archive, const QString& database);

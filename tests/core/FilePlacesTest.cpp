@@ -1,0 +1,182 @@
+// Where the program and its tools keep their files.
+#include "FilePlaces.h"
+#include "KQXSDatabase.h"
+#include "KqxsError.h"
+#include "TestDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* kHeader =
+    "date,special,prize1,prize2_1,prize2_2,prize3_1,prize3_2,prize3_3,prize3_4,prize3_5,prize3_6,"
+    "prize4_1,prize4_2,prize4_3,prize4_4,prize5_1,prize5_2,prize5_3,prize5_4,prize5_5,prize5_6,"
+    "prize6_1,prize6_2,prize6_3,prize7_1,prize7_2,prize7_3,prize7_4\n";
+
+QByteArray Archive(const QStringList& dates) {
+    QByteArray text = kHeader;
+    for (const QString& date : dates) {
+        text += date.toLatin1();
+        for (int p = 0; p < kPrizeCount; ++p)
+            text += ",7";
+        text += '\n';
+    }
+    return text;
+}
+
+void Write(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+size_t StoredDays(const QString& path) {
+    KQXSDatabase db(path);
+    std::vector<TKQXSRecord> rows;
+    db.loadAll(rows);
+    return rows.size();
+}
+
+QStringList Entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// A portable copy (a folder of its own), an installed copy (prefix/bin with
+// the history in prefix/share/kqxs), a home and a data folder.
+class FilePlacesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(root.isValid());
+        QDir().mkpath(portable());
+        QDir().mkpath(root.filePath("prefix/bin"));
+        Write(installedHistory(), Archive({"2024-03-05", "2024-03-06", "2024-03-07"}));
+    }
+    QString portable() const { return root.filePath("portable"); }
+    QString installedHistory() const { return root.filePath("prefix/share/kqxs/xsmb.csv.gz"); }
+    FilePlaceEnvironment environment(const QString& program, bool takesFiles,
+                                     const QString& xdg) const {
+        FilePlaceEnvironment e;
+        e.programFolder = program;
+        e.xdgDataHome = xdg;
+        e.home = root.filePath("home");
+        e.folderTakesFiles = [takesFiles](const QString&) { return takesFiles; };
+        return e;
+    }
+
+    QTemporaryDir root;
+};
+
+} // namespace
+
+TEST_F(FilePlacesTest, FollowTheRule) {
+    const QString xdg = root.filePath("xdg");
+    const QString homeData = root.filePath("home/.local/share/kqxs");
+    struct Case {
+        const char* what;
+        QString program;
+        bool takesFiles;
+        QString xdgDataHome;
+        QString folder;
+        bool userFolder;
+        QString history;
+    };
+    const QString installed = root.filePath("prefix/bin");
+    const std::vector<Case> cases = {
+        {"portable, takes files", portable(), true, xdg, portable(), false, {}},
+        {"portable, read-only", portable(), false, xdg, xdg + "/kqxs", true, {}},
+        {"read-only, no XDG_DATA_HOME", portable(), false, {}, homeData, true, {}},
+        {"read-only, relative XDG_DATA_HOME", portable(), false, "rel/data", homeData, true, {}},
+        {"installed, even where root can write", installed, true, xdg, xdg + "/kqxs", true,
+         installedHistory()},
+        {"installed, no XDG_DATA_HOME", installed, false, {}, homeData, true, installedHistory()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FilePlaces places =
+            ResolveFilePlaces(environment(c.program, c.takesFiles, c.xdgDataHome));
+        EXPECT_EQ(places.folder, c.folder);
+        EXPECT_EQ(places.userFolder, c.userFolder);
+        EXPECT_EQ(places.history, c.history);
+        EXPECT_EQ(places.database, c.folder + "/KQXS.db");
+        EXPECT_EQ(places.settings, c.folder + "/KQXSUpdater.ini");
+        EXPECT_EQ(places.log, c.folder + "/KQXSUpdater.log");
+    }
+}
+
+// The real test writes a file rather than reading permission bits: these
+// tests run as root, who may write where the bits say no, but not in /proc.
+TEST_F(FilePlacesTest, AFolderTakesFilesOnlyWhereWritingWorks) {
+    EXPECT_TRUE(FolderTakesFiles(portable()));
+    EXPECT_TRUE(Entries(portable()).isEmpty()) << Entries(portable()).join(' ').toStdString();
+    EXPECT_FALSE(FolderTakesFiles(QStringLiteral("/proc")));
+    Write(root.filePath("a-file"), "x");
+    EXPECT_FALSE(FolderTakesFiles(root.filePath("a-file/sub")));
+
+    FilePlaceEnvironment e = environment(QStringLiteral("/proc"), false, root.filePath("xdg"));
+    e.folderTakesFiles = FolderTakesFiles;
+    EXPECT_TRUE(ResolveFilePlaces(e).userFolder);
+    e.programFolder = portable();
+    EXPECT_FALSE(ResolveFilePlaces(e).userFolder);
+}
+
+TEST_F(FilePlacesTest, FirstStartInTheUserFolderMakesKqxsDbFromTheHistory) {
+    const FilePlaces places =
+        ResolveFilePlaces(environment(root.filePath("prefix/bin"), false, root.filePath("xdg")));
+    PrepareFilePlaces(places, true);
+    ASSERT_TRUE(QFileInfo::exists(places.database));
+    EXPECT_EQ(StoredDays(places.database), 3u);
+    EXPECT_EQ(Entries(places.folder), QStringList{"KQXS.db"}); // no leftover partial file
+
+    // Later starts keep the user's file as it is.
+    {
+        KQXSDatabase db(places.database);
+        db.upsert(MakeDay(QStringLiteral("2024-03-08")));
+    }
+    PrepareFilePlaces(places, true);
+    EXPECT_EQ(StoredDays(places.database), 4u);
+}
+
+TEST_F(FilePlacesTest, PreparingMakesOnlyWhatIsAskedFor) {
+    // --db given: the folder for the settings and the log, no KQXS.db.
+    const FilePlaces installed =
+        ResolveFilePlaces(environment(root.filePath("prefix/bin"), false, root.filePath("xdg")));
+    PrepareFilePlaces(installed, false);
+    EXPECT_TRUE(QFileInfo(installed.folder).isDir());
+    EXPECT_FALSE(QFileInfo::exists(installed.database));
+
+    // No shipped history: the folder, and a missing KQXS.db reported later.
+    const FilePlaces noHistory =
+        ResolveFilePlaces(environment(portable(), false, root.filePath("other")));
+    PrepareFilePlaces(noHistory, true);
+    EXPECT_TRUE(QFileInfo(noHistory.folder).isDir());
+    EXPECT_FALSE(QFileInfo::exists(noHistory.database));
+
+    // Beside the executable nothing is made, as before.
+    const FilePlaces beside = ResolveFilePlaces(environment(portable(), true, {}));
+    PrepareFilePlaces(beside, true);
+    EXPECT_TRUE(Entries(portable()).isEmpty());
+}
+
+TEST_F(FilePlacesTest, ABadHistoryLeavesNoKqxsDb) {
+    Write(installedHistory(), Archive({"2024-03-05", "2024-02-30"}));
+    const FilePlaces places =
+        ResolveFilePlaces(environment(root.filePath("prefix/bin"), false, root.filePath("xdg")));
+    EXPECT_THROW(PrepareFilePlaces(places, true), KqxsError);
+    EXPECT_TRUE(Entries(places.folder).isEmpty()) << Entries(places.folder).join(' ').toStdString();
+}
+
+TEST_F(FilePlacesTest, MakingAFileFromAnArchiveNeverReplacesOne) {
+    const QString archive = root.filePath("a.csv");
+    Write(archive, Archive({"2024-03-05"}));
+    const QString database = root.filePath("KQXS.db");
+    Write(database, "the user's own");
+    EXPECT_THROW(CreateDatabaseFromArchive(archive, database), KqxsError);
+    QFile f(database);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "the user's own");
+}

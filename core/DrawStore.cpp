@@ -71,6 +71,11 @@ void DrawStore::buildDayTables() {
     m_fullLookupTable = std::move(table);
 }
 
+QString DrawStore::EmptyDataHint() {
+    return QStringLiteral("Chưa có ngày kết quả nào. Nạp kết quả bằng kqxs-update (tải từ các "
+                          "trang kết quả) hoặc kqxs-import TỆP.csv (từ tệp lưu trữ).");
+}
+
 QString DrawStore::DataSummaryText(const QLocale& locale) const {
     if (m_data.empty())
         return QStringLiteral("KQXS có: 0 Ngày");

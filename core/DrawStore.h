@@ -32,6 +32,8 @@ public:
     void LoadKQXSData();
     // "KQXS có: ..." summary of what was loaded.
     QString DataSummaryText(const QLocale& locale) const;
+    // What to do about a results file without any day.
+    static QString EmptyDataHint();
     // Cuts the window of dayCount usable days before chosenDate into
     // FValidData and FLookupTable. False (after the shortage message) when
     // fewer exist; FLookupTable then keeps its previous content.

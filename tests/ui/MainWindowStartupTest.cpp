@@ -2,18 +2,24 @@
 #include "MainWindowFixture.h"
 
 #include "NgayText.h"
+#include "TfrmCapNhat.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QSettings>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
+#include <functional>
 
 TEST_F(MainWindowTest, InputsAreSavedAtCloseAndRestoredAtStart) {
     window = openWindow();
@@ -107,6 +113,68 @@ void PointSourcesAt(const QString& settingsPath, const QString& base) {
         ini.setValue(QLatin1String(key), base);
     ini.setValue(QStringLiteral("HTTP/RetryCount"), 1);
 }
+
+// Looks at the start-up progress window from inside the start-up wait: when
+// it was shown, what it said, and, when told so, clicks its button.
+class ProgressWatch : public QObject {
+public:
+    // clickWhen: given the text of the window, whether to click it now.
+    explicit ProgressWatch(std::function<bool(const QString&)> clickWhen = {})
+        : m_clickWhen(std::move(clickWhen)) {
+        qApp->installEventFilter(this);
+        m_poll.setInterval(10);
+        QObject::connect(&m_poll, &QTimer::timeout, [this] { look(); });
+        m_poll.start();
+    }
+    ~ProgressWatch() override { qApp->removeEventFilter(this); }
+
+    static TfrmCapNhat* Window() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* progress = qobject_cast<TfrmCapNhat*>(w))
+                return progress;
+        return nullptr;
+    }
+
+    bool shown = false;
+    QStringList texts; // every text seen, in order
+    bool clicked = false;
+    QElapsedTimer sinceClick;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && qobject_cast<TfrmCapNhat*>(watched))
+            shown = true;
+        return false;
+    }
+
+private:
+    void look() {
+        TfrmCapNhat* window = Window();
+        if (!window || !window->isVisible())
+            return;
+        const QString text = window->statusText();
+        if (texts.isEmpty() || texts.back() != text)
+            texts << text;
+        if (!clicked && m_clickWhen && m_clickWhen(text)) {
+            clicked = true;
+            sinceClick.start();
+            QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("btnBoQua")),
+                              Qt::LeftButton);
+        }
+    }
+
+    std::function<bool(const QString&)> m_clickWhen;
+    QTimer m_poll;
+};
+
+// "Đã xử lý 5/1.020 ngày" as {5, 1020}; {-1, -1} for any other text.
+std::pair<int, int> DaysOf(const QString& text) {
+    static const QRegularExpression pattern(QStringLiteral("^Đã xử lý ([\\d.]+)/([\\d.]+) ngày$"));
+    const QRegularExpressionMatch m = pattern.match(text);
+    if (!m.hasMatch())
+        return {-1, -1};
+    return {m.captured(1).remove(u'.').toInt(), m.captured(2).remove(u'.').toInt()};
+}
 } // namespace
 
 TEST_F(MainWindowTest, NothingMissingMeansNoWaitAtStart) {
@@ -119,9 +187,11 @@ TEST_F(MainWindowTest, NothingMissingMeansNoWaitAtStart) {
     options.settingsPath = settingsPath;
     QElapsedTimer clock;
     clock.start();
+    ProgressWatch watch;
     window = std::make_unique<TfrmThongKe>(messages, options);
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_TRUE(window->updateCompleted());
+    EXPECT_FALSE(watch.shown); // no wait, no progress window
     EXPECT_EQ(window->drawStore().FKQXSData().size(), 10u);
     window.reset();
     // The coordinator saved its sections after the window's own.
@@ -164,4 +234,83 @@ TEST_F(MainWindowTest, MissingDatabaseIsNotCreatedByTheStartUpUpdate) {
     EXPECT_EQ(text("StatusBar1Summary"), QStringLiteral("KQXS có: 0 Ngày"));
     window.reset();
     EXPECT_FALSE(QFile::exists(options.databasePath));
+}
+
+// While the start-up update runs, a window says so and counts the days; its
+// button ends the wait at once, and start-up goes on as after a wait that ran
+// out: cancel, then load what is stored.
+TEST_F(MainWindowTest, StartUpProgressCountsAndItsButtonEndsTheWait) {
+    BusyServer server;
+    PointSourcesAt(settingsPath, server.base());
+    ThongKeOptions options;
+    options.databasePath = databasePath; // its newest day is long past: ~1000 days are missing
+    options.settingsPath = settingsPath;
+    ProgressWatch watch([](const QString& text) { return DaysOf(text).first >= 5; });
+    QElapsedTimer clock;
+    clock.start();
+    window = std::make_unique<TfrmThongKe>(messages, options);
+    ASSERT_TRUE(watch.clicked) << watch.texts.join('|').toStdString();
+    // The click ended the wait; what is left is the cancel's own wait for the
+    // batch under way, never the 30 s of the full wait.
+    EXPECT_LT(watch.sinceClick.elapsed(), 6000);
+    EXPECT_LT(clock.elapsed(), 20000);
+    EXPECT_TRUE(watch.shown);
+    EXPECT_EQ(ProgressWatch::Window(), nullptr); // closed when the wait ended
+
+    // It counted up to the total of the missing days, from the first report on.
+    int total = -1;
+    int last = -1;
+    for (const QString& text : watch.texts) {
+        const auto [processed, of] = DaysOf(text);
+        if (of < 0)
+            continue;
+        if (total < 0)
+            total = of;
+        EXPECT_EQ(of, total);
+        EXPECT_GE(processed, last);
+        last = processed;
+    }
+    EXPECT_GT(total, 900);
+    EXPECT_GE(last, 5);
+    EXPECT_LT(last, total);
+
+    QFile log(dir.filePath(QStringLiteral("KQXSUpdater.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("Cancelling update operation"));
+    EXPECT_EQ(window->drawStore().FKQXSData().size(), static_cast<size_t>(kDays));
+    EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
+}
+
+TEST_F(MainWindowTest, StartUpProgressClosesWhenTheUpdateEnds) {
+    BusyServer server;
+    PointSourcesAt(settingsPath, server.base());
+    const QString recent = dir.filePath(QStringLiteral("recent.db"));
+    WriteDatabase(recent, MakeDays(QDate::currentDate().addDays(-12), 10, 3)); // 2 or 3 missing
+    ThongKeOptions options;
+    options.databasePath = recent;
+    options.settingsPath = settingsPath;
+    ProgressWatch watch;
+    window = std::make_unique<TfrmThongKe>(messages, options);
+    EXPECT_TRUE(window->updateCompleted());
+    EXPECT_TRUE(watch.shown);
+    EXPECT_FALSE(watch.clicked);
+    EXPECT_EQ(ProgressWatch::Window(), nullptr);
+    EXPECT_EQ(window->drawStore().FKQXSData().size(), 10u);
+}
+
+// An empty results file names the two ways to fill it; a file with days
+// shows no such hint.
+TEST_F(MainWindowTest, EmptyResultsFileSaysHowToFillIt) {
+    const QString empty = dir.filePath(QStringLiteral("empty.db"));
+    WriteDatabase(empty, {});
+    window = openWindow(empty);
+    EXPECT_EQ(text("StatusBar1Summary"), QStringLiteral("KQXS có: 0 Ngày"));
+    const QString hint = text("StatusBar1Hint");
+    EXPECT_TRUE(hint.contains(QStringLiteral("kqxs-update"))) << hint.toStdString();
+    EXPECT_TRUE(hint.contains(QStringLiteral("kqxs-import"))) << hint.toStdString();
+    EXPECT_TRUE(control<QLabel>("StatusBar1Hint")->isVisible());
+    window.reset();
+
+    window = openWindow();
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("StatusBar1Hint")), nullptr);
 }

@@ -42,5 +42,7 @@ int main(int argc, char** argv) {
     std::printf("%s\n", store.DataSummaryText(QLocale()).toUtf8().constData());
     std::printf("usable days: %d of %zu\n", store.FFullLookupTable().days(),
                 store.FKQXSData().size());
+    if (store.FKQXSData().empty())
+        std::printf("%s\n", DrawStore::EmptyDataHint().toUtf8().constData());
     return 0;
 }

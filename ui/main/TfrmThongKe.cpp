@@ -10,6 +10,7 @@
 #include "SortOrder.h"
 #include "StatisticRun.h"
 #include "TKQXSAutoUpdater.h"
+#include "TfrmCapNhat.h"
 #include "TitleSort.h"
 
 #include "UpdaterSettings.h"
@@ -31,6 +32,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTableView>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace {
@@ -39,6 +41,27 @@ const QString kIdleCaptionFirst = QStringLiteral("Bắt đầu Thống Kê");
 const QString kIdleCaption = QStringLiteral("Bắt đầu Thống kê");
 const QString kBusyCaption = QStringLiteral("STOP");
 const QString kCheckInputs = QStringLiteral("Vui lòng kiểm tra lại các thông số nhập vào!");
+
+// Qt's raster painting hands the spans of a large area to the global thread
+// pool and waits for them. While the start-up update's task and its day steps
+// wait for this thread to run their progress deliveries, they hold threads of
+// that same pool; on a machine with few cores they can hold all of them, and
+// painting the progress window would then wait for ever. For the wait, the pool
+// gets room for them on top of its own count.
+class PoolRoom {
+public:
+    explicit PoolRoom(int threads) : m_pool(QThreadPool::globalInstance()) {
+        m_count = m_pool->maxThreadCount();
+        m_pool->setMaxThreadCount(m_count + std::max(threads, 1));
+    }
+    ~PoolRoom() { m_pool->setMaxThreadCount(m_count); }
+    PoolRoom(const PoolRoom&) = delete;
+    PoolRoom& operator=(const PoolRoom&) = delete;
+
+private:
+    QThreadPool* m_pool;
+    int m_count = 0;
+};
 
 QFont UiFont(int pixelSize, bool bold = false) {
     QFont font;
@@ -402,29 +425,53 @@ void TfrmThongKe::FormDestroy() {
 // Creation step 6: fetch the days missing since the newest stored one before
 // loading, waiting up to 300 rounds of 100 ms. The coordinator delivers its
 // completion on this thread, so each round runs an event loop rather than
-// sleeping; the round ends early when the completion arrives. Errors of the
-// update never stop the start-up and are not shown.
+// sleeping; the round ends early when the completion arrives. While the wait
+// runs, a small window shows its progress; its button ends the wait at once,
+// which then goes on as a wait that ran out: cancel, then load what is stored.
+// Errors of the update never stop the start-up and are not shown.
 void TfrmThongKe::RunStartupUpdate() {
     FUpdateCompleted = false;
     if (!m_options.startupUpdate)
         return;
+    bool skipped = false; // outlives the window that sets it
+    std::unique_ptr<TfrmCapNhat> progress;
     try {
         TKQXSAutoUpdater::Environment environment;
         environment.configFile = settingsFilePath();
         FKQXSUpdater = std::make_unique<TKQXSAutoUpdater>(m_options.databasePath, environment);
         FKQXSUpdater->setOnComplete([this](bool, int, const QString&) { KQXSUpdaterComplete(); });
+        // The task, and up to MaxParallelFetches day steps beside it.
+        const PoolRoom room(1 + FKQXSUpdater->MaxParallelFetches());
+        progress = std::make_unique<TfrmCapNhat>(m_locale);
+        connect(progress.get(), &TfrmCapNhat::skipRequested, progress.get(), [this, &skipped] {
+            skipped = true;
+            if (m_startupWait)
+                m_startupWait->quit();
+        });
+        FKQXSUpdater->setOnProgress(
+            [shown = progress.get()](DayNumber, int processed, int total, const QString&) {
+                shown->setProgress(processed, total);
+            });
         FKQXSUpdater->UpdateMissingDates();
-        for (int round = 0; round < m_options.startupWaitRounds && !FUpdateCompleted; ++round) {
+        if (!FUpdateCompleted)
+            progress->show(); // nothing to show when no day was missing
+        for (int round = 0; round < m_options.startupWaitRounds && !FUpdateCompleted && !skipped;
+             ++round) {
             QEventLoop wait;
             m_startupWait = &wait;
             QTimer::singleShot(100, &wait, &QEventLoop::quit);
             wait.exec();
             m_startupWait = nullptr;
         }
-        if (!FUpdateCompleted)
+        if (!FUpdateCompleted) {
+            progress->setStopping();
             FKQXSUpdater->CancelUpdate();
+        }
+        FKQXSUpdater->setOnProgress({});
     } catch (...) {
         m_startupWait = nullptr;
+        if (FKQXSUpdater)
+            FKQXSUpdater->setOnProgress({});
     }
 }
 
@@ -483,6 +530,12 @@ void TfrmThongKe::applyInputs(const ThongKeSettings& inputs) {
 
 void TfrmThongKe::UpdateDataSummary() {
     m_summaryPanel->setText(m_store.DataSummaryText(m_locale));
+    // An empty results file says how to fill it.
+    if (m_store.FKQXSData().empty()) {
+        auto* hint = new QLabel(DrawStore::EmptyDataHint(), StatusBar1);
+        hint->setObjectName(QStringLiteral("StatusBar1Hint"));
+        StatusBar1->addWidget(hint, 4);
+    }
 }
 
 void TfrmThongKe::UpdateTotalCombinationsLabel() {

@@ -1,0 +1,100 @@
+#include "TfrmCapNhat.h"
+
+#include "NumberText.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <algorithm>
+
+TfrmCapNhat::TfrmCapNhat(const QLocale& locale, QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint |
+                          Qt::WindowCloseButtonHint),
+      m_locale(locale) {
+    setObjectName(QStringLiteral("frmCapNhat"));
+    setWindowTitle(QStringLiteral("Cập nhật kết quả xổ số"));
+    QFont font;
+    font.setFamilies(
+        {QStringLiteral("Segoe UI"), QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans")});
+    font.setPixelSize(12);
+    setFont(font);
+
+    lblCapNhat = new QLabel(QStringLiteral("Đang cập nhật kết quả xổ số mới…"), this);
+    lblCapNhat->setObjectName(QStringLiteral("lblCapNhat"));
+    QFont bold = font;
+    bold.setBold(true);
+    lblCapNhat->setFont(bold);
+    lblTienDo = new QLabel(this);
+    lblTienDo->setObjectName(QStringLiteral("lblTienDo"));
+    pbCapNhat = new QProgressBar(this);
+    pbCapNhat->setObjectName(QStringLiteral("pbCapNhat"));
+    pbCapNhat->setTextVisible(false);
+    lblGhiChu = new QLabel(
+        QStringLiteral("Có thể bỏ qua: các ngày chưa tải được sẽ cập nhật ở lần mở sau."), this);
+    lblGhiChu->setObjectName(QStringLiteral("lblGhiChu"));
+    lblGhiChu->setWordWrap(true);
+    btnBoQua = new QPushButton(QStringLiteral("Bỏ qua cập nhật"), this);
+    btnBoQua->setObjectName(QStringLiteral("btnBoQua"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 14, 16, 14);
+    layout->setSpacing(8);
+    layout->addWidget(lblCapNhat);
+    layout->addWidget(lblTienDo);
+    layout->addWidget(pbCapNhat);
+    layout->addWidget(lblGhiChu);
+    layout->addWidget(btnBoQua, 0, Qt::AlignRight);
+    setFixedWidth(360);
+    setProgress(0, 0);
+    adjustSize();
+    setFixedSize(size());
+
+    // There is no main window yet to sit over: the middle of the screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    connect(btnBoQua, &QPushButton::clicked, this, &TfrmCapNhat::requestSkip);
+}
+
+void TfrmCapNhat::setProgress(int processed, int total) {
+    if (total <= 0) {
+        lblTienDo->setText(QStringLiteral("Đang tìm các ngày còn thiếu…"));
+        pbCapNhat->setRange(0, 0); // busy, no known end
+        return;
+    }
+    processed = std::clamp(processed, 0, total);
+    lblTienDo->setText(
+        QStringLiteral("Đã xử lý %1/%2 ngày")
+            .arg(FormatGrouped(processed, m_locale), FormatGrouped(total, m_locale)));
+    pbCapNhat->setRange(0, total);
+    pbCapNhat->setValue(processed);
+}
+
+void TfrmCapNhat::setStopping() {
+    btnBoQua->setEnabled(false);
+    lblCapNhat->setText(QStringLiteral("Đang dừng cập nhật…"));
+}
+
+QString TfrmCapNhat::statusText() const {
+    return lblTienDo->text();
+}
+
+void TfrmCapNhat::closeEvent(QCloseEvent* event) {
+    // Closing by the title bar means the same as the button; the owner closes
+    // the window for good when its wait is over.
+    if (!m_skipRequested && isVisible())
+        requestSkip();
+    event->accept();
+}
+
+void TfrmCapNhat::requestSkip() {
+    if (m_skipRequested)
+        return;
+    m_skipRequested = true;
+    setStopping();
+    emit skipRequested();
+}

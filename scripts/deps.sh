@@ -27,6 +27,28 @@ kqxs_install_deps() {
   $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
+# kqxs_forget_foreign_cache DIR: a build folder that was copied or moved with
+# its checkout still names the old source and build folders in its CMake cache,
+# which CMake refuses to use. Such a cache is dropped, so that DIR is configured
+# afresh; the programs and their files in DIR/bin (KQXS.db among them) stay.
+kqxs_forget_foreign_cache() {
+  local dir=$1 cache=$1/CMakeCache.txt
+  [ -f "$cache" ] || return 0
+  local source build
+  source=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$cache")
+  build=$(sed -n 's/^CMAKE_CACHEFILE_DIR:INTERNAL=//p' "$cache")
+  if [ "$(kqxs_real_dir "$source")" != "$(kqxs_real_dir "$KQXS_ROOT")" ] ||
+    [ "$(kqxs_real_dir "$build")" != "$(kqxs_real_dir "$dir")" ]; then
+    echo "$dir was configured for $source; configuring it afresh" >&2
+    rm -rf "$cache" "$dir/CMakeFiles"
+  fi
+}
+
+# The physical path of a folder, or nothing when it does not exist.
+kqxs_real_dir() {
+  [ -n "$1" ] && (cd "$1" 2>/dev/null && pwd -P)
+}
+
 # kqxs_build DIR [TARGET...]: configures DIR in Release and builds the targets
 # (all of them when none is named); the compiler's output goes to DIR/build.log.
 kqxs_build() {
@@ -34,6 +56,7 @@ kqxs_build() {
   shift
   local targets=()
   for t in "$@"; do targets+=(--target "$t"); done
+  kqxs_forget_foreign_cache "$dir"
   cmake -S "$KQXS_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build "$dir" -j"$(nproc)" "${targets[@]}" >"$dir/build.log" 2>&1 || {
     cat "$dir/build.log"

@@ -9,6 +9,7 @@
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -70,9 +71,10 @@ TEST_F(MainWindowTest, InputsAreSavedAtCloseAndRestoredAtStart) {
 namespace {
 // A results source that is always busy: every request gets 503 at once. It
 // runs on its own thread, so it answers whatever the main thread is doing.
+// A silent one accepts every connection and never answers.
 class BusyServer : public QThread {
 public:
-    BusyServer() {
+    explicit BusyServer(bool silent = false) : m_silent(silent) {
         start();
         m_ready.acquire();
     }
@@ -87,8 +89,10 @@ protected:
         QTcpServer server;
         server.listen(QHostAddress::LocalHost);
         m_port = server.serverPort();
-        QObject::connect(&server, &QTcpServer::newConnection, [&server] {
+        QObject::connect(&server, &QTcpServer::newConnection, [this, &server] {
             while (QTcpSocket* socket = server.nextPendingConnection()) {
+                if (m_silent)
+                    continue; // the server owns the socket and closes it at the end
                 QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
                     socket->readAll();
                     socket->write("HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n"
@@ -103,6 +107,7 @@ protected:
     }
 
 private:
+    const bool m_silent;
     QSemaphore m_ready;
     quint16 m_port = 0;
 };
@@ -313,4 +318,31 @@ TEST_F(MainWindowTest, EmptyResultsFileSaysHowToFillIt) {
 
     window = openWindow();
     EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("StatusBar1Hint")), nullptr);
+}
+
+// A given-up update can go on waiting on the network after the window has
+// appeared; the window must still paint (Qt paints with the help of the
+// thread pool the update runs on).
+TEST_F(MainWindowTest, WindowPaintsWhileAGivenUpUpdateStillWaitsOnTheNetwork) {
+    BusyServer server(true);
+    PointSourcesAt(settingsPath, server.base());
+    {
+        QSettings ini(settingsPath, QSettings::IniFormat);
+        ini.setValue(QStringLiteral("HTTP/TimeoutMs"), 20000);
+    }
+    ThongKeOptions options;
+    options.databasePath = databasePath;
+    options.settingsPath = settingsPath;
+    options.startupWaitRounds = 1;
+    window = std::make_unique<TfrmThongKe>(messages, options);
+    QFile log(dir.filePath(QStringLiteral("KQXSUpdater.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(log.readAll().contains("Task did not complete within timeout"));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QElapsedTimer clock;
+    clock.start();
+    const QImage painted = window->grab().toImage();
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_FALSE(painted.isNull());
 }

@@ -11,6 +11,7 @@
 #include "StatisticRun.h"
 #include "TKQXSAutoUpdater.h"
 #include "TfrmCapNhat.h"
+#include "ThreadPoolRoom.h"
 #include "TitleSort.h"
 
 #include "UpdaterSettings.h"
@@ -32,7 +33,6 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTableView>
-#include <QThreadPool>
 #include <QTimer>
 
 namespace {
@@ -41,27 +41,6 @@ const QString kIdleCaptionFirst = QStringLiteral("Bắt đầu Thống Kê");
 const QString kIdleCaption = QStringLiteral("Bắt đầu Thống kê");
 const QString kBusyCaption = QStringLiteral("STOP");
 const QString kCheckInputs = QStringLiteral("Vui lòng kiểm tra lại các thông số nhập vào!");
-
-// Qt's raster painting hands the spans of a large area to the global thread
-// pool and waits for them. While the start-up update's task and its day steps
-// wait for this thread to run their progress deliveries, they hold threads of
-// that same pool; on a machine with few cores they can hold all of them, and
-// painting the progress window would then wait for ever. For the wait, the pool
-// gets room for them on top of its own count.
-class PoolRoom {
-public:
-    explicit PoolRoom(int threads) : m_pool(QThreadPool::globalInstance()) {
-        m_count = m_pool->maxThreadCount();
-        m_pool->setMaxThreadCount(m_count + std::max(threads, 1));
-    }
-    ~PoolRoom() { m_pool->setMaxThreadCount(m_count); }
-    PoolRoom(const PoolRoom&) = delete;
-    PoolRoom& operator=(const PoolRoom&) = delete;
-
-private:
-    QThreadPool* m_pool;
-    int m_count = 0;
-};
 
 QFont UiFont(int pixelSize, bool bold = false) {
     QFont font;
@@ -440,8 +419,9 @@ void TfrmThongKe::RunStartupUpdate() {
         environment.configFile = settingsFilePath();
         FKQXSUpdater = std::make_unique<TKQXSAutoUpdater>(m_options.databasePath, environment);
         FKQXSUpdater->setOnComplete([this](bool, int, const QString&) { KQXSUpdaterComplete(); });
-        // The task, and up to MaxParallelFetches day steps beside it.
-        const PoolRoom room(1 + FKQXSUpdater->MaxParallelFetches());
+        // The task and up to MaxParallelFetches day steps beside it, for as
+        // long as the coordinator lives (its task may outlast the wait).
+        m_poolRoom = std::make_unique<ThreadPoolRoom>(1 + FKQXSUpdater->MaxParallelFetches());
         progress = std::make_unique<TfrmCapNhat>(m_locale);
         connect(progress.get(), &TfrmCapNhat::skipRequested, progress.get(), [this, &skipped] {
             skipped = true;

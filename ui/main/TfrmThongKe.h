@@ -30,6 +30,7 @@ class QTimer;
 class ResultTableModel;
 class StatisticRun;
 class TKQXSAutoUpdater;
+class ThreadPoolRoom;
 
 // Where the main window finds its files and how it runs; the program uses the
 // defaults, tests point it at files they made.
@@ -175,6 +176,8 @@ private:
     QStatusBar* StatusBar1 = nullptr;
     QLabel* m_summaryPanel = nullptr;
 
+    // Declared before the coordinator: it goes after it.
+    std::unique_ptr<ThreadPoolRoom> m_poolRoom;
     std::unique_ptr<TKQXSAutoUpdater> FKQXSUpdater;
     QEventLoop* m_startupWait = nullptr; // the wait of creation step 6, while it runs
 

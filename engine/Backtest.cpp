@@ -173,19 +173,27 @@ void Backtest::threadMain(std::size_t slot) {
 std::optional<BacktestDay> Backtest::runDay(const Job& job, std::size_t slot) {
     const DayTable window = m_history.windowTable(job.window);
     StatisticRun run(window, m_settings.run);
+    // The run is registered under the lock that requestStop takes after raising
+    // the flag, so a stop either sees this run or is seen here; and it is
+    // unregistered however this scope ends, before the run itself goes.
+    struct Registration {
+        Backtest& backtest;
+        std::size_t slot;
+        ~Registration() {
+            std::lock_guard lock(backtest.m_activeMutex);
+            backtest.m_active[slot] = nullptr;
+        }
+    };
     {
-        // Registered under the lock that requestStop takes after raising the flag,
-        // so a stop either sees this run or is seen here.
         std::lock_guard lock(m_activeMutex);
         if (m_stop.load())
             return std::nullopt;
         m_active[slot] = &run;
     }
-    run.start();
-    run.wait();
     {
-        std::lock_guard lock(m_activeMutex);
-        m_active[slot] = nullptr;
+        const Registration registration{*this, slot};
+        run.start();
+        run.wait();
     }
     // A stopped run's rows are those of part of the sets only: never scored.
     if (m_stop.load())

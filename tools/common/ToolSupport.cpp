@@ -1,0 +1,156 @@
+#include "ToolSupport.h"
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <malloc.h>
+#include <sys/mman.h>
+
+void PrintOut(const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
+}
+
+void PrintErr(const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
+}
+
+std::vector<ToolOption> SplitOptions(const QStringList& args, const QStringList& valued,
+                                     const QStringList& flags) {
+    std::vector<ToolOption> options;
+    for (int i = 1; i < args.size(); ++i) {
+        QString name = args[i];
+        QString value;
+        const int eq = name.indexOf(u'=');
+        const bool inlineValue = name.startsWith(QLatin1String("--")) && eq > 0;
+        if (inlineValue) {
+            value = name.mid(eq + 1);
+            name = name.left(eq);
+        }
+        if (name == QLatin1String("--help") || name == QLatin1String("-h"))
+            throw UsageError{};
+        if (flags.contains(name) && !inlineValue) {
+            options.push_back({name, QString(), args[i]});
+            continue;
+        }
+        if (!valued.contains(name))
+            throw UsageError{QStringLiteral("Tùy chọn không hợp lệ: %1").arg(args[i])};
+        if (!inlineValue) {
+            if (i + 1 >= args.size())
+                throw UsageError{QStringLiteral("Thiếu giá trị cho %1").arg(name)};
+            value = args[++i];
+        }
+        options.push_back({name, value, args[i]});
+    }
+    return options;
+}
+
+int ReadInt(const QString& text) {
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok)
+        throw UsageError{QStringLiteral("Vui lòng kiểm tra lại các thông số nhập vào!")};
+    return value;
+}
+
+DayNumber ReadDay(const QString& text) {
+    const DayNumber day = ParseNgayText(text);
+    if (day == 0 || text.trimmed().size() != 10)
+        throw UsageError{QStringLiteral("Ngày không hợp lệ (cần YYYY-MM-DD): %1").arg(text)};
+    return day;
+}
+
+QString CsvField(const QString& field) {
+    if (!field.contains(u',') && !field.contains(u'"') && !field.contains(u'\n') &&
+        !field.contains(u'\r'))
+        return field;
+    QString quoted = field;
+    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+QString AlignedTable(const std::vector<QStringList>& lines, int leftColumn) {
+    std::vector<qsizetype> widths;
+    for (const QStringList& line : lines) {
+        widths.resize(std::max<std::size_t>(widths.size(), static_cast<std::size_t>(line.size())));
+        for (qsizetype c = 0; c < line.size(); ++c)
+            widths[c] = std::max(widths[c], line[c].size());
+    }
+    QString out;
+    for (const QStringList& line : lines) {
+        for (qsizetype c = 0; c < line.size(); ++c) {
+            if (c > 0)
+                out += QStringLiteral("  ");
+            // A last column read left to right needs no padding.
+            if (c != leftColumn)
+                out += line[c].rightJustified(widths[c]);
+            else if (c + 1 < line.size())
+                out += line[c].leftJustified(widths[c]);
+            else
+                out += line[c];
+        }
+        out += u'\n';
+    }
+    return out;
+}
+
+// Loading a long history touches some 15 MB of small heap blocks. Faulting
+// those pages in one at a time costs more than the whole k = 4 evaluation on
+// a virtual machine, so the heap is grown and populated in one call up front
+// and kept: small allocations then land on pages that are already there.
+void PrefaultHeap() {
+    constexpr size_t kHeap = 24u << 20;
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_TOP_PAD, 16 << 20);
+    void* block = std::malloc(kHeap);
+    if (!block)
+        return;
+#ifdef MADV_POPULATE_WRITE
+    const uintptr_t page = 4096;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + kHeap) & ~(page - 1);
+    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#endif
+    std::free(block);
+}
+
+namespace {
+
+// The one flag a signal handler may set; a program has one Ctrl+C.
+std::atomic<bool> g_interrupted{false};
+
+extern "C" void OnInterrupt(int) {
+    g_interrupted.store(true);
+    // A second Ctrl+C ends the program at once.
+    std::signal(SIGINT, SIG_DFL);
+}
+
+} // namespace
+
+void CatchInterrupt() {
+    std::signal(SIGINT, OnInterrupt);
+}
+
+bool Interrupted() {
+    return g_interrupted.load();
+}
+
+void ReleaseInterrupt() {
+    std::signal(SIGINT, SIG_DFL);
+}
+
+int ReportUsage(const UsageError& error, const char* usageHead, const char* sharedUsage) {
+    if (error.message.isEmpty()) {
+        std::fputs(usageHead, stdout);
+        std::fputs(sharedUsage, stdout);
+        return 0;
+    }
+    PrintErr(error.message + u'\n');
+    std::fputs(usageHead, stderr);
+    std::fputs(sharedUsage, stderr);
+    return kExitUsage;
+}

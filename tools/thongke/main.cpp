@@ -4,10 +4,10 @@
 #include "KQXSDatabase.h"
 #include "KqxsError.h"
 #include "NgayText.h"
-#include "NumberOrder.h"
+#include "NumberInput.h"
 #include "NumberText.h"
-#include "SortOrder.h"
-#include "StatisticRun.h"
+#include "RunRequest.h"
+#include "RunText.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -65,16 +65,8 @@ public:
 
 struct Options {
     QString db;
-    DayNumber date = 0;
-    int days = 30;
-    int k = 4;
-    int threshold = 1;
-    int sort = 0;
-    int order = 0;
-    int results = 500;
-    int workers = 0;
+    RunRequest run;
     bool csv = false;
-    bool fullWalk = false;
 };
 
 // A refused command line: the message and exit status 2.
@@ -93,7 +85,10 @@ int ReadInt(const QString& text) {
 Options ParseOptions(const QStringList& args) {
     Options o;
     o.db = KQXSDatabase::defaultPath();
-    o.date = TodayDayNumber();
+    // The run's inputs go through the window's own checks; numbers are handed
+    // over as typed (blanks around them dropped, as a shell user expects).
+    RunInputs inputs;
+    inputs.NgayThongKe = TodayDayNumber();
     for (int i = 1; i < args.size(); ++i) {
         QString name = args[i];
         QString value;
@@ -106,7 +101,7 @@ Options ParseOptions(const QStringList& args) {
         if (name == QLatin1String("--help") || name == QLatin1String("-h"))
             throw UsageError{};
         if (name == QLatin1String("--full-walk") && !inlineValue) {
-            o.fullWalk = true;
+            inputs.walk = SetWalk::Full;
             continue;
         }
         static const QStringList known = {"--db",        "--date",  "--days",  "--k",
@@ -122,41 +117,38 @@ Options ParseOptions(const QStringList& args) {
         if (name == QLatin1String("--db")) {
             o.db = value;
         } else if (name == QLatin1String("--date")) {
-            o.date = ParseNgayText(value);
-            if (o.date == 0 || value.trimmed().size() != 10)
+            inputs.NgayThongKe = ParseNgayText(value);
+            if (inputs.NgayThongKe == 0 || value.trimmed().size() != 10)
                 throw UsageError{
                     QStringLiteral("Ngày không hợp lệ (cần YYYY-MM-DD): %1").arg(value)};
         } else if (name == QLatin1String("--days")) {
-            o.days = ReadInt(value);
+            inputs.SoNgayThongKe = TrimControl(value);
         } else if (name == QLatin1String("--k")) {
-            o.k = ReadInt(value);
+            inputs.SoLoTren1Bo = TrimControl(value);
         } else if (name == QLatin1String("--threshold")) {
-            o.threshold = ReadInt(value);
+            inputs.SoNhayXacDinhTrung = TrimControl(value);
         } else if (name == QLatin1String("--sort")) {
-            o.sort = ReadInt(value);
+            inputs.KieuThongKe = ReadInt(value);
         } else if (name == QLatin1String("--order")) {
-            o.order = ReadInt(value);
+            inputs.SapXep = ReadInt(value);
         } else if (name == QLatin1String("--results")) {
-            o.results = ReadInt(value);
+            inputs.SoKetQuaHienThi = TrimControl(value);
         } else if (name == QLatin1String("--workers")) {
-            o.workers = ReadInt(value);
+            inputs.workers = ReadInt(value);
         } else if (name == QLatin1String("--format")) {
             if (value != QLatin1String("table") && value != QLatin1String("csv"))
                 throw UsageError{QStringLiteral("Định dạng phải là table hoặc csv: %1").arg(value)};
             o.csv = value == QLatin1String("csv");
         }
     }
-    // The window's checks, in its order, where they apply.
-    if (o.k < 1 || o.k > kMaxSetSize)
-        throw UsageError{QStringLiteral("Số lô trên 1 bộ phải từ 1 đến 10!")};
-    if (o.days <= 0)
-        throw UsageError{QStringLiteral("Số ngày thống kê phải lớn hơn 0!")};
-    if (o.sort < 0 || o.sort > 4)
-        throw UsageError{QStringLiteral("Vui lòng chọn kiểu thống kê!")};
-    if (o.order < 0 || o.order > 1)
-        throw UsageError{QStringLiteral("Vui lòng chọn kiểu sắp xếp!")};
-    if (o.workers < 0)
+    // CSV is read by programs: "." whatever the locale.
+    inputs.decimalSeparator = o.csv ? QChar(u'.') : QLocale::system().decimalPoint().at(0);
+    const RunInputCheck check = CheckRunInputs(inputs);
+    if (!check.request)
+        throw UsageError{check.message};
+    if (inputs.workers < 0)
         throw UsageError{QStringLiteral("Số luồng không được âm!")};
+    o.run = *check.request;
     return o;
 }
 
@@ -262,17 +254,10 @@ int main(int argc, char** argv) {
     DrawStore store(messages, options.db);
     store.ConnectDatabase();
     store.LoadKQXSData();
-    if (!store.PrepareValidData(options.date, options.days))
+    if (!store.PrepareValidData(options.run.day, options.run.dayCount))
         return kExitTooFewDays;
 
-    RunSettings settings;
-    settings.k = options.k;
-    settings.threshold = options.threshold;
-    settings.sortSlot = GetSortColumn(options.sort);
-    settings.sortDirection = GetSortDirection(options.order);
-    settings.workers = options.workers;
-    settings.walk = options.fullWalk ? SetWalk::Full : SetWalk::Auto;
-    settings.decimalSeparator = options.csv ? QChar(u'.') : QLocale::system().decimalPoint().at(0);
+    const RunSettings& settings = options.run.settings;
 
     std::vector<ResultRow> rows;
     try {
@@ -316,7 +301,7 @@ int main(int argc, char** argv) {
             PrintErr(QStringLiteral("Đã dừng: %1/%2 bộ đã xét.\n")
                          .arg(FormatGrouped(run.progress(), locale),
                               FormatGrouped(run.total(), locale)));
-        rows = run.collect(settings.sortSlot, settings.sortDirection, options.results);
+        rows = run.collect(settings.sortSlot, settings.sortDirection, options.run.resultCount);
     } catch (const std::exception& e) {
         PrintErr(QStringLiteral("Lỗi khởi tạo: ") + ErrorMessage(e) + u'\n');
         return 1;

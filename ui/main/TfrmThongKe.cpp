@@ -5,6 +5,7 @@
 #include "NumberOrder.h"
 #include "NumberText.h"
 #include "ResultTableModel.h"
+#include "RunRequest.h"
 #include "RunText.h"
 #include "SetTools.h"
 #include "SortOrder.h"
@@ -38,7 +39,6 @@ namespace {
 const QString kIdleCaptionFirst = QStringLiteral("Bắt đầu Thống Kê");
 const QString kIdleCaption = QStringLiteral("Bắt đầu Thống kê");
 const QString kBusyCaption = QStringLiteral("STOP");
-const QString kCheckInputs = QStringLiteral("Vui lòng kiểm tra lại các thông số nhập vào!");
 
 QFont UiFont(int pixelSize, bool bold = false) {
     QFont font;
@@ -512,61 +512,60 @@ void TfrmThongKe::btnThongKeClick() {
         StartRun();
 }
 
-bool TfrmThongKe::ValidateInputs(QString& message) {
-    struct NumberCheck {
-        QLineEdit* edit;
-        QString emptyMessage;
-    };
-    auto fail = [&message](QWidget* control, const QString& text) {
-        message = text;
-        control->setFocus();
-        return false;
-    };
-    // Empty, then not a number, per field in order; range checks right after.
-    auto check = [&](QLineEdit* edit, const QString& emptyMessage,
-                     std::optional<int>& value) -> bool {
-        if (TrimControl(edit->text()).isEmpty())
-            return fail(edit, emptyMessage);
-        value = ParseInt32Exact(edit->text());
-        if (!value)
-            return fail(edit, kCheckInputs);
-        return true;
-    };
-    std::optional<int> value;
-    if (!check(edtSoLoTren1Bo, QStringLiteral("Vui lòng nhập số lô trên 1 bộ!"), value))
-        return false;
-    if (*value < 1 || *value > 10)
-        return fail(edtSoLoTren1Bo, QStringLiteral("Số lô trên 1 bộ phải từ 1 đến 10!"));
-    if (!check(edtSoNgayThongKe, QStringLiteral("Vui lòng nhập số ngày thống kê!"), value))
-        return false;
-    if (*value <= 0)
-        return fail(edtSoNgayThongKe, QStringLiteral("Số ngày thống kê phải lớn hơn 0!"));
-    if (!check(edtSoNhayXacDinhTrung, QStringLiteral("Vui lòng nhập số nháy xác định trúng!"),
-               value))
-        return false;
-    if (!check(edtSoKetQuaHienThi, QStringLiteral("Vui lòng nhập số kết quả hiển thị!"), value))
-        return false;
-    if (!check(edtSoConLoCanLoc, QStringLiteral("Vui lòng nhập số con lô cần lọc!"), value))
-        return false;
-    if (ItemIndex(cbbKieuThongKe) < 0)
-        return fail(cbbKieuThongKe, QStringLiteral("Vui lòng chọn kiểu thống kê!"));
-    if (ItemIndex(cbbSapXep) < 0)
-        return fail(cbbSapXep, QStringLiteral("Vui lòng chọn kiểu sắp xếp!"));
-    return true;
+RunInputs TfrmThongKe::readRunInputs() const {
+    RunInputs inputs;
+    inputs.SoLoTren1Bo = edtSoLoTren1Bo->text();
+    inputs.SoNgayThongKe = edtSoNgayThongKe->text();
+    inputs.SoNhayXacDinhTrung = edtSoNhayXacDinhTrung->text();
+    inputs.SoKetQuaHienThi = edtSoKetQuaHienThi->text();
+    inputs.SoConLoCanLoc = edtSoConLoCanLoc->text();
+    inputs.KieuThongKe = ItemIndex(cbbKieuThongKe);
+    inputs.SapXep = ItemIndex(cbbSapXep);
+    inputs.NgayThongKe = chosenDay();
+    inputs.workers = m_options.workers;
+    inputs.walk = m_options.fullWalk ? SetWalk::Full : SetWalk::Auto;
+    const QString decimalPoint = m_locale.decimalPoint();
+    inputs.decimalSeparator = decimalPoint.isEmpty() ? QChar(u'.') : decimalPoint.front();
+    return inputs;
+}
+
+std::optional<RunRequest> TfrmThongKe::ValidateInputs(QString& message) {
+    const RunInputCheck check = CheckRunInputs(readRunInputs());
+    if (check.request)
+        return check.request;
+    message = check.message;
+    if (QWidget* faulty = controlOf(check.faulty))
+        faulty->setFocus();
+    return std::nullopt;
+}
+
+QWidget* TfrmThongKe::controlOf(RunInput input) const {
+    switch (input) {
+    case RunInput::None:
+        return nullptr;
+    case RunInput::SoLoTren1Bo:
+        return edtSoLoTren1Bo;
+    case RunInput::SoNgayThongKe:
+        return edtSoNgayThongKe;
+    case RunInput::SoNhayXacDinhTrung:
+        return edtSoNhayXacDinhTrung;
+    case RunInput::SoKetQuaHienThi:
+        return edtSoKetQuaHienThi;
+    case RunInput::SoConLoCanLoc:
+        return edtSoConLoCanLoc;
+    case RunInput::KieuThongKe:
+        return cbbKieuThongKe;
+    case RunInput::SapXep:
+        return cbbSapXep;
+    }
+    return nullptr;
 }
 
 void TfrmThongKe::StartRun() {
     QString message;
-    if (!ValidateInputs(message)) {
+    const std::optional<RunRequest> request = ValidateInputs(message);
+    if (!request) {
         m_messages.showMessage(message);
-        return;
-    }
-    const std::optional<int> k = ParseInt32Exact(edtSoLoTren1Bo->text());
-    const std::optional<int> dayCount = ParseInt32Exact(edtSoNgayThongKe->text());
-    const std::optional<int> threshold = ParseInt32Exact(edtSoNhayXacDinhTrung->text());
-    const DayNumber day = chosenDay();
-    if (!k || !dayCount || !threshold || day == 0) {
-        m_messages.showMessage(kCheckInputs);
         return;
     }
 
@@ -576,7 +575,7 @@ void TfrmThongKe::StartRun() {
     FStopped = false;
     FStartTime.start();
     FCurrentProgress = 0;
-    FTotalCombinations = CalculateCombinations(100, *k);
+    FTotalCombinations = CalculateCombinations(100, request->settings.k);
     ProgressBar->setValue(0);
 
     // A click handled while this start processes events either stops the start
@@ -588,7 +587,7 @@ void TfrmThongKe::StartRun() {
         QCoreApplication::processEvents();
         if (overtaken())
             return;
-        if (!m_store.PrepareValidData(day, *dayCount)) {
+        if (!m_store.PrepareValidData(request->day, request->dayCount)) {
             SetProcessingState(false);
             return;
         }
@@ -598,7 +597,7 @@ void TfrmThongKe::StartRun() {
             connect(FUpdateTimer, &QTimer::timeout, this, &TfrmThongKe::UpdateTimerTimer);
         }
         FUpdateTimer->start();
-        StartStatisticThreads(*k, *threshold);
+        StartStatisticThreads(request->settings);
     } catch (const std::exception& e) {
         // Workers already started by a failed start are stopped and released,
         // so an idle window never has workers behind it.
@@ -611,18 +610,8 @@ void TfrmThongKe::StartRun() {
     }
 }
 
-void TfrmThongKe::StartStatisticThreads(int k, int threshold) {
+void TfrmThongKe::StartStatisticThreads(const RunSettings& settings) {
     m_run.reset(); // the finished workers of an earlier run
-    RunSettings settings;
-    settings.k = k;
-    settings.threshold = threshold;
-    settings.sortSlot = GetSortColumn(ItemIndex(cbbKieuThongKe));
-    settings.sortDirection = GetSortDirection(ItemIndex(cbbSapXep));
-    settings.workers = m_options.workers;
-    settings.walk = m_options.fullWalk ? SetWalk::Full : SetWalk::Auto;
-    const QString decimalPoint = m_locale.decimalPoint();
-    settings.decimalSeparator = decimalPoint.isEmpty() ? QChar(u'.') : decimalPoint.front();
-
     const quint64 runId = ++m_runCounter;
     m_run = std::make_unique<StatisticRun>(m_store.FLookupTable(), settings);
     m_activeRunId = runId;

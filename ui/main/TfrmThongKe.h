@@ -3,6 +3,7 @@
 #include "DrawStore.h"
 #include "MessageSink.h"
 #include "ResultRow.h"
+#include "RunRequest.h"
 #include "TfrmKQXS.h"
 #include "TfrmTanSuat.h"
 #include "ThongKeSettings.h"
@@ -90,10 +91,6 @@ public:
     void btnXemKQXSClick();
     void edtSoLoTren1BoChange();
 
-    // The input check of a run: false with the first fault's message, the
-    // faulty control then has the focus.
-    bool ValidateInputs(QString& message);
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -107,9 +104,14 @@ private:
     void SaveThongKeSettings();
     QString settingsFilePath() const;
 
+    RunInputs readRunInputs() const;
+    // The input check of a run: the request, or nothing with the first fault's
+    // message; the faulty control then has the focus.
+    std::optional<RunRequest> ValidateInputs(QString& message);
+    QWidget* controlOf(RunInput input) const;
     void StartRun();
     void StopRun();
-    void StartStatisticThreads(int k, int threshold);
+    void StartStatisticThreads(const RunSettings& settings);
     void StopStatisticThreads();
     void ThreadFinished(quint64 runId);
     void FinishRun();

@@ -1,7 +1,6 @@
 #include "NumberOrder.h"
 
 #include "KqxsError.h"
-#include "NumberText.h"
 
 QString LoText(int lo) {
     return QStringLiteral("%1").arg(lo, 2, 10, QLatin1Char('0'));
@@ -104,15 +103,4 @@ QString SetText(const int* positions, int k) {
         text += texts[positions[i]];
     }
     return text;
-}
-
-QString TotalCombinationsText(const QString& setSizeText, const QLocale& locale) {
-    const QString text = setSizeText.trimmed();
-    bool ok = false;
-    const int k = text.toInt(&ok);
-    if (text.isEmpty() || !ok)
-        return QStringLiteral("0/0");
-    if (k < 1 || k > kMaxSetSize)
-        return QStringLiteral("Không hợp lệ");
-    return QStringLiteral("0/") + FormatGrouped(CalculateCombinations(100, k), locale);
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QLocale>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -39,8 +38,3 @@ void CombinationByRank(int64_t rank, int n, int k, int* positions);
 int64_t RankOfCombination(const int* positions, int n, int k);
 // The set text of k positions: their lô texts joined by "," with no blank.
 QString SetText(const int* positions, int k);
-
-// The text of lblProgressDetail for the set size typed so far: "0/0" when the
-// text (blanks trimmed) is empty or not a whole number, "Không hợp lệ" outside
-// 1..10, else "0/" and C(100, k) grouped with the locale's separator.
-QString TotalCombinationsText(const QString& setSizeText, const QLocale& locale);

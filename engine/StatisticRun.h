@@ -15,11 +15,6 @@
 #include <thread>
 #include <vector>
 
-// What a collection that yields no row shows instead of a table.
-inline QString EmptyResultMessage() {
-    return QStringLiteral("Không tìm thấy kết quả nào phù hợp");
-}
-
 // Workers used when the machine has more logical processors.
 inline constexpr int kMaxWorkers = 8;
 

@@ -94,17 +94,3 @@ TEST(GetCombinationByRank, RefusesRanksOutOfRange) {
     EXPECT_THROW(GetCombinationByRank(0, 100, 4), KqxsError);
     EXPECT_THROW(GetCombinationByRank(3921226, 100, 4), KqxsError);
 }
-
-TEST(TotalCombinationsText, LabelForTheTypedSetSize) {
-    const QLocale dotGrouping(QLocale::German, QLocale::Germany);
-    const struct {
-        const char* typed;
-        const char* label;
-    } cases[] = {{"", "0/0"},           {"   ", "0/0"},         {"abc", "0/0"},
-                 {"0", "Không hợp lệ"}, {"11", "Không hợp lệ"}, {"-3", "Không hợp lệ"},
-                 {"2", "0/4.950"},      {" 3 ", "0/161.700"},   {"10", "0/17.310.309.456.440"}};
-    for (const auto& c : cases)
-        EXPECT_EQ(TotalCombinationsText(QString::fromUtf8(c.typed), dotGrouping),
-                  QString::fromUtf8(c.label))
-            << c.typed;
-}

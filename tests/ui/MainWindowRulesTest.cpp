@@ -21,6 +21,20 @@ TEST(FormatElapsedTime, PicksTheLargestUnit) {
         EXPECT_EQ(FormatElapsedTime(seconds), QString::fromUtf8(expected)) << seconds;
 }
 
+TEST(TotalCombinationsText, LabelForTheTypedSetSize) {
+    const QLocale dotGrouping(QLocale::German, QLocale::Germany);
+    const struct {
+        const char* typed;
+        const char* label;
+    } cases[] = {{"", "0/0"},           {"   ", "0/0"},         {"abc", "0/0"},
+                 {"0", "Không hợp lệ"}, {"11", "Không hợp lệ"}, {"-3", "Không hợp lệ"},
+                 {"2", "0/4.950"},      {" 3 ", "0/161.700"},   {"10", "0/17.310.309.456.440"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TotalCombinationsText(QString::fromUtf8(c.typed), dotGrouping),
+                  QString::fromUtf8(c.label))
+            << c.typed;
+}
+
 TEST(ProgressPercent, RoundsHalfToEvenWithinTheRange) {
     EXPECT_EQ(ProgressPercent(0, 100), 0);
     EXPECT_EQ(ProgressPercent(1, 200), 0); // 0.5 -> 0

@@ -1,6 +1,8 @@
 // Runs driven through the window: start, progress, stop, close, and the result grid.
 #include "MainWindowFixture.h"
 
+#include "ModelCheck.h"
+
 #include "NgayText.h"
 #include "StatisticRun.h"
 
@@ -31,6 +33,7 @@ std::vector<ResultRow> EngineRows(const TfrmThongKe& window, int k, int slot, in
 
 TEST_F(MainWindowTest, FullRunShowsTheEnginesRows) {
     window = openWindow();
+    ModelCheck modelCheck(control<QTableView>("DBGrid1")->model());
     typeInto("edtSoLoTren1Bo", QStringLiteral("2"));
     EXPECT_EQ(text("lblProgressDetail"), QStringLiteral("0/4.950"));
     click("btnThongKe");
@@ -77,6 +80,7 @@ TEST_F(MainWindowTest, FullRunShowsTheEnginesRows) {
                       grid->visualRect(grid->model()->index(3, 1)).center());
     EXPECT_EQ(indicator(3), QStringLiteral("▸"));
     EXPECT_EQ(indicator(0), QString());
+    EXPECT_EQ(modelCheck.faults(), QStringList());
 }
 
 TEST_F(MainWindowTest, OrderAndCountAreReadAgainWhenTheRowsAreCollected) {
@@ -186,6 +190,7 @@ TEST_F(MainWindowTest, ClosingDuringARunLeavesNothingRunning) {
 
 TEST_F(MainWindowTest, TitleClicksSortTheRowsAndMoveTheArrow) {
     window = openWindow();
+    ModelCheck modelCheck(control<QTableView>("DBGrid1")->model());
     clickTitle(2); // before any run: nothing happens
     EXPECT_EQ(gridTitle(2), QStringLiteral("Win"));
     EXPECT_EQ(window->currentSortColumn(), -1);
@@ -249,6 +254,7 @@ TEST_F(MainWindowTest, TitleClicksSortTheRowsAndMoveTheArrow) {
     clickTitle(5);
     EXPECT_EQ(gridRows(), 300);
     EXPECT_EQ(gridTitle(5), QStringLiteral("Tổng Nháy↑"));
+    EXPECT_EQ(modelCheck.faults(), QStringList());
 }
 
 TEST_F(MainWindowTest, ClearingTheGridKeepsTheRowsForTheNextTitleClick) {

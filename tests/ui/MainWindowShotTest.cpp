@@ -17,6 +17,9 @@ TEST(MainWindowShot, BeforeAndAfterARun) {
     options.databasePath = database;
     options.settingsPath = QDir(outDir).filePath(QStringLiteral("KQXSUpdater.ini"));
     options.startupUpdate = false;
+    // Skipping ruled-out subtrees ends even k = 7 within a second or two on a
+    // real history: the full walk keeps the long run below going for the shot.
+    options.fullWalk = true;
     TfrmThongKe window(messages, options);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

@@ -1,8 +1,7 @@
 #include "RunOptions.h"
 
 #include "FilePlaces.h"
-#include "NumberOrder.h"
-#include "SortOrder.h"
+#include "NumberInput.h"
 
 #include <QLocale>
 
@@ -32,49 +31,48 @@ const char* RunOptions::usage() {
 
 bool RunOptions::take(const ToolOption& option) {
     const QString& name = option.name;
+    const QString& value = option.value;
     if (name == QLatin1String("--full-walk")) {
-        fullWalk = true;
+        inputs.walk = SetWalk::Full;
     } else if (name == QLatin1String("--db")) {
-        db = option.value;
+        db = value;
     } else if (name == QLatin1String("--format")) {
-        if (option.value != QLatin1String("table") && option.value != QLatin1String("csv"))
-            throw UsageError{
-                QStringLiteral("Định dạng phải là table hoặc csv: %1").arg(option.value)};
-        csv = option.value == QLatin1String("csv");
-    } else if (int* number = numberOption(name))
-        *number = ReadInt(option.value);
-    else
+        if (value != QLatin1String("table") && value != QLatin1String("csv"))
+            throw UsageError{QStringLiteral("Định dạng phải là table hoặc csv: %1").arg(value)};
+        csv = value == QLatin1String("csv");
+    } else if (name == QLatin1String("--days")) {
+        inputs.SoNgayThongKe = TrimControl(value);
+    } else if (name == QLatin1String("--k")) {
+        inputs.SoLoTren1Bo = TrimControl(value);
+    } else if (name == QLatin1String("--threshold")) {
+        inputs.SoNhayXacDinhTrung = TrimControl(value);
+    } else if (name == QLatin1String("--sort")) {
+        inputs.KieuThongKe = ReadInt(value);
+    } else if (name == QLatin1String("--order")) {
+        inputs.SapXep = ReadInt(value);
+    } else if (name == QLatin1String("--workers")) {
+        workers = ReadInt(value);
+    } else {
         return false;
+    }
     return true;
 }
 
-void RunOptions::check() const {
-    if (k < 1 || k > kMaxSetSize)
-        throw UsageError{QStringLiteral("Số lô trên 1 bộ phải từ 1 đến 10!")};
-    if (days <= 0)
-        throw UsageError{QStringLiteral("Số ngày thống kê phải lớn hơn 0!")};
-    if (sort < 0 || sort > 4)
-        throw UsageError{QStringLiteral("Vui lòng chọn kiểu thống kê!")};
-    if (order < 0 || order > 1)
-        throw UsageError{QStringLiteral("Vui lòng chọn kiểu sắp xếp!")};
+void RunOptions::check() {
+    inputs.workers = workers;
+    inputs.decimalSeparator = decimalSeparator();
+    const RunInputCheck checked = CheckRunInputs(inputs);
+    if (!checked.request)
+        throw UsageError{checked.message};
     if (workers < 0)
         throw UsageError{QStringLiteral("Số luồng không được âm!")};
+    m_request = *checked.request;
 }
 
-int* RunOptions::numberOption(const QString& name) {
-    if (name == QLatin1String("--days"))
-        return &days;
-    if (name == QLatin1String("--k"))
-        return &k;
-    if (name == QLatin1String("--threshold"))
-        return &threshold;
-    if (name == QLatin1String("--sort"))
-        return &sort;
-    if (name == QLatin1String("--order"))
-        return &order;
-    if (name == QLatin1String("--workers"))
-        return &workers;
-    return nullptr;
+RunInputs RunOptions::DefaultInputs() {
+    RunInputs defaults;
+    defaults.NgayThongKe = TodayDayNumber();
+    return defaults;
 }
 
 QString RunOptions::databasePath() const {
@@ -89,16 +87,4 @@ QString RunOptions::databasePath() const {
 
 QChar RunOptions::decimalSeparator() const {
     return csv ? QChar(u'.') : QLocale::system().decimalPoint().at(0);
-}
-
-RunSettings RunOptions::settings() const {
-    RunSettings s;
-    s.k = k;
-    s.threshold = threshold;
-    s.sortSlot = GetSortColumn(sort);
-    s.sortDirection = GetSortDirection(order);
-    s.workers = workers;
-    s.walk = fullWalk ? SetWalk::Full : SetWalk::Auto;
-    s.decimalSeparator = decimalSeparator();
-    return s;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RunRequest.h"
 #include "StatisticRun.h"
 #include "ToolSupport.h"
 
@@ -8,17 +9,14 @@
 
 // What the statistics programs share on their command line: the results file,
 // the output format, and the inputs of a run as the window has them, with their
-// defaults and the window's checks.
+// defaults and the window's checks (CheckRunInputs).
 struct RunOptions {
     QString db; // empty: the KQXS.db of the file-places rule (databasePath())
     bool csv = false;
-    int days = 30;
-    int k = 4;
-    int threshold = 1;
-    int sort = 0;  // cbbKieuThongKe index
-    int order = 0; // cbbSapXep index
+    // The run's inputs as typed (blanks around them dropped, as a shell user
+    // expects); the chosen day starts at today.
+    RunInputs inputs = DefaultInputs();
     int workers = 0;
-    bool fullWalk = false;
 
     // The option names that take a value, and the flags.
     static const QStringList& valuedNames();
@@ -28,13 +26,16 @@ struct RunOptions {
 
     // Takes the option when it is one of these; throws UsageError for a bad value.
     bool take(const ToolOption& option);
-    // The window's checks, in its order, where they apply; throws UsageError.
-    void check() const;
+    // The window's checks, in its order; throws UsageError with the first
+    // fault's message. On success request() holds the run.
+    void check();
+    const RunRequest& request() const { return m_request; }
+    int days() const { return m_request.dayCount; }
+    RunSettings settings() const { return m_request.settings; }
     QString databasePath() const;
-    // The run's settings; numbers in csv carry "." whatever the locale.
-    RunSettings settings() const;
     QChar decimalSeparator() const;
 
 private:
-    int* numberOption(const QString& name);
+    static RunInputs DefaultInputs();
+    RunRequest m_request;
 };

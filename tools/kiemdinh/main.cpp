@@ -169,7 +169,7 @@ void PrintSummaryTable(const BacktestSummary& s, const Options& o, const QLocale
     out += QStringLiteral("Bỏ qua: %1 ngày không có kết quả, %2 ngày kết quả thiếu giải, "
                           "%3 ngày thiếu %4 ngày dữ liệu trước đó")
                .arg(FormatGrouped(s.notStored, locale), FormatGrouped(s.unusable, locale),
-                    FormatGrouped(s.shortHistory, locale), FormatGrouped(o.run.days, locale));
+                    FormatGrouped(s.shortHistory, locale), FormatGrouped(o.run.days(), locale));
     if (s.notRun > 0)
         out += QStringLiteral(", %1 ngày chưa xét (đã dừng)").arg(FormatGrouped(s.notRun, locale));
     out += u'\n';
@@ -217,7 +217,7 @@ int main(int argc, char** argv) {
     const QLocale locale = QLocale::system();
     const QChar separator = options.run.decimalSeparator();
     BacktestSettings settings;
-    settings.days = options.run.days;
+    settings.days = options.run.days();
     settings.top = options.top;
     settings.run = options.run.settings();
     settings.threads = options.run.workers;
@@ -264,7 +264,7 @@ int main(int argc, char** argv) {
     if (days.empty() && !Interrupted()) {
         PrintErr(QStringLiteral("Không có ngày nào trong khoảng có kết quả hợp lệ và đủ %1 ngày "
                                 "dữ liệu trước đó!\n")
-                     .arg(options.run.days));
+                     .arg(options.run.days()));
         status = kExitTooFewDays;
     }
     // Everything is written and the database is closed; tearing down every

@@ -4,8 +4,10 @@
 #include "DrawStore.h"
 #include "KqxsError.h"
 #include "NgayText.h"
+#include "NumberInput.h"
 #include "NumberText.h"
 #include "RunOptions.h"
+#include "RunText.h"
 #include "StatisticRun.h"
 #include "ToolSupport.h"
 
@@ -26,22 +28,19 @@ const char kUsage[] =
     "  --results    rows to show (default 500)\n";
 
 struct Options {
-    DayNumber date = 0;
     RunOptions run;
-    int results = 500;
 };
 
 Options ParseOptions(const QStringList& args) {
     Options o;
-    o.date = TodayDayNumber();
     const QStringList valued = QStringList{"--date", "--results"} + RunOptions::valuedNames();
     for (const ToolOption& option : SplitOptions(args, valued, RunOptions::flagNames())) {
         if (o.run.take(option))
             continue;
         if (option.name == QLatin1String("--date"))
-            o.date = ReadDay(option.value);
+            o.run.inputs.NgayThongKe = ReadDay(option.value);
         else if (option.name == QLatin1String("--results"))
-            o.results = ReadInt(option.value);
+            o.run.inputs.SoKetQuaHienThi = TrimControl(option.value);
     }
     o.run.check();
     return o;
@@ -90,7 +89,7 @@ int main(int argc, char** argv) {
     DrawStore store(messages, options.run.databasePath());
     store.ConnectDatabase();
     store.LoadKQXSData();
-    if (!store.PrepareValidData(options.date, options.run.days))
+    if (!store.PrepareValidData(options.run.request().day, options.run.days()))
         return kExitTooFewDays;
 
     const RunSettings settings = options.run.settings();
@@ -115,7 +114,8 @@ int main(int argc, char** argv) {
             PrintErr(QStringLiteral("Đã dừng: %1/%2 bộ đã xét.\n")
                          .arg(FormatGrouped(run.progress(), locale),
                               FormatGrouped(run.total(), locale)));
-        rows = run.collect(settings.sortSlot, settings.sortDirection, options.results);
+        rows = run.collect(settings.sortSlot, settings.sortDirection,
+                           options.run.request().resultCount);
     } catch (const std::exception& e) {
         PrintErr(QStringLiteral("Lỗi khởi tạo: ") + ErrorMessage(e) + u'\n');
         return 1;

@@ -2,45 +2,31 @@
 
 #include "KqxsError.h"
 #include "NumberInput.h"
-#include "NumberOrder.h"
-#include "NumberText.h"
 #include "ResultTableModel.h"
+#include "RunController.h"
 #include "RunText.h"
 #include "SetTools.h"
 #include "SortOrder.h"
-#include "StatisticRun.h"
 #include "TKQXSAutoUpdater.h"
 #include "TfrmCapNhat.h"
 #include "ThreadPoolRoom.h"
 #include "TitleSort.h"
-
 #include "UpdaterSettings.h"
+#include "ui_TfrmThongKe.h"
+
 #include <QApplication>
 #include <QClipboard>
-#include <QComboBox>
 #include <QCoreApplication>
-#include <QDateEdit>
 #include <QEventLoop>
-#include <QGroupBox>
-#include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
-#include <QStatusBar>
-#include <QTableView>
 #include <QTimer>
 
 namespace {
 
-const QString kIdleCaptionFirst = QStringLiteral("Bắt đầu Thống Kê");
 const QString kIdleCaption = QStringLiteral("Bắt đầu Thống kê");
 const QString kBusyCaption = QStringLiteral("STOP");
-const QString kCheckInputs = QStringLiteral("Vui lòng kiểm tra lại các thông số nhập vào!");
 
 QFont UiFont(int pixelSize, bool bold = false) {
     QFont font;
@@ -91,9 +77,10 @@ protected:
 
 TfrmThongKe::TfrmThongKe(MessageSink& messages, ThongKeOptions options, QWidget* parent)
     : QWidget(parent), m_messages(messages), m_options(std::move(options)),
-      m_store(messages, m_options.databasePath),
-      FResultData(std::make_shared<std::vector<ResultRow>>()) {
-    buildLayout();
+      ui(std::make_unique<Ui::TfrmThongKe>()), m_store(messages, m_options.databasePath),
+      FResultData(std::make_shared<std::vector<ResultRow>>()),
+      m_runControl(std::make_unique<RunController>()) {
+    setUpForm();
     FormCreate();
 }
 
@@ -106,246 +93,73 @@ void TfrmThongKe::setViewers(TfrmKQXS* frmKQXS, TfrmTanSuat* frmTanSuat) {
     m_frmTanSuat = frmTanSuat;
 }
 
+bool TfrmThongKe::isProcessing() const {
+    return m_runControl->isBusy();
+}
+
+bool TfrmThongKe::hasWorkers() const {
+    return m_runControl->hasWorkers();
+}
+
 // ---------------------------------------------------------------- layout
 
-void TfrmThongKe::buildLayout() {
-    setObjectName(QStringLiteral("frmThongKe"));
-    setWindowTitle(QStringLiteral("Phần Mềm Quenmor"));
+// The form holds the controls with their places, captions and names; what
+// Designer cannot hold is set here. Designer keeps one family and a point size
+// per font, while the window's faces are pixel sizes with fallbacks that have
+// every Vietnamese glyph: they are set by the controls' kind, which the prefix
+// of their name tells. The form's own font comes first, so that the controls
+// the form makes take it up.
+void TfrmThongKe::setUpForm() {
     setFont(UiFont(12));
-    setFixedSize(1036, 725);
-    setStyleSheet(QStringLiteral(
-        "QPushButton { color: white; background-color: #2e6da4; border: 1px solid #204d74;"
-        " border-radius: 3px; }"
-        "QPushButton:hover { background-color: #3a7fc0; }"
-        "QPushButton:pressed { background-color: #204d74; }"
-        "QPushButton:disabled { background-color: #9db5cc; color: #eef2f6; }"
-        // The caption sits on the frame's top line, blanks around the words.
-        "QGroupBox { border: 1px solid #b8b8b8; border-radius: 2px; margin-top: 7px; }"
-        "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
-        " left: 7px; top: 0px; }"));
-
-    auto panel = [this](const char* name, QRect geometry) {
-        auto* p = new QWidget(this);
-        p->setObjectName(QLatin1String(name));
-        p->setGeometry(geometry);
-        return p;
-    };
-    pnlTop = panel("pnlTop", {0, 0, 1036, 220});
-    pnlGrid = panel("pnlGrid", {0, 220, 1036, 725 - 220 - 28});
-    pnlBottom = panel("pnlBottom", {0, 725 - 28, 1036, 28});
-
-    auto group = [this](const char* name, const QString& title, QRect geometry) {
-        auto* g = new QGroupBox(title, pnlTop);
-        g->setObjectName(QLatin1String(name));
-        g->setFont(UiFont(12, true)); // children set their own regular font
-        g->setGeometry(geometry);
-        g->setAccessibleName(title.trimmed());
-        return g;
-    };
-    gbxThoiGian = group("gbxThoiGian", QStringLiteral(" Thời gian thống kê "), {8, 8, 250, 206});
-    gbxThietLap =
-        group("gbxThietLap", QStringLiteral(" Thiết lập thuật toán "), {266, 8, 250, 170});
-    gbxHienThi = group("gbxHienThi", QStringLiteral(" Hiển thị kết quả "), {524, 8, 250, 206});
-    gbxProgress = group("gbxProgress", QStringLiteral(" Tiến độ xử lý "), {780, 7, 250, 69});
-    gbxLo = group("gbxLo", QStringLiteral(" Lô đã lọc "), {784, 77, 246, 137});
-
-    auto label = [](QWidget* parentWidget, const char* name, const QString& text, QRect geometry,
-                    QFont font = UiFont(12)) {
-        auto* l = new QLabel(text, parentWidget);
-        l->setObjectName(QLatin1String(name));
-        l->setFont(font);
-        l->setGeometry(geometry);
-        // No fixed accessible name: a label's name is its text, which follows
-        // the run's progress and the hit count.
-        return l;
-    };
-    auto numericEdit = [](QWidget* parentWidget, const char* name, QLabel* caption,
-                          const QString& text, QRect geometry) {
-        auto* e = new QLineEdit(text, parentWidget);
-        e->setObjectName(QLatin1String(name));
-        e->setFont(UiFont(12));
-        e->setGeometry(geometry);
-        // Digits only from the keyboard; texts set by the program are not filtered.
-        e->setValidator(
-            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
-        e->setAccessibleName(caption->text());
-        caption->setBuddy(e);
-        return e;
-    };
-    auto button = [](QWidget* parentWidget, const char* name, const QString& text, QRect geometry) {
-        auto* b = new QPushButton(text, parentWidget);
-        b->setObjectName(QLatin1String(name));
-        b->setFont(UiFont(12, true));
-        b->setGeometry(geometry); // its accessible name is its caption, as it changes
-        return b;
-    };
-    auto comboBox = [](QWidget* parentWidget, const char* name, QLabel* caption,
-                       const QStringList& items, QRect geometry) {
-        auto* c = new QComboBox(parentWidget);
-        c->setObjectName(QLatin1String(name));
-        c->setFont(UiFont(12));
-        c->setEditable(true);
-        c->setInsertPolicy(QComboBox::NoInsert);
-        c->addItems(items);
-        c->setCurrentIndex(0);
-        c->setGeometry(geometry);
-        c->setAccessibleName(caption->text());
-        c->lineEdit()->setAccessibleName(caption->text());
-        caption->setBuddy(c);
-        return c;
-    };
-
-    // Time span of the statistics.
-    lblNgayThongKe = label(gbxThoiGian, "lblNgayThongKe", QStringLiteral("Ngày cần thống kê:"),
-                           {12, 22, 226, 16});
-    dtpNgayThongKe = new QDateEdit(gbxThoiGian);
-    dtpNgayThongKe->setObjectName(QStringLiteral("dtpNgayThongKe"));
-    dtpNgayThongKe->setFont(UiFont(12));
-    dtpNgayThongKe->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    dtpNgayThongKe->setCalendarPopup(true);
-    dtpNgayThongKe->setGeometry(12, 40, 226, 23);
-    dtpNgayThongKe->setAccessibleName(lblNgayThongKe->text());
-    lblNgayThongKe->setBuddy(dtpNgayThongKe);
-    lblSoNgayThongKe = label(gbxThoiGian, "lblSoNgayThongKe", QStringLiteral("Số ngày thống kê:"),
-                             {12, 72, 226, 16});
-    edtSoNgayThongKe = numericEdit(gbxThoiGian, "edtSoNgayThongKe", lblSoNgayThongKe,
-                                   QStringLiteral("30"), {12, 90, 226, 23});
-    lblSoLoTren1Bo = label(gbxThoiGian, "lblSoLoTren1Bo", QStringLiteral("Số lô trên 1 bộ:"),
-                           {12, 122, 226, 16});
-    edtSoLoTren1Bo = numericEdit(gbxThoiGian, "edtSoLoTren1Bo", lblSoLoTren1Bo, QStringLiteral("4"),
-                                 {12, 140, 226, 23});
+    ui->setupUi(this);
+    for (QWidget* control : findChildren<QWidget*>()) {
+        const QString name = control->objectName();
+        if (name.startsWith(u"gbx") || name.startsWith(u"btn"))
+            control->setFont(UiFont(12, true)); // a box's controls set their own regular font
+        else if (name.startsWith(u"lbl") || name.startsWith(u"edt") || name.startsWith(u"cbb") ||
+                 name.startsWith(u"dtp"))
+            control->setFont(UiFont(12));
+    }
     QFont italic = UiFont(12);
     italic.setItalic(true);
-    lblGhiChu1 = label(gbxThoiGian, "lblGhiChu1", QStringLiteral("(Từ 1 đến 10 số lô/bộ)"),
-                       {12, 168, 226, 16}, italic);
+    ui->lblGhiChu1->setFont(italic);
+    ui->lblThoiGianChay->setFont(UiFont(11));
+    ui->lblProgressDetail->setFont(UiFont(11));
+    ui->lblSoNhayTrung->setFont(UiFont(12, true));
 
-    // Algorithm settings.
-    lblSoNhayXacDinhTrung = label(gbxThietLap, "lblSoNhayXacDinhTrung",
-                                  QStringLiteral("Số nháy xác định trúng:"), {12, 22, 226, 16});
-    edtSoNhayXacDinhTrung = numericEdit(gbxThietLap, "edtSoNhayXacDinhTrung", lblSoNhayXacDinhTrung,
-                                        QStringLiteral("1"), {12, 40, 226, 23});
-    lblKieuThongKe =
-        label(gbxThietLap, "lblKieuThongKe", QStringLiteral("Kiểu thống kê:"), {12, 72, 226, 16});
-    cbbKieuThongKe = comboBox(gbxThietLap, "cbbKieuThongKe", lblKieuThongKe,
-                              {QStringLiteral("Số nháy ra"), QStringLiteral("Số ngày về"),
-                               QStringLiteral("Tỷ lệ ra đều"), QStringLiteral("Đang Gan"),
-                               QStringLiteral("Chớm Gan")},
-                              {12, 90, 226, 23});
-    lblSapXep = label(gbxThietLap, "lblSapXep", QStringLiteral("Sắp xếp:"), {12, 122, 226, 16});
-    cbbSapXep =
-        comboBox(gbxThietLap, "cbbSapXep", lblSapXep,
-                 {QStringLiteral("Giảm dần"), QStringLiteral("Tăng dần")}, {12, 140, 226, 23});
+    // Digits only from the keyboard; texts set by the program are not filtered.
+    for (QLineEdit* edit : {ui->edtSoNgayThongKe, ui->edtSoLoTren1Bo, ui->edtSoNhayXacDinhTrung,
+                            ui->edtSoKetQuaHienThi, ui->edtSoConLoCanLoc})
+        edit->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+    // An editable list's own line edit is named after the list's label too.
+    for (QComboBox* list : {ui->cbbKieuThongKe, ui->cbbSapXep})
+        list->lineEdit()->setAccessibleName(list->accessibleName());
+    ui->edtLoCanLoc->installEventFilter(new NoEnterFilter(ui->edtLoCanLoc));
 
-    // Result display, run control and the tools' buttons.
-    lblSoKetQuaHienThi = label(gbxHienThi, "lblSoKetQuaHienThi",
-                               QStringLiteral("Số kết quả hiển thị:"), {12, 22, 226, 16});
-    edtSoKetQuaHienThi = numericEdit(gbxHienThi, "edtSoKetQuaHienThi", lblSoKetQuaHienThi,
-                                     QStringLiteral("500"), {12, 40, 226, 23});
-    lblSoConLoCanLoc = label(gbxHienThi, "lblSoConLoCanLoc", QStringLiteral("Số con lô cần lọc:"),
-                             {12, 72, 226, 16});
-    edtSoConLoCanLoc = numericEdit(gbxHienThi, "edtSoConLoCanLoc", lblSoConLoCanLoc,
-                                   QStringLiteral("10"), {12, 90, 226, 23});
-    btnThongKe = button(gbxHienThi, "btnThongKe", kIdleCaptionFirst, {12, 121, 226, 35});
-    btnLocLo = button(gbxHienThi, "btnLocLo", QStringLiteral("Lọc Lô"), {12, 162, 43, 35});
-    btnTinhTrung =
-        button(gbxHienThi, "btnTinhTrung", QStringLiteral("Tính Trúng"), {55, 162, 69, 35});
-    btnSortLo = button(gbxHienThi, "btnSortLo", QStringLiteral("Sắp Xếp"), {124, 162, 58, 35});
-    btnCopyBoLo = button(gbxHienThi, "btnCopyBoLo", QStringLiteral("Copy Lô"), {182, 162, 56, 35});
+    setUpGrid();
 
-    // Progress.
-    lblThoiGian = label(gbxProgress, "lblThoiGian", QStringLiteral("Thời gian:"), {10, 17, 70, 14});
-    lblThoiGianChay = label(gbxProgress, "lblThoiGianChay", QStringLiteral("0 Giây"),
-                            {10, 17, 230, 14}, UiFont(11));
-    lblThoiGianChay->setAlignment(Qt::AlignCenter);
-    ProgressBar = new QProgressBar(gbxProgress);
-    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
-    ProgressBar->setGeometry(10, 33, 230, 17);
-    ProgressBar->setRange(0, 100);
-    ProgressBar->setValue(0);
-    ProgressBar->setTextVisible(false);
-    ProgressBar->setAccessibleName(QStringLiteral("Tiến độ xử lý"));
-    lblProgressDetail = label(gbxProgress, "lblProgressDetail", QStringLiteral("0/161.700"),
-                              {10, 51, 230, 14}, UiFont(11));
-    lblProgressDetail->setAlignment(Qt::AlignCenter);
-
-    // Working list of lô.
-    edtLoCanLoc = new QPlainTextEdit(gbxLo);
-    edtLoCanLoc->setObjectName(QStringLiteral("edtLoCanLoc"));
-    edtLoCanLoc->setFont(UiFont(12));
-    edtLoCanLoc->setGeometry(9, 17, 228, 98);
-    edtLoCanLoc->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    edtLoCanLoc->installEventFilter(new NoEnterFilter(edtLoCanLoc));
-    edtLoCanLoc->setTabChangesFocus(true);
-    edtLoCanLoc->setAccessibleName(QStringLiteral("Lô đã lọc"));
-    QFont blueBold = UiFont(12, true);
-    lblSoNhayTrung = label(gbxLo, "lblSoNhayTrung", QStringLiteral("Số Nháy Trúng: 0"),
-                           {9, 117, 228, 17}, blueBold);
-    lblSoNhayTrung->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblSoNhayTrung->setStyleSheet(QStringLiteral("color: blue;"));
-
-    btnXoaKQTK =
-        button(pnlTop, "btnXoaKQTK", QStringLiteral("Xoá KQ Thống Kê"), {264, 178, 121, 35});
-    btnXemKQXS = button(pnlTop, "btnXemKQXS", QStringLiteral("Xem KQXS"), {409, 179, 109, 35});
-
-    // The result grid.
-    m_resultModel = new ResultTableModel(this);
-    DBGrid1 = new QTableView(pnlGrid);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setGeometry(8, 6, 1022, 471);
-    DBGrid1->setModel(m_resultModel);
-    DBGrid1->setFont(GridFont());
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->setShowGrid(true);
-    DBGrid1->setWordWrap(false);
-    DBGrid1->setAccessibleName(QStringLiteral("Kết quả thống kê"));
-    QHeaderView* titles = DBGrid1->horizontalHeader();
-    titles->setFont(UiFont(12, true));
-    m_resultModel->setTitleFont(UiFont(12, true));
-    titles->setSectionsClickable(true);
-    titles->setHighlightSections(false);
-    titles->setSectionResizeMode(QHeaderView::Interactive);
-    titles->setDefaultAlignment(Qt::AlignCenter);
-    const int widths[] = {47, 183, 47, 47, 74, 66, 82, 69, 76, 56, 62};
-    for (int column = 0; column < 11; ++column)
-        DBGrid1->setColumnWidth(column, widths[column]);
-    DBGrid1->setColumnWidth(11, 64); // ChomGan: the grid's default column width
-    // The title under the pointer is highlighted.
-    titles->setStyleSheet(QStringLiteral(
-        "QHeaderView::section { background-color: #f0f0f0; border: none;"
-        " border-right: 1px solid #c8c8c8; border-bottom: 1px solid #c8c8c8; padding: 2px; }"
-        "QHeaderView::section:hover { background-color: #d6e4f3; }"));
-    // The row indicator: a narrow column before the rows marking the current one.
-    QHeaderView* indicator = DBGrid1->verticalHeader();
-    indicator->setFixedWidth(14);
-    indicator->setDefaultSectionSize(20);
-    indicator->setSectionResizeMode(QHeaderView::Fixed);
-    indicator->setDefaultAlignment(Qt::AlignCenter);
-    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, m_resultModel,
-            [this](const QModelIndex& current) { m_resultModel->setCurrentRow(current.row()); });
-
-    StatusBar1 = new QStatusBar(pnlBottom);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setGeometry(0, 0, 1036, 28);
-    StatusBar1->setSizeGripEnabled(false);
-    m_summaryPanel = new QLabel(StatusBar1);
+    m_summaryPanel = new QLabel(ui->StatusBar1);
     m_summaryPanel->setObjectName(QStringLiteral("StatusBar1Summary"));
     m_summaryPanel->setMinimumWidth(150);
-    StatusBar1->addWidget(m_summaryPanel, 1);
+    ui->StatusBar1->addWidget(m_summaryPanel, 1);
 
-    connect(btnThongKe, &QPushButton::clicked, this, &TfrmThongKe::btnThongKeClick);
-    connect(btnXoaKQTK, &QPushButton::clicked, this, &TfrmThongKe::btnXoaKQTKClick);
-    connect(btnLocLo, &QPushButton::clicked, this, &TfrmThongKe::btnLocLoClick);
-    connect(btnTinhTrung, &QPushButton::clicked, this, &TfrmThongKe::btnTinhTrungClick);
-    connect(btnSortLo, &QPushButton::clicked, this, &TfrmThongKe::btnSortLoClick);
-    connect(btnCopyBoLo, &QPushButton::clicked, this, &TfrmThongKe::btnCopyBoLoClick);
-    connect(btnXemKQXS, &QPushButton::clicked, this, &TfrmThongKe::btnXemKQXSClick);
-    connect(edtSoLoTren1Bo, &QLineEdit::textChanged, this, &TfrmThongKe::edtSoLoTren1BoChange);
-    connect(titles, &QHeaderView::sectionClicked, this, &TfrmThongKe::DBGrid1TitleClick);
-    // The grid's double-click, also on its empty part (the hand-over then
-    // reports that there is nothing to show).
-    DBGrid1->viewport()->installEventFilter(this);
+    connect(ui->btnThongKe, &QPushButton::clicked, this, &TfrmThongKe::btnThongKeClick);
+    connect(ui->btnXoaKQTK, &QPushButton::clicked, this, &TfrmThongKe::btnXoaKQTKClick);
+    connect(ui->btnLocLo, &QPushButton::clicked, this, &TfrmThongKe::btnLocLoClick);
+    connect(ui->btnTinhTrung, &QPushButton::clicked, this, &TfrmThongKe::btnTinhTrungClick);
+    connect(ui->btnSortLo, &QPushButton::clicked, this, &TfrmThongKe::btnSortLoClick);
+    connect(ui->btnCopyBoLo, &QPushButton::clicked, this, &TfrmThongKe::btnCopyBoLoClick);
+    connect(ui->btnXemKQXS, &QPushButton::clicked, this, &TfrmThongKe::btnXemKQXSClick);
+    connect(ui->edtSoLoTren1Bo, &QLineEdit::textChanged, this, &TfrmThongKe::edtSoLoTren1BoChange);
+
+    connect(m_runControl.get(), &RunController::busyChanged, this,
+            &TfrmThongKe::SetProcessingState);
+    connect(m_runControl.get(), &RunController::progressed, this, &TfrmThongKe::UpdateTimerTimer);
+    connect(m_runControl.get(), &RunController::ended, this, &TfrmThongKe::FinishRun);
+    connect(m_runControl.get(), &RunController::startFailed, this, [this](const QString& error) {
+        m_messages.showMessage(QStringLiteral("Lỗi khởi tạo: ") + error);
+    });
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
@@ -353,8 +167,44 @@ void TfrmThongKe::buildLayout() {
     }
 }
 
+void TfrmThongKe::setUpGrid() {
+    QTableView* grid = ui->DBGrid1;
+    m_resultModel = new ResultTableModel(this);
+    grid->setModel(m_resultModel);
+    grid->setFont(GridFont());
+    QHeaderView* titles = grid->horizontalHeader();
+    titles->setFont(UiFont(12, true));
+    m_resultModel->setTitleFont(UiFont(12, true));
+    titles->setSectionsClickable(true);
+    titles->setHighlightSections(false);
+    titles->setSectionResizeMode(QHeaderView::Interactive);
+    titles->setDefaultAlignment(Qt::AlignCenter);
+    // By slot; ChomGan has no width of its own and takes the grid's default.
+    const int widths[ResultTableModel::kColumns] = {47, 183, 47, 47, 74, 66,
+                                                    82, 69,  76, 56, 62, 64};
+    for (int column = 0; column < ResultTableModel::kColumns; ++column)
+        grid->setColumnWidth(column, widths[column]);
+    // The title under the pointer is highlighted.
+    titles->setStyleSheet(QStringLiteral(
+        "QHeaderView::section { background-color: #f0f0f0; border: none;"
+        " border-right: 1px solid #c8c8c8; border-bottom: 1px solid #c8c8c8; padding: 2px; }"
+        "QHeaderView::section:hover { background-color: #d6e4f3; }"));
+    // The row indicator: a narrow column before the rows marking the current one.
+    QHeaderView* indicator = grid->verticalHeader();
+    indicator->setFixedWidth(14);
+    indicator->setDefaultSectionSize(20);
+    indicator->setSectionResizeMode(QHeaderView::Fixed);
+    indicator->setDefaultAlignment(Qt::AlignCenter);
+    connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, m_resultModel,
+            [this](const QModelIndex& current) { m_resultModel->setCurrentRow(current.row()); });
+    connect(titles, &QHeaderView::sectionClicked, this, &TfrmThongKe::DBGrid1TitleClick);
+    // The grid's double-click, also on its empty part (the hand-over then
+    // reports that there is nothing to show).
+    grid->viewport()->installEventFilter(this);
+}
+
 bool TfrmThongKe::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == DBGrid1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    if (watched == ui->DBGrid1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         // The press before it has already made the row under the pointer current.
         DBGrid1DblClick();
         return true;
@@ -365,7 +215,7 @@ bool TfrmThongKe::eventFilter(QObject* watched, QEvent* event) {
 // ---------------------------------------------------------------- creation, destruction
 
 void TfrmThongKe::FormCreate() {
-    dtpNgayThongKe->setDate(QDate::currentDate());
+    ui->dtpNgayThongKe->setDate(QDate::currentDate());
     m_store.ConnectDatabase();
     QCoreApplication::processEvents();
     RunStartupUpdate();
@@ -386,11 +236,9 @@ void TfrmThongKe::FormCreate() {
 void TfrmThongKe::FormDestroy() {
     m_destroying = true;
     SaveThongKeSettings();
-    // Workers read the day table owned by m_store: stop them before anything
-    // they use goes away.
-    StopStatisticThreads();
-    if (FUpdateTimer)
-        FUpdateTimer->stop();
+    // Workers read the day table owned by m_store: stop them, and the progress
+    // timer, before anything they use goes away.
+    m_runControl->shutDown();
     if (FKQXSUpdater) {
         try {
             FKQXSUpdater->CancelUpdate();
@@ -481,266 +329,169 @@ void TfrmThongKe::SaveThongKeSettings() {
 
 ThongKeSettings TfrmThongKe::currentInputs() const {
     ThongKeSettings inputs;
-    inputs.SoNgayThongKe = edtSoNgayThongKe->text();
-    inputs.SoLoTren1Bo = edtSoLoTren1Bo->text();
-    inputs.SoNhayXacDinhTrung = edtSoNhayXacDinhTrung->text();
-    inputs.KieuThongKe = ItemIndex(cbbKieuThongKe);
-    inputs.SapXep = ItemIndex(cbbSapXep);
-    inputs.SoKetQuaHienThi = edtSoKetQuaHienThi->text();
-    inputs.SoConLoCanLoc = edtSoConLoCanLoc->text();
+    inputs.SoNgayThongKe = ui->edtSoNgayThongKe->text();
+    inputs.SoLoTren1Bo = ui->edtSoLoTren1Bo->text();
+    inputs.SoNhayXacDinhTrung = ui->edtSoNhayXacDinhTrung->text();
+    inputs.KieuThongKe = ItemIndex(ui->cbbKieuThongKe);
+    inputs.SapXep = ItemIndex(ui->cbbSapXep);
+    inputs.SoKetQuaHienThi = ui->edtSoKetQuaHienThi->text();
+    inputs.SoConLoCanLoc = ui->edtSoConLoCanLoc->text();
     inputs.NgayThongKe = FormatNgayText(chosenDay());
-    inputs.LoCanLoc = edtLoCanLoc->toPlainText();
-    inputs.SoNhayTrung = SoNhayTrungFromCaption(lblSoNhayTrung->text());
+    inputs.LoCanLoc = ui->edtLoCanLoc->toPlainText();
+    inputs.SoNhayTrung = SoNhayTrungFromCaption(ui->lblSoNhayTrung->text());
     return inputs;
 }
 
 void TfrmThongKe::applyInputs(const ThongKeSettings& inputs) {
-    edtSoNgayThongKe->setText(inputs.SoNgayThongKe);
-    edtSoLoTren1Bo->setText(inputs.SoLoTren1Bo); // refreshes lblProgressDetail
-    edtSoNhayXacDinhTrung->setText(inputs.SoNhayXacDinhTrung);
-    cbbKieuThongKe->setCurrentIndex(inputs.KieuThongKe); // out of range: no selection
-    cbbSapXep->setCurrentIndex(inputs.SapXep);
-    edtSoKetQuaHienThi->setText(inputs.SoKetQuaHienThi);
-    edtSoConLoCanLoc->setText(inputs.SoConLoCanLoc);
+    ui->edtSoNgayThongKe->setText(inputs.SoNgayThongKe);
+    ui->edtSoLoTren1Bo->setText(inputs.SoLoTren1Bo); // refreshes lblProgressDetail
+    ui->edtSoNhayXacDinhTrung->setText(inputs.SoNhayXacDinhTrung);
+    ui->cbbKieuThongKe->setCurrentIndex(inputs.KieuThongKe); // out of range: no selection
+    ui->cbbSapXep->setCurrentIndex(inputs.SapXep);
+    ui->edtSoKetQuaHienThi->setText(inputs.SoKetQuaHienThi);
+    ui->edtSoConLoCanLoc->setText(inputs.SoConLoCanLoc);
     if (const DayNumber day = inputs.NgayThongKeDay(); day > 0)
-        dtpNgayThongKe->setDate(DateFromDayNumber(day));
-    edtLoCanLoc->setPlainText(inputs.LoCanLoc);
-    lblSoNhayTrung->setText(SoNhayTrungCaption(inputs.SoNhayTrung));
+        ui->dtpNgayThongKe->setDate(DateFromDayNumber(day));
+    ui->edtLoCanLoc->setPlainText(inputs.LoCanLoc);
+    ui->lblSoNhayTrung->setText(SoNhayTrungCaption(inputs.SoNhayTrung));
 }
 
 void TfrmThongKe::UpdateDataSummary() {
     m_summaryPanel->setText(m_store.DataSummaryText(m_locale));
     // An empty results file says how to fill it.
     if (m_store.FKQXSData().empty()) {
-        auto* hint = new QLabel(DrawStore::EmptyDataHint(), StatusBar1);
+        auto* hint = new QLabel(DrawStore::EmptyDataHint(), ui->StatusBar1);
         hint->setObjectName(QStringLiteral("StatusBar1Hint"));
-        StatusBar1->addWidget(hint, 4);
+        ui->StatusBar1->addWidget(hint, 4);
     }
 }
 
 void TfrmThongKe::UpdateTotalCombinationsLabel() {
-    lblProgressDetail->setText(TotalCombinationsText(edtSoLoTren1Bo->text(), m_locale));
+    ui->lblProgressDetail->setText(TotalCombinationsText(ui->edtSoLoTren1Bo->text(), m_locale));
 }
 
 void TfrmThongKe::edtSoLoTren1BoChange() {
     // During a run the label belongs to the progress display.
-    if (!FIsProcessing)
+    if (!isProcessing())
         UpdateTotalCombinationsLabel();
 }
 
 DayNumber TfrmThongKe::chosenDay() const {
-    return DayNumberFromDate(dtpNgayThongKe->date());
-}
-
-int TfrmThongKe::elapsedSeconds() const {
-    return FStartTime.isValid() ? static_cast<int>(FStartTime.elapsed() / 1000) : 0;
+    return DayNumberFromDate(ui->dtpNgayThongKe->date());
 }
 
 // ---------------------------------------------------------------- run control
 
 void TfrmThongKe::btnThongKeClick() {
-    if (FIsProcessing)
-        StopRun();
+    if (isProcessing())
+        m_runControl->stop(); // the rows found so far are shown before it returns
     else
         StartRun();
 }
 
-bool TfrmThongKe::ValidateInputs(QString& message) {
-    struct NumberCheck {
-        QLineEdit* edit;
-        QString emptyMessage;
-    };
-    auto fail = [&message](QWidget* control, const QString& text) {
-        message = text;
-        control->setFocus();
-        return false;
-    };
-    // Empty, then not a number, per field in order; range checks right after.
-    auto check = [&](QLineEdit* edit, const QString& emptyMessage,
-                     std::optional<int>& value) -> bool {
-        if (TrimControl(edit->text()).isEmpty())
-            return fail(edit, emptyMessage);
-        value = ParseInt32Exact(edit->text());
-        if (!value)
-            return fail(edit, kCheckInputs);
-        return true;
-    };
-    std::optional<int> value;
-    if (!check(edtSoLoTren1Bo, QStringLiteral("Vui lòng nhập số lô trên 1 bộ!"), value))
-        return false;
-    if (*value < 1 || *value > 10)
-        return fail(edtSoLoTren1Bo, QStringLiteral("Số lô trên 1 bộ phải từ 1 đến 10!"));
-    if (!check(edtSoNgayThongKe, QStringLiteral("Vui lòng nhập số ngày thống kê!"), value))
-        return false;
-    if (*value <= 0)
-        return fail(edtSoNgayThongKe, QStringLiteral("Số ngày thống kê phải lớn hơn 0!"));
-    if (!check(edtSoNhayXacDinhTrung, QStringLiteral("Vui lòng nhập số nháy xác định trúng!"),
-               value))
-        return false;
-    if (!check(edtSoKetQuaHienThi, QStringLiteral("Vui lòng nhập số kết quả hiển thị!"), value))
-        return false;
-    if (!check(edtSoConLoCanLoc, QStringLiteral("Vui lòng nhập số con lô cần lọc!"), value))
-        return false;
-    if (ItemIndex(cbbKieuThongKe) < 0)
-        return fail(cbbKieuThongKe, QStringLiteral("Vui lòng chọn kiểu thống kê!"));
-    if (ItemIndex(cbbSapXep) < 0)
-        return fail(cbbSapXep, QStringLiteral("Vui lòng chọn kiểu sắp xếp!"));
-    return true;
+RunInputs TfrmThongKe::readRunInputs() const {
+    RunInputs inputs;
+    inputs.SoLoTren1Bo = ui->edtSoLoTren1Bo->text();
+    inputs.SoNgayThongKe = ui->edtSoNgayThongKe->text();
+    inputs.SoNhayXacDinhTrung = ui->edtSoNhayXacDinhTrung->text();
+    inputs.SoKetQuaHienThi = ui->edtSoKetQuaHienThi->text();
+    inputs.SoConLoCanLoc = ui->edtSoConLoCanLoc->text();
+    inputs.KieuThongKe = ItemIndex(ui->cbbKieuThongKe);
+    inputs.SapXep = ItemIndex(ui->cbbSapXep);
+    inputs.NgayThongKe = chosenDay();
+    inputs.workers = m_options.workers;
+    inputs.walk = m_options.fullWalk ? SetWalk::Full : SetWalk::Auto;
+    const QString decimalPoint = m_locale.decimalPoint();
+    inputs.decimalSeparator = decimalPoint.isEmpty() ? QChar(u'.') : decimalPoint.front();
+    return inputs;
+}
+
+std::optional<RunRequest> TfrmThongKe::ValidateInputs(QString& message) {
+    const RunInputCheck check = CheckRunInputs(readRunInputs());
+    if (check.request)
+        return check.request;
+    message = check.message;
+    if (QWidget* faulty = controlOf(check.faulty))
+        faulty->setFocus();
+    return std::nullopt;
+}
+
+QWidget* TfrmThongKe::controlOf(RunInput input) const {
+    switch (input) {
+    case RunInput::None:
+        return nullptr;
+    case RunInput::SoLoTren1Bo:
+        return ui->edtSoLoTren1Bo;
+    case RunInput::SoNgayThongKe:
+        return ui->edtSoNgayThongKe;
+    case RunInput::SoNhayXacDinhTrung:
+        return ui->edtSoNhayXacDinhTrung;
+    case RunInput::SoKetQuaHienThi:
+        return ui->edtSoKetQuaHienThi;
+    case RunInput::SoConLoCanLoc:
+        return ui->edtSoConLoCanLoc;
+    case RunInput::KieuThongKe:
+        return ui->cbbKieuThongKe;
+    case RunInput::SapXep:
+        return ui->cbbSapXep;
+    }
+    return nullptr;
 }
 
 void TfrmThongKe::StartRun() {
     QString message;
-    if (!ValidateInputs(message)) {
+    const std::optional<RunRequest> request = ValidateInputs(message);
+    if (!request) {
         m_messages.showMessage(message);
         return;
     }
-    const std::optional<int> k = ParseInt32Exact(edtSoLoTren1Bo->text());
-    const std::optional<int> dayCount = ParseInt32Exact(edtSoNgayThongKe->text());
-    const std::optional<int> threshold = ParseInt32Exact(edtSoNhayXacDinhTrung->text());
-    const DayNumber day = chosenDay();
-    if (!k || !dayCount || !threshold || day == 0) {
-        m_messages.showMessage(kCheckInputs);
-        return;
-    }
-
     // The grid keeps the previous rows until this run's rows are shown.
     FResultData = std::make_shared<std::vector<ResultRow>>();
-    SetProcessingState(true);
-    FStopped = false;
-    FStartTime.start();
-    FCurrentProgress = 0;
-    FTotalCombinations = CalculateCombinations(100, *k);
-    ProgressBar->setValue(0);
-
-    // A click handled while this start processes events either stops the start
-    // (the window is idle again) or even begins another start; in both cases
-    // this one must not go on to start workers behind the window's back.
-    const quint64 token = ++m_startToken;
-    auto overtaken = [this, token] { return !FIsProcessing || token != m_startToken; };
-    try {
-        QCoreApplication::processEvents();
-        if (overtaken())
-            return;
-        if (!m_store.PrepareValidData(day, *dayCount)) {
-            SetProcessingState(false);
-            return;
-        }
-        if (!FUpdateTimer) {
-            FUpdateTimer = new QTimer(this);
-            FUpdateTimer->setInterval(500);
-            connect(FUpdateTimer, &QTimer::timeout, this, &TfrmThongKe::UpdateTimerTimer);
-        }
-        FUpdateTimer->start();
-        StartStatisticThreads(*k, *threshold);
-    } catch (const std::exception& e) {
-        // Workers already started by a failed start are stopped and released,
-        // so an idle window never has workers behind it.
-        m_activeRunId = 0;
-        m_run.reset();
-        m_messages.showMessage(QStringLiteral("Lỗi khởi tạo: ") + ErrorMessage(e));
-        SetProcessingState(false);
-        if (FUpdateTimer)
-            FUpdateTimer->stop();
-    }
+    ui->ProgressBar->setValue(0);
+    m_runControl->start(
+        request->settings,
+        [this, day = request->day, dayCount = request->dayCount]() -> const DayTable* {
+            if (!m_store.PrepareValidData(day, dayCount))
+                return nullptr; // too few days, already told
+            return &m_store.FLookupTable();
+        });
 }
 
-void TfrmThongKe::StartStatisticThreads(int k, int threshold) {
-    m_run.reset(); // the finished workers of an earlier run
-    RunSettings settings;
-    settings.k = k;
-    settings.threshold = threshold;
-    settings.sortSlot = GetSortColumn(ItemIndex(cbbKieuThongKe));
-    settings.sortDirection = GetSortDirection(ItemIndex(cbbSapXep));
-    settings.workers = m_options.workers;
-    settings.walk = m_options.fullWalk ? SetWalk::Full : SetWalk::Auto;
-    const QString decimalPoint = m_locale.decimalPoint();
-    settings.decimalSeparator = decimalPoint.isEmpty() ? QChar(u'.') : decimalPoint.front();
-
-    const quint64 runId = ++m_runCounter;
-    m_run = std::make_unique<StatisticRun>(m_store.FLookupTable(), settings);
-    m_activeRunId = runId;
-    // Runs on a worker thread: hand the end over to the window's thread. The
-    // window joins every worker before it is destroyed, and Qt drops events
-    // still queued for a destroyed object, so `this` is valid here.
-    m_run->start([this, runId] {
-        QMetaObject::invokeMethod(
-            this, [this, runId] { ThreadFinished(runId); }, Qt::QueuedConnection);
-    });
-}
-
-void TfrmThongKe::ThreadFinished(quint64 runId) {
-    // The end of a run that was stopped, replaced or already shown.
-    if (runId == 0 || runId != m_activeRunId)
-        return;
-    m_activeRunId = 0;
-    FinishRun();
-}
-
-void TfrmThongKe::FinishRun() {
-    if (FUpdateTimer)
-        FUpdateTimer->stop();
-    if (!FStopped) {
-        FCurrentProgress = FTotalCombinations;
-        lblProgressDetail->setText(
-            ProgressDetailText(FTotalCombinations, FTotalCombinations, m_locale));
-        ProgressBar->setValue(100);
+// The workers' last end report: the rows found are collected and shown.
+void TfrmThongKe::FinishRun(bool stopped) {
+    if (!stopped) {
+        const int64_t total = m_runControl->total();
+        ui->lblProgressDetail->setText(ProgressDetailText(total, total, m_locale));
+        ui->ProgressBar->setValue(100);
     }
     CollectThreadResults();
-    m_run.reset();
-    SetProcessingState(false);
-}
-
-void TfrmThongKe::StopRun() {
-    FStopped = true;
-    if (FUpdateTimer)
-        FUpdateTimer->stop();
-    StopStatisticThreads();
-    SetProcessingState(false);
-}
-
-void TfrmThongKe::StopStatisticThreads() {
-    if (!m_run)
-        return;
-    m_run->requestStop();
-    m_run->wait();
-    if (m_activeRunId != 0 && !m_destroying) {
-        // The rows gathered up to the stop are shown as after a full run; the
-        // queued end of this run is then ignored.
-        m_activeRunId = 0;
-        FinishRun();
-    }
-    m_activeRunId = 0;
-    m_run.reset();
 }
 
 void TfrmThongKe::CollectThreadResults() {
-    const int count = ReadInteger(edtSoKetQuaHienThi->text()).value_or(500);
-    const int slot = GetSortColumn(ItemIndex(cbbKieuThongKe));
-    const int direction = GetSortDirection(ItemIndex(cbbSapXep));
-    *FResultData = m_run ? m_run->collect(slot, direction, count) : std::vector<ResultRow>{};
-    lblThoiGianChay->setText(FormatElapsedTime(elapsedSeconds()));
+    const int count = ReadInteger(ui->edtSoKetQuaHienThi->text()).value_or(500);
+    const int slot = GetSortColumn(ItemIndex(ui->cbbKieuThongKe));
+    const int direction = GetSortDirection(ItemIndex(ui->cbbSapXep));
+    *FResultData = m_runControl->collect(slot, direction, count);
+    ui->lblThoiGianChay->setText(FormatElapsedTime(m_runControl->elapsedSeconds()));
     if (FResultData->empty()) {
-        edtLoCanLoc->setPlainText(EmptyResultMessage());
+        ui->edtLoCanLoc->setPlainText(EmptyResultMessage());
         return;
     }
     DisplayResults(FResultData);
 }
 
 void TfrmThongKe::SetProcessingState(bool busy) {
-    FIsProcessing = busy;
-    QFont font = btnThongKe->font();
+    QFont font = ui->btnThongKe->font();
     font.setBold(busy);
-    btnThongKe->setFont(font);
-    btnThongKe->setText(busy ? kBusyCaption : kIdleCaption);
-    btnCopyBoLo->setEnabled(!busy);
+    ui->btnThongKe->setFont(font);
+    ui->btnThongKe->setText(busy ? kBusyCaption : kIdleCaption);
+    ui->btnCopyBoLo->setEnabled(!busy);
 }
 
-void TfrmThongKe::UpdateTimerTimer() {
-    if (m_run)
-        FCurrentProgress = m_run->progress();
-    ProgressBar->setValue(ProgressPercent(FCurrentProgress, FTotalCombinations));
-    lblThoiGianChay->setText(FormatElapsedTime(elapsedSeconds()));
-    lblProgressDetail->setText(ProgressDetailText(FCurrentProgress, FTotalCombinations, m_locale));
+void TfrmThongKe::UpdateTimerTimer(int64_t progress, int64_t total, int elapsedSeconds) {
+    ui->ProgressBar->setValue(ProgressPercent(progress, total));
+    ui->lblThoiGianChay->setText(FormatElapsedTime(elapsedSeconds));
+    ui->lblProgressDetail->setText(ProgressDetailText(progress, total, m_locale));
 }
 
 // ---------------------------------------------------------------- result table
@@ -748,12 +499,12 @@ void TfrmThongKe::UpdateTimerTimer() {
 void TfrmThongKe::DisplayResults(const std::shared_ptr<std::vector<ResultRow>>& rows) {
     if (!rows || rows->empty())
         return;
-    const int count = ReadInteger(edtSoKetQuaHienThi->text()).value_or(500);
+    const int count = ReadInteger(ui->edtSoKetQuaHienThi->text()).value_or(500);
     try {
         m_resultModel->setRows(rows, count);
         if (m_resultModel->rowCount() > 0) {
-            DBGrid1->setCurrentIndex(m_resultModel->index(0, 0));
-            DBGrid1->setFocus();
+            ui->DBGrid1->setCurrentIndex(m_resultModel->index(0, 0));
+            ui->DBGrid1->setFocus();
         }
         FilterLoFromResults();
         CalculateHits();
@@ -792,10 +543,10 @@ void TfrmThongKe::btnXoaKQTKClick() {
 void TfrmThongKe::FilterLoFromResults() {
     const int rowCount = m_resultModel->rowCount();
     if (!m_resultModel->hasTable() || rowCount == 0) {
-        edtLoCanLoc->setPlainText(QStringLiteral("Không có dữ liệu để lọc con lô"));
+        ui->edtLoCanLoc->setPlainText(QStringLiteral("Không có dữ liệu để lọc con lô"));
         return;
     }
-    const int count = ReadInteger(edtSoConLoCanLoc->text()).value_or(10);
+    const int count = ReadInteger(ui->edtSoConLoCanLoc->text()).value_or(10);
     if (count <= 0)
         return;
     QStringList setTexts;
@@ -804,14 +555,14 @@ void TfrmThongKe::FilterLoFromResults() {
         setTexts.append(m_resultModel->rowAt(row)->BoLo);
     const QStringList lo = FilterLo(setTexts, count);
     if (!lo.isEmpty())
-        edtLoCanLoc->setPlainText(lo.join(QStringLiteral(", ")));
-    DBGrid1->setCurrentIndex(m_resultModel->index(0, 0));
+        ui->edtLoCanLoc->setPlainText(lo.join(QStringLiteral(", ")));
+    ui->DBGrid1->setCurrentIndex(m_resultModel->index(0, 0));
 }
 
 void TfrmThongKe::CalculateHits() {
     const HitCheckResult result =
-        CheckHits(edtLoCanLoc->toPlainText(), chosenDay(), m_store.FKQXSData());
-    lblSoNhayTrung->setText(HitCaption(result));
+        CheckHits(ui->edtLoCanLoc->toPlainText(), chosenDay(), m_store.FKQXSData());
+    ui->lblSoNhayTrung->setText(HitCaption(result));
 }
 
 void TfrmThongKe::btnLocLoClick() {
@@ -824,7 +575,7 @@ void TfrmThongKe::btnTinhTrungClick() {
 }
 
 void TfrmThongKe::btnSortLoClick() {
-    const LoSortResult result = SortLo(edtLoCanLoc->toPlainText());
+    const LoSortResult result = SortLo(ui->edtLoCanLoc->toPlainText());
     switch (result.outcome) {
     case LoSortResult::EmptyMemo:
         m_messages.showMessage(QStringLiteral("Không có dữ liệu để sắp xếp!"));
@@ -833,13 +584,13 @@ void TfrmThongKe::btnSortLoClick() {
         m_messages.showMessage(QStringLiteral("Không tìm thấy số hợp lệ để sắp xếp!"));
         break;
     case LoSortResult::Sorted:
-        edtLoCanLoc->setPlainText(result.text);
+        ui->edtLoCanLoc->setPlainText(result.text);
         break;
     }
 }
 
 void TfrmThongKe::btnCopyBoLoClick() {
-    const QString text = TrimControl(edtLoCanLoc->toPlainText());
+    const QString text = TrimControl(ui->edtLoCanLoc->toPlainText());
     if (text.isEmpty()) {
         m_messages.showMessage(QStringLiteral("Không có dữ liệu để copy!"));
         return;
@@ -881,7 +632,7 @@ void TfrmThongKe::btnXemKQXSClick() {
 void TfrmThongKe::DBGrid1DblClick() {
     const ResultRow* row = nullptr;
     if (m_resultModel->hasTable() && m_resultModel->rowCount() > 0) {
-        const QModelIndex current = DBGrid1->currentIndex();
+        const QModelIndex current = ui->DBGrid1->currentIndex();
         row = m_resultModel->rowAt(current.isValid() ? current.row() : 0);
     }
     if (!row) {
@@ -902,8 +653,8 @@ void TfrmThongKe::DBGrid1DblClick() {
     int dayCount = 0;
     int threshold = 0;
     try {
-        dayCount = readInteger(edtSoNgayThongKe);
-        threshold = readInteger(edtSoNhayXacDinhTrung);
+        dayCount = readInteger(ui->edtSoNgayThongKe);
+        threshold = readInteger(ui->edtSoNhayXacDinhTrung);
     } catch (const std::exception& e) {
         m_messages.showMessage(QStringLiteral("Lỗi đọc dữ liệu: ") + ErrorMessage(e));
         return;

@@ -3,11 +3,11 @@
 #include "DrawStore.h"
 #include "MessageSink.h"
 #include "ResultRow.h"
+#include "RunRequest.h"
 #include "TfrmKQXS.h"
 #include "TfrmTanSuat.h"
 #include "ThongKeSettings.h"
 
-#include <QElapsedTimer>
 #include <QLocale>
 #include <QPointer>
 #include <QWidget>
@@ -15,22 +15,15 @@
 #include <memory>
 #include <vector>
 
-class QComboBox;
 class QEventLoop;
-class QDateEdit;
-class QGroupBox;
 class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QProgressBar;
-class QPushButton;
-class QStatusBar;
-class QTableView;
-class QTimer;
 class ResultTableModel;
-class StatisticRun;
+class RunController;
 class TKQXSAutoUpdater;
 class ThreadPoolRoom;
+namespace Ui {
+class TfrmThongKe;
+}
 
 // Where the main window finds its files and how it runs; the program uses the
 // defaults, tests point it at files they made.
@@ -46,12 +39,12 @@ struct ThongKeOptions {
 // The main window: inputs of a statistics run, start/stop with its progress
 // display, the result grid and the tools on the working list of lô.
 //
-// A thin adapter: the days and day tables are DrawStore's, the run and its
-// collection the engine's (StatisticRun). The engine's workers never touch
-// this window; it reads their progress on its 500 ms timer and learns of the
-// end of a run from one queued call. Controls carry the names the rest of the
-// program and UI automation know them by (objectName) and their label text as
-// accessible name.
+// A thin adapter: the fixed layout is the form TfrmThongKe.ui; the days and
+// day tables are DrawStore's; a run's life (start, progress, stop, end) is the
+// RunController's and its rows the engine's; the checks of the inputs and the
+// rules of the tools are plain functions (RunRequest, SetTools, TitleSort).
+// Controls carry the names the rest of the program and UI automation know
+// them by (objectName) and their label text as accessible name.
 class TfrmThongKe : public QWidget {
     Q_OBJECT
 public:
@@ -67,8 +60,8 @@ public:
     TfrmKQXS* frmKQXS() const { return m_frmKQXS; }
     TfrmTanSuat* frmTanSuat() const { return m_frmTanSuat; }
 
-    bool isProcessing() const { return FIsProcessing; }
-    bool hasWorkers() const { return m_run != nullptr; }
+    bool isProcessing() const;
+    bool hasWorkers() const;
     const DrawStore& drawStore() const { return m_store; }
     const std::vector<ResultRow>& resultData() const { return *FResultData; }
     int currentSortColumn() const { return FCurrentSortColumn; }
@@ -91,15 +84,12 @@ public:
     void btnXemKQXSClick();
     void edtSoLoTren1BoChange();
 
-    // The input check of a run: false with the first fault's message, the
-    // faulty control then has the focus.
-    bool ValidateInputs(QString& message);
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void buildLayout();
+    void setUpForm();
+    void setUpGrid();
     void FormCreate();
     void FormDestroy();
     void RunStartupUpdate();
@@ -108,15 +98,16 @@ private:
     void SaveThongKeSettings();
     QString settingsFilePath() const;
 
+    RunInputs readRunInputs() const;
+    // The input check of a run: the request, or nothing with the first fault's
+    // message; the faulty control then has the focus.
+    std::optional<RunRequest> ValidateInputs(QString& message);
+    QWidget* controlOf(RunInput input) const;
     void StartRun();
-    void StopRun();
-    void StartStatisticThreads(int k, int threshold);
-    void StopStatisticThreads();
-    void ThreadFinished(quint64 runId);
-    void FinishRun();
+    void FinishRun(bool stopped);
     void CollectThreadResults();
     void SetProcessingState(bool busy);
-    void UpdateTimerTimer();
+    void UpdateTimerTimer(int64_t progress, int64_t total, int elapsedSeconds);
     void UpdateTotalCombinationsLabel();
     void UpdateDataSummary();
 
@@ -126,55 +117,14 @@ private:
     void CalculateHits();
 
     DayNumber chosenDay() const;
-    int elapsedSeconds() const;
 
     MessageSink& m_messages;
     ThongKeOptions m_options;
     QLocale m_locale;
 
-    // Inputs, run control and tools.
-    QWidget* pnlTop = nullptr;
-    QWidget* pnlGrid = nullptr;
-    QWidget* pnlBottom = nullptr;
-    QGroupBox* gbxThoiGian = nullptr;
-    QGroupBox* gbxThietLap = nullptr;
-    QGroupBox* gbxHienThi = nullptr;
-    QGroupBox* gbxProgress = nullptr;
-    QGroupBox* gbxLo = nullptr;
-    QLabel* lblNgayThongKe = nullptr;
-    QDateEdit* dtpNgayThongKe = nullptr;
-    QLabel* lblSoNgayThongKe = nullptr;
-    QLineEdit* edtSoNgayThongKe = nullptr;
-    QLabel* lblSoLoTren1Bo = nullptr;
-    QLineEdit* edtSoLoTren1Bo = nullptr;
-    QLabel* lblGhiChu1 = nullptr;
-    QLabel* lblSoNhayXacDinhTrung = nullptr;
-    QLineEdit* edtSoNhayXacDinhTrung = nullptr;
-    QLabel* lblKieuThongKe = nullptr;
-    QComboBox* cbbKieuThongKe = nullptr;
-    QLabel* lblSapXep = nullptr;
-    QComboBox* cbbSapXep = nullptr;
-    QLabel* lblSoKetQuaHienThi = nullptr;
-    QLineEdit* edtSoKetQuaHienThi = nullptr;
-    QLabel* lblSoConLoCanLoc = nullptr;
-    QLineEdit* edtSoConLoCanLoc = nullptr;
-    QPushButton* btnThongKe = nullptr;
-    QPushButton* btnLocLo = nullptr;
-    QPushButton* btnTinhTrung = nullptr;
-    QPushButton* btnSortLo = nullptr;
-    QPushButton* btnCopyBoLo = nullptr;
-    QLabel* lblThoiGian = nullptr;
-    QLabel* lblThoiGianChay = nullptr;
-    QProgressBar* ProgressBar = nullptr;
-    QLabel* lblProgressDetail = nullptr;
-    QPlainTextEdit* edtLoCanLoc = nullptr;
-    QLabel* lblSoNhayTrung = nullptr;
-    QPushButton* btnXoaKQTK = nullptr;
-    QPushButton* btnXemKQXS = nullptr;
-    QTableView* DBGrid1 = nullptr;
+    std::unique_ptr<Ui::TfrmThongKe> ui; // the controls of the form
     ResultTableModel* m_resultModel = nullptr;
-    QStatusBar* StatusBar1 = nullptr;
-    QLabel* m_summaryPanel = nullptr;
+    QLabel* m_summaryPanel = nullptr; // StatusBar1's summary panel
 
     // Declared before the coordinator: it goes after it.
     std::unique_ptr<ThreadPoolRoom> m_poolRoom;
@@ -191,16 +141,9 @@ private:
     // new list, so the grid keeps showing the previous one until a display.
     std::shared_ptr<std::vector<ResultRow>> FResultData;
 
-    std::unique_ptr<StatisticRun> m_run; // FStatThreads
-    quint64 m_runCounter = 0;
-    quint64 m_activeRunId = 0; // run whose finish is still to be shown; 0: none
-    quint64 m_startToken = 0;  // changes when a start is overtaken by a click
-    QElapsedTimer FStartTime;
-    int64_t FTotalCombinations = 0;
-    int64_t FCurrentProgress = 0;
-    QTimer* FUpdateTimer = nullptr;
-    bool FIsProcessing = false;
-    bool FStopped = false;
+    // The current run's life (FStatThreads, the progress timer); declared after
+    // the store, so its workers are gone before the day table they read.
+    std::unique_ptr<RunController> m_runControl;
     bool FUpdateCompleted = false;
     bool m_destroying = false;
     int FCurrentSortColumn = -1;

@@ -21,7 +21,6 @@ public:
     void LoadFromMemory(const std::vector<TKQXSRecord>& data);
 
     QTableView* DBGrid1() const { return m_grid; }
-    const TKQXSTableModel* FMemTable() const { return m_memTable; }
 
 public slots:
     void reject() override;

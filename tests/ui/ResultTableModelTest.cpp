@@ -1,0 +1,67 @@
+// The result grid's model, checked by Qt's model tester as it is re-pointed,
+// cut, cleared and re-titled.
+#include "ResultTableModel.h"
+#include "ModelCheck.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+std::shared_ptr<std::vector<ResultRow>> Rows(int count) {
+    auto rows = std::make_shared<std::vector<ResultRow>>();
+    for (int i = 0; i < count; ++i) {
+        ResultRow row;
+        row.STT = i + 1;
+        row.BoLo = QStringLiteral("%1,%2").arg(i % 100, 2, 10, QLatin1Char('0')).arg(98);
+        row.Win = i;
+        row.Miss = 30 - i;
+        row.TyLeWin = QStringLiteral("%1,00%").arg(i);
+        row.TongSoNhay = 1000000000000LL + i;
+        row.TyLeVeDeu = QStringLiteral("1,25");
+        row.ChomGan = i % 3;
+        rows->push_back(row);
+    }
+    return rows;
+}
+} // namespace
+
+TEST(ResultTableModel, PassesTheModelTesterThroughEveryChange) {
+    ResultTableModel model;
+    ModelCheck check(&model);
+    EXPECT_FALSE(model.hasTable());
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.columnCount(), 12);
+
+    auto rows = Rows(30);
+    model.setRows(rows, 500); // more asked than there are: all
+    EXPECT_EQ(model.rowCount(), 30);
+    EXPECT_EQ(model.index(0, 5).data().toLongLong(), 1000000000000LL);
+    EXPECT_EQ(model.index(2, 1).data().toString(), QStringLiteral("02,98"));
+    EXPECT_EQ(model.index(29, 0).data().toInt(), 30);
+    model.setCurrentRow(3);
+    EXPECT_EQ(model.headerData(3, Qt::Vertical, Qt::DisplayRole).toString(), QStringLiteral("▸"));
+    model.updateSortIndicators(2, -1);
+    EXPECT_EQ(model.title(2), QStringLiteral("Win↓"));
+    model.updateSortIndicators(9, +1);
+    EXPECT_EQ(model.title(2), QStringLiteral("Win"));
+    EXPECT_EQ(model.title(9), QStringLiteral("Max Gan↑"));
+
+    model.setRows(rows, 10); // cut
+    EXPECT_EQ(model.rowCount(), 10);
+    EXPECT_EQ(model.rowAt(10), nullptr);
+    model.setRows(rows, 0);
+    EXPECT_TRUE(model.hasTable());
+    EXPECT_EQ(model.rowCount(), 0);
+    model.setRows(Rows(3), -5);
+    EXPECT_EQ(model.rowCount(), 0);
+    model.setRows(Rows(3), 3);
+    model.setCurrentRow(7); // beyond the rows: nothing marked
+    EXPECT_EQ(model.headerData(2, Qt::Vertical, Qt::DisplayRole).toString(), QString());
+    model.clear();
+    EXPECT_FALSE(model.hasTable());
+    EXPECT_EQ(model.rowCount(), 0);
+    // Without a table the titles keep their arrows as they were.
+    model.updateSortIndicators(3, -1);
+    EXPECT_EQ(model.title(9), QStringLiteral("Max Gan↑"));
+
+    EXPECT_EQ(check.faults(), QStringList());
+}

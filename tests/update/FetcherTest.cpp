@@ -1,5 +1,6 @@
 #include "LogCapture.h"
 #include "TKQXSFetcher.h"
+#include "TKQXSParser.h"
 #include "TestHttpServer.h"
 #include "TestPages.h"
 
@@ -252,4 +253,90 @@ TEST(FetcherTest, ConcurrentCallsDownloadOneAtATime) {
     EXPECT_EQ(second.result(), QString::fromUtf8(PageFor(other)));
     EXPECT_EQ(rig.server.requests().size(), 2);
     EXPECT_EQ(rig.server.maxInFlight(), 1);
+}
+
+// Every answer that is not whole, or too big, or too slow fails its attempt:
+// the page is never handed on, however much of it arrived.
+TEST(FetcherTest, OnlyWholeAnswersAreAccepted) {
+    using Break = Response::Break;
+    const QByteArray page = PageFor(kDay);
+    // Just after the first digit of the last prize: a page that looks whole.
+    const int lastPrizeFirstDigit =
+        static_cast<int>(page.lastIndexOf(PrizesOf(kDay)[kPrizeCount - 1].toUtf8())) + 1;
+    QByteArray bomb = page + QByteArray(64 * 1024 * 1024, ' ');
+    bomb = TestHttpServer::gzip(bomb);
+    struct Case {
+        const char* name;
+        std::function<void(Response&)> make;
+        const char* error; // start of the last error
+    };
+    const Case cases[] = {
+        {"cut mid-body",
+         [&](Response& r) {
+             r.breakAs = Break::CutShort;
+             r.cutAt = static_cast<int>(page.size() / 2);
+         },
+         ""},
+        {"cut after the last prize's first digit",
+         [&](Response& r) {
+             r.breakAs = Break::CutShort;
+             r.cutAt = lastPrizeFirstDigit;
+         },
+         ""},
+        {"reset",
+         [&](Response& r) {
+             r.breakAs = Break::Reset;
+             r.cutAt = lastPrizeFirstDigit;
+         },
+         ""},
+        {"chunked stop",
+         [&](Response& r) {
+             r.breakAs = Break::ChunkedStop;
+             r.cutAt = lastPrizeFirstDigit;
+         },
+         ""},
+        {"gzip bomb",
+         [&](Response& r) {
+             r.body = bomb;
+             r.rawContentEncoding = "gzip";
+         },
+         // Qt's own check against compression bombs may end it first.
+         ""},
+        {"broken gzip",
+         [&](Response& r) {
+             r.body = QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff", 10) + page;
+             r.rawContentEncoding = "gzip";
+         },
+         ""},
+        {"endless body", [&](Response& r) { r.breakAs = Break::Endless; },
+         "Response too large: more than 5242880 bytes"},
+        {"trickling body",
+         [&](Response& r) {
+             r.breakAs = Break::Trickle;
+             r.trickleMs = 20;
+         },
+         "Request timed out after 300 ms"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FetcherRig rig(
+            [&](const TestHttpServer::Request&) {
+                Response r = Ok(page);
+                c.make(r);
+                return r;
+            },
+            1);
+        rig.fetcher.setTimeoutMs(300);
+        // What the coordinator checks: Qt does not always report a chunked
+        // answer that stops once the rest has arrived.
+        rig.fetcher.setPageCheck(&TKQXSParser::CutShortProblem);
+        const QString failure = FailureOf(rig.fetcher);
+        const QString prefix = QStringLiteral("All 3 sources failed. Last error: Download failed "
+                                              "after 1 attempts. Last error: ");
+        EXPECT_TRUE(failure.startsWith(prefix + QLatin1String(c.error))) << failure.toStdString();
+        EXPECT_GT(failure.size(), prefix.size()) << "the error names what went wrong";
+        EXPECT_FALSE(LogCapture::contains(
+            QStringLiteral("[TKQXSFetcher] Successfully fetched from source 1")));
+        EXPECT_EQ(rig.server.requests().size(), 3);
+    }
 }

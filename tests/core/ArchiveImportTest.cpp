@@ -292,3 +292,11 @@ TEST(ImportTool, HelpAndEncodingMessages) {
     EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains("is not UTF-8 text"));
     EXPECT_TRUE(load(file.path()).empty());
 }
+
+TEST(InfoTool, HelpPrintsTheUsage) {
+    QProcess help;
+    help.start(QStringLiteral(KQXS_INFO_TOOL), {"--help"});
+    help.waitForFinished(60000);
+    EXPECT_EQ(help.exitCode(), 0);
+    EXPECT_EQ(help.readAllStandardOutput(), "usage: kqxs-info [--db PATH]\n");
+}

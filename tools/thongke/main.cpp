@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLocale>
 #include <QStringList>
 #include <algorithm>
@@ -29,6 +30,9 @@ namespace {
 
 constexpr int kExitUsage = 2;
 constexpr int kExitTooFewDays = 3;
+constexpr int kExitNoDatabase = 4;
+// More threads than this only cost memory and start-up time.
+constexpr int kMaxWorkers = 64;
 
 const char kUsage[] =
     "Usage: kqxs-thongke [--db PATH] [--date YYYY-MM-DD] [--days N] [--k K] [--threshold T]\n"
@@ -43,7 +47,8 @@ const char kUsage[] =
     "0)\n"
     "  --order      0 Giảm dần, 1 Tăng dần (default 0)\n"
     "  --results    rows to show (default 500)\n"
-    "  --workers    worker threads (default: logical processors, at most 8)\n"
+    "  --workers    worker threads (default: logical processors, at most 8; never more "
+    "than 64)\n"
     "  --format     table or csv (default table)\n"
     "  --full-walk  visit every set instead of skipping what bounds rule out (same rows)\n";
 
@@ -157,6 +162,7 @@ Options ParseOptions(const QStringList& args) {
         throw UsageError{QStringLiteral("Vui lòng chọn kiểu sắp xếp!")};
     if (o.workers < 0)
         throw UsageError{QStringLiteral("Số luồng không được âm!")};
+    o.workers = std::min(o.workers, kMaxWorkers);
     return o;
 }
 
@@ -258,9 +264,17 @@ int main(int argc, char** argv) {
     // From here on Ctrl+C stops the run (or keeps it from starting) and the rows
     // gathered so far are printed.
     std::signal(SIGINT, OnInterrupt);
+    // A missing results file is not a shortage of days: it has a status of its
+    // own, and the message names the path that was tried.
+    if (!QFileInfo(options.db).isFile()) {
+        PrintErr(QStringLiteral("Không tìm thấy file %1\n").arg(options.db));
+        return kExitNoDatabase;
+    }
     StderrMessageSink messages;
     DrawStore store(messages, options.db);
     store.ConnectDatabase();
+    if (!store.isConnected())
+        return kExitNoDatabase;
     store.LoadKQXSData();
     if (!store.PrepareValidData(options.date, options.days))
         return kExitTooFewDays;

@@ -337,6 +337,58 @@ TEST(FetcherTest, OnlyWholeAnswersAreAccepted) {
         EXPECT_GT(failure.size(), prefix.size()) << "the error names what went wrong";
         EXPECT_FALSE(LogCapture::contains(
             QStringLiteral("[TKQXSFetcher] Successfully fetched from source 1")));
-        EXPECT_EQ(rig.server.requests().size(), 3);
+        // Qt itself may send a request again when a connection closes early.
+        EXPECT_GE(rig.server.requests().size(), 3);
+    }
+}
+
+TEST(FetcherTest, FollowsRedirectsButNotFromHttpsToHttp) {
+    const QByteArray page = PageFor(kDay);
+    FetcherRig rig(
+        [&](const TestHttpServer::Request& request) {
+            if (SourceOfPath(request.path) == 1) {
+                Response r{302, "Found", "moved"};
+                r.location = "/xsmb/2024-03-05.html";
+                return r;
+            }
+            return Ok(page);
+        },
+        1);
+    EXPECT_EQ(rig.fetcher.FetchKQXSHTML(kDay), QString::fromUtf8(page));
+    EXPECT_EQ(rig.sourcesAsked(), (QList<int>{1, 3}));
+    EXPECT_TRUE(
+        LogCapture::contains(QStringLiteral("[TKQXSFetcher] Successfully fetched from source 1")));
+    // The test server speaks plain http, so the refusal itself is checked on
+    // the rule the fetcher applies to every redirect.
+    EXPECT_TRUE(TKQXSFetcher::IsDowngrade(QUrl("https://a.example/x"), QUrl("http://a.example/x")));
+    EXPECT_TRUE(TKQXSFetcher::IsDowngrade(QUrl("HTTPS://a.example/x"), QUrl("ftp://a.example/x")));
+    EXPECT_FALSE(
+        TKQXSFetcher::IsDowngrade(QUrl("https://a.example/x"), QUrl("https://b.example/")));
+    EXPECT_FALSE(TKQXSFetcher::IsDowngrade(QUrl("http://a.example/x"), QUrl("http://b.example/")));
+    EXPECT_FALSE(TKQXSFetcher::IsDowngrade(QUrl("http://a.example/x"), QUrl("https://b.example/")));
+}
+
+TEST(FetcherTest, OnlyHttpAndHttpsSourcesAreUsable) {
+    TKQXSFetcher fetcher;
+    struct Case {
+        const char* base;
+        bool usable;
+    };
+    for (const Case c : {Case{"https://a.example", true}, Case{"http://127.0.0.1:8080/", true},
+                         Case{"HTTP://A.EXAMPLE", true}, Case{"ftp://a.example", false},
+                         Case{"file:///etc/passwd", false}, Case{"a.example", false},
+                         Case{"", false}, Case{"https://", false}}) {
+        EXPECT_EQ(fetcher.setSourceBase(0, QString::fromLatin1(c.base)), c.usable) << c.base;
+        EXPECT_EQ(fetcher.SourceUsable(0), c.usable) << c.base;
+    }
+    // None usable: the fetch fails at once, as a machine without network does.
+    for (int i = 0; i < TKQXSFetcher::kSourceCount; ++i)
+        fetcher.setSourceBase(i, QStringLiteral("gopher://a.example"));
+    try {
+        fetcher.FetchKQXSHTML(kDay);
+        FAIL() << "the fetch did not fail";
+    } catch (const TFetchError& e) {
+        EXPECT_EQ(e.message(), "No usable results source");
+        EXPECT_TRUE(e.noSourceAnswered());
     }
 }

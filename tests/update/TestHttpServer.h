@@ -41,12 +41,12 @@ public:
         QByteArray contentType = "text/html; charset=utf-8";
         // Sent as the Content-Encoding with the body as it is (already encoded,
         // or broken on purpose); overrides `encoding`.
-        QByteArray rawContentEncoding;
+        QByteArray rawContentEncoding = {};
         Break breakAs = Break::None;
         int cutAt = 0;
         int trickleMs = 0;
         // A redirect: sent as the Location header.
-        QByteArray location;
+        QByteArray location = {};
     };
     // Runs on the server's thread, one request at a time.
     using Handler = std::function<Response(const Request&)>;

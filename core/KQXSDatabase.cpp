@@ -310,6 +310,13 @@ void KQXSDatabase::beginTransaction() {
         throw KqxsError(db.lastError().text());
 }
 
+void KQXSDatabase::beginWriteTransaction() {
+    ensureOpen();
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        fail(query);
+}
+
 void KQXSDatabase::commit() {
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     if (!db.commit())

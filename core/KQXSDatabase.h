@@ -70,6 +70,10 @@ public:
     void upsertAll(const std::vector<TKQXSRecord>& records);
 
     void beginTransaction();
+    // Takes the write lock at once (waiting the busy time-out for it), so that
+    // a file another program holds locked fails the batch once instead of
+    // making every statement of it wait.
+    void beginWriteTransaction();
     void commit();
     void rollback();
 

@@ -79,7 +79,7 @@ void TKQXSDao::WriteBatch(std::unique_ptr<KQXSDatabase>& connection, const Batch
             connection = std::make_unique<KQXSDatabase>(
                 m_databasePath, KQXSDatabase::OpenMode::ExistingFile, m_options.busyTimeoutMs);
         int count = 0;
-        connection->beginTransaction();
+        connection->beginWriteTransaction();
         for (const QString& day : batch.noDrawDays) {
             try {
                 connection->markNoDraw(day);

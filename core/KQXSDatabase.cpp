@@ -201,13 +201,13 @@ QVariant KQXSDatabase::lastStoredDay(const QString& notAfter) {
 }
 
 QStringList KQXSDatabase::daysBetween(const QString& table, const QString& fromDate,
-                                      const QString& toDate) {
+                                      const QString& toDate, const QString& condition) {
     ensureOpen();
     QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
     query.setForwardOnly(true);
     if (!query.prepare(
-            QStringLiteral("SELECT Ngay FROM %1 WHERE Ngay BETWEEN :FromDate AND :ToDate")
-                .arg(table)))
+            QStringLiteral("SELECT Ngay FROM %1 WHERE Ngay BETWEEN :FromDate AND :ToDate%2")
+                .arg(table, condition)))
         fail(query);
     query.bindValue(QStringLiteral(":FromDate"), fromDate);
     query.bindValue(QStringLiteral(":ToDate"), toDate);
@@ -221,6 +221,13 @@ QStringList KQXSDatabase::daysBetween(const QString& table, const QString& fromD
 
 QStringList KQXSDatabase::storedDaysBetween(const QString& fromDate, const QString& toDate) {
     return daysBetween(QStringLiteral("KQXS"), fromDate, toDate);
+}
+
+QStringList KQXSDatabase::completeDaysBetween(const QString& fromDate, const QString& toDate) {
+    QString everyPrize;
+    for (const char* prize : kPrizeNames)
+        everyPrize += QStringLiteral(" AND COALESCE(%1, '') <> ''").arg(QLatin1String(prize));
+    return daysBetween(QStringLiteral("KQXS"), fromDate, toDate, everyPrize);
 }
 
 bool KQXSDatabase::hasTable(const QString& name) {

@@ -53,6 +53,9 @@ public:
     QVariant lastStoredDay(const QString& notAfter = {});
     // Stored Ngay texts between the two day texts, both included.
     QStringList storedDaysBetween(const QString& fromDate, const QString& toDate);
+    // The same, leaving out days with an empty prize: rows an earlier version
+    // stored from an incomplete page, which the statistics do not use either.
+    QStringList completeDaysBetween(const QString& fromDate, const QString& toDate);
 
     // Days known to have no draw (every results source answered "not found")
     // between the two day texts, both included. They live in a table of their
@@ -83,7 +86,8 @@ private:
 
     bool hasTable(const QString& name);
     // Ngay texts of a table between two day texts, both included.
-    QStringList daysBetween(const QString& table, const QString& fromDate, const QString& toDate);
+    QStringList daysBetween(const QString& table, const QString& fromDate, const QString& toDate,
+                            const QString& condition = {});
 
     QString m_path;
     OpenMode m_mode;

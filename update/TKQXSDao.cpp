@@ -182,7 +182,9 @@ std::optional<std::vector<DayNumber>> TKQXSDao::FindMissingDates(DayNumber AFrom
                                 m_options.busyTimeoutMs);
         const QString from = FormatNgayText(AFromDate);
         const QString to = FormatNgayText(AToDate);
-        for (const QString& day : connection.storedDaysBetween(from, to))
+        // A row with an empty prize is no stored draw: fetched again, it is
+        // replaced by the whole day.
+        for (const QString& day : connection.completeDaysBetween(from, to))
             if (!day.isEmpty())
                 existing.insert(day);
         LogMessage(QStringLiteral("Found %1 existing dates in range").arg(existing.size()));

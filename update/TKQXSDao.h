@@ -47,8 +47,9 @@ public:
     bool QueueRecord(const TKQXSRecord& ARecord);
     // Queues the mark of a day without a draw; written with the next batch.
     void QueueNoDraw(DayNumber day);
-    // Days from AFromDate to AToDate, both included, without a row and not
-    // known to have no draw; ascending. Empty when the query fails.
+    // Days from AFromDate to AToDate, both included, without a row whose 27
+    // prizes are all filled and not known to have no draw; ascending. Empty
+    // when the query fails.
     std::vector<DayNumber> GetMissingDates(DayNumber AFromDate, DayNumber AToDate);
     // The same, but nothing when the query fails: for callers that must not
     // take a failed query for "nothing missing".

@@ -1,3 +1,4 @@
+#include "KQXSDatabase.h"
 #include "LogCapture.h"
 #include "TKQXSAutoUpdater.h"
 #include "TKQXSFetcher.h"
@@ -699,4 +700,31 @@ TEST_F(CoordinatorTest, ASkippedSourceIsNeverAskedAndKeptAsWritten) {
     updater.reset();
     EXPECT_EQ(QSettings(configPath, QSettings::IniFormat).value("Sources/Source1").toString(),
               "file:///etc/passwd");
+}
+
+// A day an earlier version stored from an incomplete page (empty prizes) is
+// no stored draw: the update fetches it again and replaces it.
+TEST_F(CoordinatorTest, AStoredDayWithEmptyPrizesIsFetchedAgain) {
+    StoreDays(dbPath, DaysUpTo(kToday - 1));
+    {
+        TKQXSRecord incomplete = RecordFor(kToday - 5);
+        for (int p = 20; p < kPrizeCount; ++p)
+            incomplete.Prizes[p].clear();
+        KQXSDatabase(dbPath).upsertAll({incomplete});
+    }
+    StartServer();
+    WriteConfig();
+    CreateUpdater();
+    updater->UpdateMissingDates();
+    ASSERT_TRUE(WaitForCompletion());
+    EXPECT_EQ(DaysAsked(), QList<DayNumber>{kToday - 5});
+    std::vector<TKQXSRecord> stored;
+    KQXSDatabase(dbPath).loadAll(stored);
+    const auto day = std::find_if(stored.begin(), stored.end(),
+                                  [](const TKQXSRecord& r) { return r.NgayDate == kToday - 5; });
+    ASSERT_NE(day, stored.end());
+    EXPECT_EQ(day->Prizes, PrizesOf(kToday - 5));
+    EXPECT_EQ(std::count_if(stored.begin(), stored.end(),
+                            [](const TKQXSRecord& r) { return r.NgayDate == kToday - 5; }),
+              1);
 }

@@ -3,6 +3,8 @@
 #include "KqxsError.h"
 
 #include <QFile>
+#include <QHash>
+#include <QRegularExpression>
 #include <QStringList>
 #include <zlib.h>
 
@@ -74,56 +76,139 @@ QByteArray gunzip(const QByteArray& packed, const QString& path) {
     throw KqxsError(QStringLiteral("cannot read %1: damaged gzip data").arg(path));
 }
 
+// The offset of the first byte that is not part of valid UTF-8, or -1.
+qsizetype firstInvalidUtf8(const QByteArray& bytes) {
+    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
+    const qsizetype size = bytes.size();
+    qsizetype i = 0;
+    while (i < size) {
+        const uchar lead = data[i];
+        int follow = 0;
+        uint code = 0;
+        uint lowest = 0;
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        } else if ((lead & 0xE0) == 0xC0) {
+            follow = 1, code = lead & 0x1F, lowest = 0x80;
+        } else if ((lead & 0xF0) == 0xE0) {
+            follow = 2, code = lead & 0x0F, lowest = 0x800;
+        } else if ((lead & 0xF8) == 0xF0) {
+            follow = 3, code = lead & 0x07, lowest = 0x10000;
+        } else {
+            return i;
+        }
+        for (int k = 1; k <= follow; ++k) {
+            if (i + k >= size || (data[i + k] & 0xC0) != 0x80)
+                return i;
+            code = (code << 6) | (data[i + k] & 0x3F);
+        }
+        if (code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return i;
+        i += follow + 1;
+    }
+    return -1;
+}
+
 } // namespace
 
-ArchiveReader::Result ArchiveReader::readFile(const QString& path) {
+DayNumber ArchiveReader::firstArchiveDay() {
+    return DayNumberFromDate(QDate(2005, 1, 1));
+}
+
+ArchiveReader::Result ArchiveReader::readFile(const QString& path, DayNumber today) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw KqxsError(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
     QByteArray bytes = file.readAll();
     if (isGzip(bytes))
         bytes = gunzip(bytes, path);
-    return readText(QString::fromUtf8(bytes));
+    return readBytes(bytes, path, today);
 }
 
-ArchiveReader::Result ArchiveReader::readText(const QString& text) {
+ArchiveReader::Result ArchiveReader::readBytes(const QByteArray& bytes, const QString& name,
+                                               DayNumber today) {
+    const auto notUtf8 = [&](const QString& why) {
+        return KqxsError(QStringLiteral("%1 is not UTF-8 text (%2); save it as UTF-8 and try again")
+                             .arg(name, why));
+    };
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        throw notUtf8(QStringLiteral("it starts with a UTF-16 byte-order mark"));
+    // UTF-16 text of this archive's characters is NUL in every other byte; a
+    // stray NUL in UTF-8 text is left to the line checks, which show it.
+    const QByteArray head = bytes.left(1000);
+    if (head.size() >= 8 && head.count('\0') * 4 >= head.size())
+        throw notUtf8(QStringLiteral("every other byte is NUL, as in UTF-16 text"));
+    if (const qsizetype bad = firstInvalidUtf8(bytes); bad >= 0)
+        throw notUtf8(QStringLiteral("byte %1 is not part of a UTF-8 character").arg(bad));
+    QString text = QString::fromUtf8(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return readText(text, today);
+}
+
+ArchiveReader::Result ArchiveReader::readText(const QString& text, DayNumber today) {
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
     Result result;
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (int i = 1; i < lines.size(); ++i) { // line 0 is the header
-        QString line = lines[i];
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
+    const QStringList lines = text.split(lineEnd);
+    const DayNumber first = firstArchiveDay();
+    QHash<DayNumber, int> lineOfDay;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString& line = lines[i];
         if (line.trimmed().isEmpty())
             continue;
         const int lineNo = i + 1;
+        const auto refuse = [&](const QString& reason) {
+            result.errors.push_back({lineNo, reason});
+        };
         const QStringList cells = line.split(QLatin1Char(','));
+        const QString date = cells[0].trimmed();
+        // Only a first line that cannot be a day is a header: a day there is
+        // read like any other, and a malformed one is reported.
+        if (i == 0 && !(date.size() > 0 && date[0].isDigit()))
+            continue;
         if (cells.size() != kPrizeCount + 1) {
-            result.errors.push_back({lineNo, QStringLiteral("expected %1 columns, found %2")
-                                                 .arg(kPrizeCount + 1)
-                                                 .arg(cells.size())});
+            refuse(QStringLiteral("expected %1 columns, found %2")
+                       .arg(kPrizeCount + 1)
+                       .arg(cells.size()));
             continue;
         }
         TKQXSRecord r;
-        const QString date = cells[0].trimmed();
         r.NgayDate = parseArchiveDate(date);
         if (r.NgayDate == 0) {
-            result.errors.push_back({lineNo, QStringLiteral("bad date \"%1\"").arg(date)});
+            refuse(QStringLiteral("bad date \"%1\"").arg(EscapedText(date)));
             continue;
         }
+        if (r.NgayDate > today) {
+            refuse(QStringLiteral("date %1 is after today").arg(date));
+            continue;
+        }
+        if (r.NgayDate < first) {
+            refuse(QStringLiteral("date %1 is before %2, the first day an archive may hold")
+                       .arg(date, FormatNgayText(first)));
+            continue;
+        }
+        if (const auto seen = lineOfDay.constFind(r.NgayDate); seen != lineOfDay.cend()) {
+            refuse(QStringLiteral("date %1 given twice, on lines %2 and %3")
+                       .arg(date)
+                       .arg(*seen)
+                       .arg(lineNo));
+            continue;
+        }
+        lineOfDay.insert(r.NgayDate, lineNo);
         r.Ngay = FormatNgayText(r.NgayDate);
         r.Thu = GetThuLabel(r.NgayDate);
         bool ok = true;
         for (int p = 0; p < kPrizeCount && ok; ++p) {
             const QString prize = cells[p + 1].trimmed();
             if (!allAsciiDigits(prize)) {
-                result.errors.push_back({lineNo, QStringLiteral("prize %1 \"%2\" is not a number")
-                                                     .arg(QLatin1String(kPrizeNames[p]), prize)});
+                refuse(QStringLiteral("prize %1 \"%2\" is not a number")
+                           .arg(QLatin1String(kPrizeNames[p]), EscapedText(prize)));
                 ok = false;
             } else if (prize.size() > kPrizeDigits[p]) {
-                result.errors.push_back(
-                    {lineNo, QStringLiteral("prize %1 \"%2\" has more than %3 digits")
-                                 .arg(QLatin1String(kPrizeNames[p]), prize)
-                                 .arg(kPrizeDigits[p])});
+                refuse(QStringLiteral("prize %1 \"%2\" has more than %3 digits")
+                           .arg(QLatin1String(kPrizeNames[p]), prize)
+                           .arg(kPrizeDigits[p]));
                 ok = false;
             } else {
                 r.Prizes[p] = prize.rightJustified(kPrizeDigits[p], QLatin1Char('0'));

@@ -4,8 +4,10 @@
 #include "KqxsError.h"
 
 #include <QFile>
+#include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <atomic>
 #include <sqlite3.h>
@@ -35,8 +37,9 @@ QVariant asText(const QString& s) {
 
 } // namespace
 
-KQXSDatabase::KQXSDatabase(QString path, OpenMode mode)
-    : m_path(std::move(path)), m_mode(mode), m_connectionName(nextConnectionName()) {}
+KQXSDatabase::KQXSDatabase(QString path, OpenMode mode, int busyTimeoutMs)
+    : m_path(std::move(path)), m_mode(mode), m_busyTimeoutMs(busyTimeoutMs),
+      m_connectionName(nextConnectionName()) {}
 
 KQXSDatabase::~KQXSDatabase() {
     m_upsert.reset();
@@ -67,7 +70,7 @@ void KQXSDatabase::open() {
                           ? QSqlDatabase::database(m_connectionName, false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     db.setDatabaseName(m_path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(m_busyTimeoutMs));
     if (!db.open())
         throw KqxsError(db.lastError().text());
     if (!existed) {
@@ -176,23 +179,34 @@ void KQXSDatabase::loadAll(std::vector<TKQXSRecord>& out) {
         query.fail();
 }
 
-QVariant KQXSDatabase::lastStoredDay() {
+QVariant KQXSDatabase::lastStoredDay(const QString& notAfter) {
     ensureOpen();
     QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
-    if (!query.exec(QStringLiteral("SELECT MAX(Ngay) as LastDate FROM KQXS")))
-        fail(query);
+    if (notAfter.isEmpty()) {
+        if (!query.exec(QStringLiteral("SELECT MAX(Ngay) as LastDate FROM KQXS")))
+            fail(query);
+    } else {
+        if (!query.prepare(
+                QStringLiteral("SELECT MAX(Ngay) as LastDate FROM KQXS WHERE Ngay <= :ToDate")))
+            fail(query);
+        query.bindValue(QStringLiteral(":ToDate"), notAfter);
+        if (!query.exec())
+            fail(query);
+    }
     if (!query.next())
         return {};
     const QVariant v = query.value(QStringLiteral("LastDate"));
     return v.isNull() ? QVariant() : QVariant(v.toString());
 }
 
-QStringList KQXSDatabase::storedDaysBetween(const QString& fromDate, const QString& toDate) {
+QStringList KQXSDatabase::daysBetween(const QString& table, const QString& fromDate,
+                                      const QString& toDate, const QString& condition) {
     ensureOpen();
     QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
     query.setForwardOnly(true);
     if (!query.prepare(
-            QStringLiteral("SELECT Ngay FROM KQXS WHERE Ngay BETWEEN :FromDate AND :ToDate")))
+            QStringLiteral("SELECT Ngay FROM %1 WHERE Ngay BETWEEN :FromDate AND :ToDate%2")
+                .arg(table, condition)))
         fail(query);
     query.bindValue(QStringLiteral(":FromDate"), fromDate);
     query.bindValue(QStringLiteral(":ToDate"), toDate);
@@ -202,6 +216,65 @@ QStringList KQXSDatabase::storedDaysBetween(const QString& fromDate, const QStri
     while (query.next())
         days.append(textOf(query.value(0)));
     return days;
+}
+
+QStringList KQXSDatabase::storedDaysBetween(const QString& fromDate, const QString& toDate) {
+    return daysBetween(QStringLiteral("KQXS"), fromDate, toDate);
+}
+
+QStringList KQXSDatabase::completeDaysBetween(const QString& fromDate, const QString& toDate) {
+    QString everyPrize;
+    for (const char* prize : kPrizeNames)
+        everyPrize += QStringLiteral(" AND COALESCE(%1, '') <> ''").arg(QLatin1String(prize));
+    return daysBetween(QStringLiteral("KQXS"), fromDate, toDate, everyPrize);
+}
+
+bool KQXSDatabase::hasTable(const QString& name) {
+    ensureOpen();
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    if (!query.prepare(
+            QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = :Name")))
+        fail(query);
+    query.bindValue(QStringLiteral(":Name"), name);
+    if (!query.exec())
+        fail(query);
+    return query.next();
+}
+
+QStringList KQXSDatabase::noDrawDaysBetween(const QString& fromDate, const QString& toDate) {
+    if (!hasTable(QStringLiteral("KQXSNoDraw")))
+        return {};
+    return daysBetween(QStringLiteral("KQXSNoDraw"), fromDate, toDate);
+}
+
+void KQXSDatabase::markNoDraw(const QString& ngay) {
+    ensureOpen();
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    // A table of its own, so that the KQXS table keeps its layout and every
+    // program that reads it sees nothing new.
+    if (!query.exec(QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS KQXSNoDraw (Ngay TEXT PRIMARY KEY NOT NULL)")))
+        fail(query);
+    if (!query.prepare(QStringLiteral("INSERT OR IGNORE INTO KQXSNoDraw (Ngay) VALUES (:Ngay)")))
+        fail(query);
+    query.bindValue(QStringLiteral(":Ngay"), ngay);
+    if (!query.exec())
+        fail(query);
+}
+
+QStringList KQXSDatabase::quickCheck() {
+    ensureOpen();
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    if (!query.exec(QStringLiteral("PRAGMA quick_check")))
+        fail(query);
+    QStringList findings;
+    while (query.next())
+        findings.append(textOf(query.value(0)));
+    if (findings == QStringList{QStringLiteral("ok")})
+        return {};
+    if (findings.isEmpty())
+        findings.append(QStringLiteral("quick_check gave no answer"));
+    return findings;
 }
 
 void KQXSDatabase::upsert(const TKQXSRecord& record) {
@@ -241,6 +314,13 @@ void KQXSDatabase::beginTransaction() {
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     if (!db.transaction())
         throw KqxsError(db.lastError().text());
+}
+
+void KQXSDatabase::beginWriteTransaction() {
+    ensureOpen();
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        fail(query);
 }
 
 void KQXSDatabase::commit() {

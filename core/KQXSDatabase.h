@@ -2,13 +2,13 @@
 
 #include "KQXSRecord.h"
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <memory>
 #include <vector>
+
+class QSqlQuery;
 
 // One connection to the results file and every statement the program runs on it.
 //
@@ -26,7 +26,10 @@ public:
         CreateIfMissing // tools and tests that make a fresh file with the KQXS table
     };
 
-    explicit KQXSDatabase(QString path, OpenMode mode = OpenMode::ExistingFile);
+    static constexpr int kDefaultBusyTimeoutMs = 10000;
+
+    explicit KQXSDatabase(QString path, OpenMode mode = OpenMode::ExistingFile,
+                          int busyTimeoutMs = kDefaultBusyTimeoutMs);
     ~KQXSDatabase();
     KQXSDatabase(const KQXSDatabase&) = delete;
     KQXSDatabase& operator=(const KQXSDatabase&) = delete;
@@ -45,9 +48,24 @@ public:
     // rows read before a failure stay in out.
     void loadAll(std::vector<TKQXSRecord>& out);
     // "SELECT MAX(Ngay) as LastDate FROM KQXS": a null QVariant for an empty table.
-    QVariant lastStoredDay();
+    // With a day text, only the days up to it count: a day stored after today
+    // must not hide the days missing before it.
+    QVariant lastStoredDay(const QString& notAfter = {});
     // Stored Ngay texts between the two day texts, both included.
     QStringList storedDaysBetween(const QString& fromDate, const QString& toDate);
+    // The same, leaving out days with an empty prize: rows an earlier version
+    // stored from an incomplete page, which the statistics do not use either.
+    QStringList completeDaysBetween(const QString& fromDate, const QString& toDate);
+
+    // Days known to have no draw (every results source answered "not found")
+    // between the two day texts, both included. They live in a table of their
+    // own, KQXSNoDraw, beside KQXS, made at the first mark; none without it.
+    QStringList noDrawDaysBetween(const QString& fromDate, const QString& toDate);
+    void markNoDraw(const QString& ngay);
+
+    // SQLite's quick_check: an empty list when the file is sound, else its
+    // findings.
+    QStringList quickCheck();
 
     // The upsert of one day, prepared once per connection and bound by name.
     void upsert(const TKQXSRecord& record);
@@ -55,6 +73,10 @@ public:
     void upsertAll(const std::vector<TKQXSRecord>& records);
 
     void beginTransaction();
+    // Takes the write lock at once (waiting the busy time-out for it), so that
+    // a file another program holds locked fails the batch once instead of
+    // making every statement of it wait.
+    void beginWriteTransaction();
     void commit();
     void rollback();
 
@@ -62,8 +84,14 @@ private:
     void ensureOpen();
     [[noreturn]] void fail(const QSqlQuery& query) const;
 
+    bool hasTable(const QString& name);
+    // Ngay texts of a table between two day texts, both included.
+    QStringList daysBetween(const QString& table, const QString& fromDate, const QString& toDate,
+                            const QString& condition = {});
+
     QString m_path;
     OpenMode m_mode;
+    int m_busyTimeoutMs;
     QString m_connectionName;
     std::unique_ptr<QSqlQuery> m_upsert;
 };

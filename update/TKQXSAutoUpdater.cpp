@@ -8,7 +8,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QList>
-#include <QSettings>
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
@@ -17,6 +16,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -87,7 +87,25 @@ struct UpdateCore : std::enable_shared_from_this<UpdateCore> {
     void RunPendingDeliveries();
     void DoProgress(DayNumber date, int processed, int total, const QString& message);
     void DoComplete(bool success, int count, const QString& message);
-    TUpdateResult ProcessSingleDate(DayNumber date, bool& unreachable);
+
+    // What one day of an update gave, kept until every page of the update can
+    // be compared with the others.
+    struct DayOutcome {
+        DayNumber date = 0;
+        std::optional<TKQXSRecord> record; // a page that passed the full check
+        bool noDraw = false;               // every source answered "not found"
+        QString refusal;                   // why CommitOutcomes refused the page
+    };
+    TUpdateResult ProcessSingleDate(DayNumber date, bool& unreachable, DayOutcome& outcome);
+    // Queues the days of one update whose pages passed, refusing each page
+    // whose 27 prizes equal another day's (stored, or fetched in the same
+    // update: a source that answers every date with one page), and the marks
+    // of days without a draw.
+    void CommitOutcomes(std::vector<DayOutcome>& outcomes);
+    // After the writer's flush: which days of the range are still not stored.
+    void RecordDaysNotStored(DayNumber from, DayNumber to);
+    // Every day of the range reported as not stored, until the task knows better.
+    void SetAllNotStored(DayNumber from, DayNumber to);
 
     const QString logFile;
     const UpdateClock clock;
@@ -109,6 +127,9 @@ struct UpdateCore : std::enable_shared_from_this<UpdateCore> {
     std::mutex deliveryLock; // guards pending and the flags of each delivery
     std::condition_variable deliveryDone;
     std::deque<std::shared_ptr<PendingDelivery>> pending;
+
+    std::mutex resultLock; // guards daysNotStored
+    std::vector<DayNumber> daysNotStored;
 
     std::mutex handlerLock;
     TKQXSAutoUpdater::TUpdateProgressEvent onProgress;
@@ -217,30 +238,109 @@ void UpdateCore::DoComplete(bool success, int count, const QString& message) {
     });
 }
 
-TUpdateResult UpdateCore::ProcessSingleDate(DayNumber date, bool& unreachable) {
+TUpdateResult UpdateCore::ProcessSingleDate(DayNumber date, bool& unreachable,
+                                            DayOutcome& outcome) {
     TUpdateResult result;
     result.Date = date;
+    outcome.date = date;
     Log(QStringLiteral("Processing date: ") + LogDateText(date));
+    auto failed = [&](const QString& message) {
+        result.Message = QStringLiteral("Error: ") + message;
+        Log(QStringLiteral("Error processing date %1: %2").arg(LogDateText(date), message));
+    };
     try {
         const QString page = fetcher.FetchKQXSHTML(date);
         if (page.isEmpty()) {
             result.Message = QStringLiteral("Failed to fetch HTML");
         } else {
-            const TKQXSRecord record = parser.ParseHTML(page, date);
-            if (dao.QueueRecord(record)) {
+            TKQXSRecord record = parser.ParseHTML(page, date);
+            const QString problem = TKQXSParser::FullCheckProblem(record);
+            if (problem.isEmpty()) {
+                outcome.record = std::move(record);
                 result.Success = true;
                 result.Message = QStringLiteral("Successfully processed");
             } else {
-                result.Message = QStringLiteral("Failed to queue record");
+                result.Message = QStringLiteral("Refused page: ") + problem;
+                Log(QStringLiteral("Refused page for %1: %2").arg(LogDateText(date), problem));
             }
         }
+    } catch (const TFetchError& e) {
+        unreachable = e.noSourceAnswered();
+        outcome.noDraw = e.everySourceNotFound();
+        failed(e.message());
     } catch (const std::exception& e) {
-        if (const auto* fetchError = dynamic_cast<const TFetchError*>(&e))
-            unreachable = fetchError->noSourceAnswered();
-        result.Message = QStringLiteral("Error: ") + ErrorMessage(e);
-        Log(QStringLiteral("Error processing date %1: %2").arg(LogDateText(date), ErrorMessage(e)));
+        failed(ErrorMessage(e));
     }
     return result;
+}
+
+void UpdateCore::CommitOutcomes(std::vector<DayOutcome>& outcomes) {
+    // A "not found" for a day that only just passed may mean "not published
+    // yet": such a day stays missing and is asked again until it is older.
+    const DayNumber today = DayNumberFromDate(clock().date());
+    std::vector<DayOutcome*> pages;
+    for (DayOutcome& outcome : outcomes) {
+        if (outcome.record) {
+            pages.push_back(&outcome);
+        } else if (outcome.noDraw && outcome.date <= today - TKQXSAutoUpdater::kNoDrawAfterDays) {
+            Log(QStringLiteral("No draw on %1: every source answered not found")
+                    .arg(LogDateText(outcome.date)));
+            dao.QueueNoDraw(outcome.date);
+        }
+    }
+    if (pages.empty())
+        return;
+    const std::optional<QHash<QString, QString>> stored = dao.StoredPrizeKeys();
+    QHash<QString, QList<DayNumber>> fetched;
+    for (const DayOutcome* page : pages)
+        fetched[TKQXSDao::PrizeKey(*page->record)].append(page->date);
+    for (DayOutcome* page : pages) {
+        const TKQXSRecord& record = *page->record;
+        const QString key = TKQXSDao::PrizeKey(record);
+        QString problem;
+        if (!stored) {
+            problem = QStringLiteral("the stored days could not be read to compare with");
+        } else if (const auto it = stored->constFind(key);
+                   it != stored->cend() && it.value() != record.Ngay) {
+            problem = QStringLiteral("its 27 prizes equal those of the stored day %1").arg(*it);
+        } else if (const QList<DayNumber>& same = fetched[key]; same.size() > 1) {
+            QStringList others;
+            for (DayNumber day : same)
+                if (day != page->date)
+                    others.append(FormatNgayText(day));
+            problem = QStringLiteral("its 27 prizes equal those of %1, fetched in the same update")
+                          .arg(others.join(QStringLiteral(", ")));
+        }
+        if (!problem.isEmpty()) {
+            Log(QStringLiteral("Refused page for %1: %2").arg(LogDateText(page->date), problem));
+            page->refusal = problem;
+            continue;
+        }
+        if (!dao.QueueRecord(record))
+            Log(QStringLiteral("Error processing date %1: Failed to queue record")
+                    .arg(LogDateText(page->date)));
+    }
+}
+
+void UpdateCore::SetAllNotStored(DayNumber from, DayNumber to) {
+    std::vector<DayNumber> days;
+    for (DayNumber d = from; d <= to; ++d)
+        days.push_back(d);
+    std::lock_guard<std::mutex> guard(resultLock);
+    daysNotStored = std::move(days);
+}
+
+void UpdateCore::RecordDaysNotStored(DayNumber from, DayNumber to) {
+    std::vector<DayNumber> notStored;
+    if (const auto missing = dao.FindMissingDates(from, to)) {
+        notStored = *missing;
+    } else {
+        // Unknown is not stored.
+        for (DayNumber d = from; d <= to; ++d)
+            notStored.push_back(d);
+    }
+    std::lock_guard<std::mutex> guard(resultLock);
+    daysNotStored = std::move(notStored);
 }
 
 namespace {
@@ -250,9 +350,17 @@ void RunSingleDate(UpdateCore& core, DayNumber date) {
         core.Log(QStringLiteral("Starting single date update for: ") + LogDateText(date));
         core.DoProgress(date, 0, 1, QStringLiteral("Starting update..."));
         bool unreachable = false;
-        const TUpdateResult result = core.ProcessSingleDate(date, unreachable);
+        core.SetAllNotStored(date, date);
+        std::vector<UpdateCore::DayOutcome> outcomes(1);
+        TUpdateResult result = core.ProcessSingleDate(date, unreachable, outcomes[0]);
+        core.CommitOutcomes(outcomes);
+        if (result.Success && !outcomes[0].refusal.isEmpty()) {
+            result.Success = false;
+            result.Message = QStringLiteral("Refused page: ") + outcomes[0].refusal;
+        }
         core.DoProgress(date, 1, 1, QStringLiteral("Flushing to database..."));
         core.dao.FlushQueue();
+        core.RecordDaysNotStored(date, date);
         if (result.Success)
             core.DoComplete(true, 1, QStringLiteral("Single date update completed successfully"));
         else
@@ -268,26 +376,38 @@ void RunDateRange(UpdateCore& core, DayNumber from, DayNumber to, int batchSize)
     try {
         core.Log(QStringLiteral("Starting date range update: %1 to %2")
                      .arg(LogDateText(from), LogDateText(to)));
-        const std::vector<DayNumber> missingDates = core.dao.GetMissingDates(from, to);
+        core.SetAllNotStored(from, to);
+        const std::optional<std::vector<DayNumber>> found = core.dao.FindMissingDates(from, to);
+        // A failed query finds nothing to do, but leaves the range reported as
+        // not stored.
+        const std::vector<DayNumber> missingDates = found.value_or(std::vector<DayNumber>{});
         const int totalCount = static_cast<int>(missingDates.size());
         if (totalCount == 0) {
+            if (found)
+                core.SetAllNotStored(0, -1);
             core.DoComplete(true, 0, QStringLiteral("No missing dates found in range"));
             return;
         }
         core.DoProgress(0, 0, totalCount,
                         QStringLiteral("Found %1 missing dates to process").arg(totalCount));
         bool unreachable = false;
+        // Pages are kept until the whole update is fetched, so that a page one
+        // source serves for every date is caught whichever date came first.
+        std::vector<UpdateCore::DayOutcome> outcomes(missingDates.size());
         int start = 0;
         while (start < totalCount && !core.cancelRequested) {
             const int n = std::min(batchSize, totalCount - start);
-            QList<DayNumber> dateBatch(missingDates.begin() + start,
-                                       missingDates.begin() + start + n);
+            QList<int> positions;
+            for (int p = start; p < start + n; ++p)
+                positions.append(p);
             std::atomic<int> unreachableDates{0};
-            QtConcurrent::blockingMap(dateBatch, [&](DayNumber& date) {
+            QtConcurrent::blockingMap(positions, [&](int& position) {
                 if (core.cancelRequested)
                     return;
+                const DayNumber date = missingDates[static_cast<size_t>(position)];
                 bool dateUnreachable = false;
-                core.ProcessSingleDate(date, dateUnreachable);
+                core.ProcessSingleDate(date, dateUnreachable,
+                                       outcomes[static_cast<size_t>(position)]);
                 if (dateUnreachable)
                     ++unreachableDates;
                 const int c = ++processedCount;
@@ -304,9 +424,11 @@ void RunDateRange(UpdateCore& core, DayNumber from, DayNumber to, int batchSize)
                 break;
             }
         }
+        core.CommitOutcomes(outcomes);
         const int processed = processedCount;
         core.DoProgress(0, processed, totalCount, QStringLiteral("Flushing to database..."));
         core.dao.FlushQueue();
+        core.RecordDaysNotStored(from, to);
         if (core.cancelRequested)
             core.DoComplete(false, processed,
                             QStringLiteral("Update cancelled. Processed %1/%2 dates")
@@ -354,6 +476,7 @@ TKQXSAutoUpdater::TKQXSAutoUpdater(const QString& databasePath, Environment envi
     m_core = std::make_shared<UpdateCore>(databasePath, environment, logFile);
     m_core->ownerThread = thread();
     m_core->fetcher.setAbortFlag(&m_core->abandoned);
+    m_core->fetcher.setPageCheck(&TKQXSParser::CutShortProblem);
     if (environment.retrySleep)
         m_core->fetcher.setSleep(environment.retrySleep);
     LoadSettings();
@@ -396,9 +519,6 @@ bool TKQXSAutoUpdater::LogToFile() const {
 }
 void TKQXSAutoUpdater::setLogToFile(bool value) {
     m_core->logToFile = value;
-}
-QString TKQXSAutoUpdater::LogFilePath() const {
-    return m_core->logFile;
 }
 TKQXSFetcher& TKQXSAutoUpdater::Fetcher() {
     return m_core->fetcher;
@@ -478,19 +598,36 @@ void TKQXSAutoUpdater::UpdateMissingDates() {
         return;
     }
     try {
-        const DayNumber last = m_core->dao.GetLastUpdateDate();
         const DayNumber end = GetUpdateEndDate();
+        // A day stored after the end (a wrong date in the file) must not hide
+        // the days missing before it.
+        const DayNumber last = m_core->dao.GetLastUpdateDate(end);
+        // Days that could not be stored last time (a refused page, a failed
+        // write, every source down) lie before the newest stored day: look
+        // back for them too. With nothing stored there is nothing to look back on.
+        DayNumber from = last + 1;
+        if (last != TKQXSDao::kDefaultStartDate)
+            from = std::max(from - kLookBackDays, TKQXSDao::kDefaultStartDate + 1);
         LogMessage(
-            QStringLiteral("Update range: %1 to %2").arg(LogDateText(last + 1), LogDateText(end)));
-        if (end <= last)
+            QStringLiteral("Update range: %1 to %2").arg(LogDateText(from), LogDateText(end)));
+        m_core->SetAllNotStored(0, -1);
+        const std::optional<std::vector<DayNumber>> missing =
+            end < from ? std::optional<std::vector<DayNumber>>(std::vector<DayNumber>{})
+                       : m_core->dao.FindMissingDates(from, end);
+        if (missing && missing->empty())
             m_core->DoComplete(true, 0, QStringLiteral("No missing dates found"));
         else
-            UpdateDateRange(last + 1, end);
+            UpdateDateRange(from, end);
     } catch (const std::exception& e) {
         const QString message = QStringLiteral("Missing dates update error: ") + ErrorMessage(e);
         LogMessage(message);
         m_core->DoComplete(false, 0, message);
     }
+}
+
+std::vector<DayNumber> TKQXSAutoUpdater::DaysNotStored() const {
+    std::lock_guard<std::mutex> guard(m_core->resultLock);
+    return m_core->daysNotStored;
 }
 
 void TKQXSAutoUpdater::CancelUpdate() {
@@ -530,50 +667,86 @@ void TKQXSAutoUpdater::StopAutoUpdate() {
 }
 
 namespace {
-const QString kSourceKeys[TKQXSFetcher::kSourceCount] = {QStringLiteral("Sources/Source1"),
-                                                         QStringLiteral("Sources/Source2"),
-                                                         QStringLiteral("Sources/Source3")};
+
+const QString kAutoUpdate = QStringLiteral("AutoUpdate");
+const QString kPerformance = QStringLiteral("Performance");
+const QString kLogging = QStringLiteral("Logging");
+const QString kHttp = QStringLiteral("HTTP");
+const QString kSources = QStringLiteral("Sources");
+
+QString SourceKey(int index) {
+    return QStringLiteral("Source%1").arg(index + 1);
+}
+
 } // namespace
+
+int TKQXSAutoUpdater::ReadBounded(const IniFile& ini, const QString& section, const QString& key,
+                                  int defaultValue, int lowest, int highest) const {
+    const int value = IniValue::ReadInt(ini, section, key, defaultValue);
+    if (value >= lowest && value <= highest)
+        return value;
+    // A time-out of 0 would wait for ever, a huge retry count would never stop:
+    // a value outside its range is never used.
+    LogMessage(QStringLiteral("Setting %1/%2=%3 is out of range (%4 to %5), using %6")
+                   .arg(section, key)
+                   .arg(value)
+                   .arg(lowest)
+                   .arg(highest)
+                   .arg(defaultValue));
+    return defaultValue;
+}
 
 void TKQXSAutoUpdater::LoadSettings() {
     if (!QFile::exists(m_configFile)) {
         LogMessage(QStringLiteral("Config file not found, using defaults"));
         return;
     }
+    IniFile ini;
+    try {
+        ini = IniFile::load(m_configFile);
+    } catch (const std::exception& e) {
+        LogMessage(QStringLiteral("Error loading settings: ") + ErrorMessage(e));
+        return;
+    }
     using namespace IniValue;
-    QSettings ini(m_configFile, QSettings::IniFormat);
     TKQXSFetcher& fetcher = m_core->fetcher;
-    m_autoUpdateEnabled = ReadBool(ini, QStringLiteral("AutoUpdate/Enabled"), false);
-    m_autoUpdateHour = ReadInt(ini, QStringLiteral("AutoUpdate/Hour"), 18);
-    m_autoUpdateMinute = ReadInt(ini, QStringLiteral("AutoUpdate/Minute"), 45);
-    m_maxParallelFetches = ReadInt(ini, QStringLiteral("Performance/MaxParallelFetches"), 4);
-    setLogToFile(ReadBool(ini, QStringLiteral("Logging/Enabled"), true));
-    fetcher.setTimeoutMs(ReadInt(ini, QStringLiteral("HTTP/TimeoutMs"), 30000));
-    fetcher.setRetryCount(ReadInt(ini, QStringLiteral("HTTP/RetryCount"), 3));
-    fetcher.setRetryDelayMs(ReadInt(ini, QStringLiteral("HTTP/RetryDelayMs"), 2000));
-    for (int i = 0; i < TKQXSFetcher::kSourceCount; ++i)
-        fetcher.setSourceBase(i, ReadText(ini, kSourceKeys[i], TKQXSFetcher::DefaultSources()[i]));
+    m_autoUpdateEnabled = ReadBool(ini, kAutoUpdate, QStringLiteral("Enabled"), false);
+    m_autoUpdateHour = ReadInt(ini, kAutoUpdate, QStringLiteral("Hour"), 18);
+    m_autoUpdateMinute = ReadInt(ini, kAutoUpdate, QStringLiteral("Minute"), 45);
+    m_maxParallelFetches =
+        ReadBounded(ini, kPerformance, QStringLiteral("MaxParallelFetches"), 4, 1, 16);
+    setLogToFile(ReadBool(ini, kLogging, QStringLiteral("Enabled"), true));
+    fetcher.setTimeoutMs(ReadBounded(ini, kHttp, QStringLiteral("TimeoutMs"), 30000, 1000, 120000));
+    fetcher.setRetryCount(ReadBounded(ini, kHttp, QStringLiteral("RetryCount"), 3, 0, 10));
+    fetcher.setRetryDelayMs(
+        ReadBounded(ini, kHttp, QStringLiteral("RetryDelayMs"), 2000, 0, 60000));
+    for (int i = 0; i < TKQXSFetcher::kSourceCount; ++i) {
+        const QString text =
+            ReadText(ini, kSources, SourceKey(i), TKQXSFetcher::DefaultSources()[i]);
+        if (!fetcher.setSourceBase(i, text))
+            LogMessage(QStringLiteral("Setting %1/%2 is not an http:// or https:// address, "
+                                      "source skipped: %3")
+                           .arg(kSources, SourceKey(i), text));
+    }
     LogMessage(QStringLiteral("Settings loaded from config file"));
 }
 
 void TKQXSAutoUpdater::SaveSettings() {
     try {
         using namespace IniValue;
-        QSettings ini(m_configFile, QSettings::IniFormat);
+        IniFile ini = IniFile::load(m_configFile);
         const TKQXSFetcher& fetcher = m_core->fetcher;
-        WriteBool(ini, QStringLiteral("AutoUpdate/Enabled"), m_autoUpdateEnabled);
-        WriteInt(ini, QStringLiteral("AutoUpdate/Hour"), m_autoUpdateHour);
-        WriteInt(ini, QStringLiteral("AutoUpdate/Minute"), m_autoUpdateMinute);
-        WriteInt(ini, QStringLiteral("Performance/MaxParallelFetches"), m_maxParallelFetches);
-        WriteBool(ini, QStringLiteral("Logging/Enabled"), LogToFile());
-        WriteInt(ini, QStringLiteral("HTTP/TimeoutMs"), fetcher.TimeoutMs());
-        WriteInt(ini, QStringLiteral("HTTP/RetryCount"), fetcher.RetryCount());
-        WriteInt(ini, QStringLiteral("HTTP/RetryDelayMs"), fetcher.RetryDelayMs());
+        WriteBool(ini, kAutoUpdate, QStringLiteral("Enabled"), m_autoUpdateEnabled);
+        WriteInt(ini, kAutoUpdate, QStringLiteral("Hour"), m_autoUpdateHour);
+        WriteInt(ini, kAutoUpdate, QStringLiteral("Minute"), m_autoUpdateMinute);
+        WriteInt(ini, kPerformance, QStringLiteral("MaxParallelFetches"), m_maxParallelFetches);
+        WriteBool(ini, kLogging, QStringLiteral("Enabled"), LogToFile());
+        WriteInt(ini, kHttp, QStringLiteral("TimeoutMs"), fetcher.TimeoutMs());
+        WriteInt(ini, kHttp, QStringLiteral("RetryCount"), fetcher.RetryCount());
+        WriteInt(ini, kHttp, QStringLiteral("RetryDelayMs"), fetcher.RetryDelayMs());
         for (int i = 0; i < TKQXSFetcher::kSourceCount; ++i)
-            WriteText(ini, kSourceKeys[i], fetcher.SourceBase(i));
-        ini.sync();
-        if (ini.status() != QSettings::NoError)
-            throw KqxsError(QStringLiteral("cannot write %1").arg(m_configFile));
+            WriteText(ini, kSources, SourceKey(i), fetcher.SourceBase(i));
+        ini.save(m_configFile);
         LogMessage(QStringLiteral("Settings saved to config file"));
     } catch (const std::exception& e) {
         LogMessage(QStringLiteral("Error saving settings: ") + ErrorMessage(e));

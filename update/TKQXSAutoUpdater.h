@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IniFile.h"
 #include "NgayText.h"
 #include "TKQXSDao.h"
 #include "UpdateLog.h"
@@ -9,6 +10,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TKQXSFetcher;
 
@@ -41,6 +43,14 @@ public:
         int cancelWaitMs = 5000;
     };
 
+    // How far UpdateMissingDates looks back before the day after the newest
+    // stored day for days still missing.
+    static constexpr int kLookBackDays = 60;
+    // A day every source answers "not found" for is remembered as a day
+    // without a draw once it lies this many days before today; a newer one may
+    // only not be published yet.
+    static constexpr int kNoDrawAfterDays = 2;
+
     explicit TKQXSAutoUpdater(const QString& databasePath, QObject* parent = nullptr);
     TKQXSAutoUpdater(const QString& databasePath, const QString& configFile,
                      QObject* parent = nullptr);
@@ -53,10 +63,16 @@ public:
     void setOnProgress(TUpdateProgressEvent handler);
     void setOnComplete(TUpdateCompleteEvent handler);
 
-    // Every day after the newest stored day up to today (from AutoUpdateHour:
-    // AutoUpdateMinute on) or yesterday. With nothing to do, OnComplete runs
-    // before this returns.
+    // Every day without a stored draw from kLookBackDays before the day after
+    // the newest stored day (not counting days stored after the end) up to
+    // today (from AutoUpdateHour:AutoUpdateMinute on) or yesterday; days known
+    // to have no draw are left out. With nothing to do, OnComplete runs before
+    // this returns.
     void UpdateMissingDates();
+    // The days of the last update's range that were neither stored nor known
+    // to have no draw when it completed (every day of the range while it runs
+    // or when it could not tell). Empty after "No missing dates found".
+    std::vector<DayNumber> DaysNotStored() const;
     void UpdateDateRange(DayNumber AFromDate, DayNumber AToDate);
     void UpdateSingleDate(DayNumber ADate);
     // Asks the running task to stop and waits up to 5000 ms for it, running
@@ -82,8 +98,6 @@ public:
     bool LogToFile() const;
     void setLogToFile(bool value);
 
-    const QString& ConfigFile() const { return m_configFile; }
-    QString LogFilePath() const;
     TKQXSFetcher& Fetcher();
     TKQXSDao& Dao();
 
@@ -91,6 +105,9 @@ public:
     void LogMessage(const QString& message) const;
 
 private:
+    // An integer setting; outside lowest..highest the default, with a log line.
+    int ReadBounded(const IniFile& ini, const QString& section, const QString& key,
+                    int defaultValue, int lowest, int highest) const;
     bool BeginTask(const QString& ignoredMessage, std::function<void()> body);
 
     std::shared_ptr<struct UpdateCore> m_core;

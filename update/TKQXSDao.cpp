@@ -41,7 +41,7 @@ void TKQXSDao::StartWriter() {
 void TKQXSDao::ProcessWriteQueue() {
     LogMessage(QStringLiteral("Writer thread started processing queue"));
     // Opened on this thread at the first batch and closed before it ends.
-    KQXSDatabase* connection = nullptr;
+    std::unique_ptr<KQXSDatabase> connection;
     try {
         while (!m_shutdownEvent.isSet()) {
             if (!m_writeEvent.wait(std::chrono::milliseconds(1000)))
@@ -50,12 +50,13 @@ void TKQXSDao::ProcessWriteQueue() {
             // out the rest of the second; what is still queued then stays queued.
             if (m_shutdownEvent.isSet())
                 break;
-            std::vector<TKQXSRecord> batch;
+            Batch batch;
             {
                 std::lock_guard<std::mutex> guard(m_queueLock);
-                batch.assign(std::make_move_iterator(m_writeQueue.begin()),
-                             std::make_move_iterator(m_writeQueue.end()));
+                batch.records.assign(std::make_move_iterator(m_writeQueue.begin()),
+                                     std::make_move_iterator(m_writeQueue.end()));
                 m_writeQueue.clear();
+                batch.noDrawDays.swap(m_noDrawQueue);
                 if (!batch.empty())
                     m_writing = true;
             }
@@ -68,17 +69,26 @@ void TKQXSDao::ProcessWriteQueue() {
         m_writing = false;
         LogMessage(QStringLiteral("Writer thread error: ") + ErrorMessage(e));
     }
-    delete connection;
+    connection.reset();
     LogMessage(QStringLiteral("Writer thread finished"));
 }
 
-void TKQXSDao::WriteBatch(KQXSDatabase*& connection, const std::vector<TKQXSRecord>& batch) {
+void TKQXSDao::WriteBatch(std::unique_ptr<KQXSDatabase>& connection, const Batch& batch) {
     try {
         if (!connection)
-            connection = new KQXSDatabase(m_databasePath);
+            connection = std::make_unique<KQXSDatabase>(
+                m_databasePath, KQXSDatabase::OpenMode::ExistingFile, m_options.busyTimeoutMs);
         int count = 0;
-        connection->beginTransaction();
-        for (const TKQXSRecord& record : batch) {
+        connection->beginWriteTransaction();
+        for (const QString& day : batch.noDrawDays) {
+            try {
+                connection->markNoDraw(day);
+            } catch (const std::exception& e) {
+                LogMessage(QStringLiteral("Error marking %1 as a day without a draw: %2")
+                               .arg(day, ErrorMessage(e)));
+            }
+        }
+        for (const TKQXSRecord& record : batch.records) {
             try {
                 connection->upsert(record);
                 ++count;
@@ -117,15 +127,23 @@ bool TKQXSDao::QueueRecord(const TKQXSRecord& ARecord) {
     }
 }
 
-int TKQXSDao::QueuedCount() const {
+void TKQXSDao::QueueNoDraw(DayNumber day) {
     std::lock_guard<std::mutex> guard(m_queueLock);
-    return static_cast<int>(m_writeQueue.size());
+    m_noDrawQueue.push_back(FormatNgayText(day));
+    m_writeEvent.set();
 }
 
-DayNumber TKQXSDao::GetLastUpdateDate() {
+int TKQXSDao::QueuedCount() const {
+    std::lock_guard<std::mutex> guard(m_queueLock);
+    return static_cast<int>(m_writeQueue.size() + m_noDrawQueue.size());
+}
+
+DayNumber TKQXSDao::GetLastUpdateDate(DayNumber notAfter) {
     try {
-        KQXSDatabase connection(m_databasePath);
-        const QVariant lastDate = connection.lastStoredDay();
+        KQXSDatabase connection(m_databasePath, KQXSDatabase::OpenMode::ExistingFile,
+                                m_options.busyTimeoutMs);
+        const QVariant lastDate =
+            connection.lastStoredDay(notAfter > 0 ? FormatNgayText(notAfter) : QString());
         if (lastDate.isNull()) {
             LogMessage(QStringLiteral("No previous data found, using default start date"));
             return kDefaultStartDate;
@@ -153,18 +171,31 @@ DayNumber TKQXSDao::GetLastUpdateDate() {
 }
 
 std::vector<DayNumber> TKQXSDao::GetMissingDates(DayNumber AFromDate, DayNumber AToDate) {
+    return FindMissingDates(AFromDate, AToDate).value_or(std::vector<DayNumber>{});
+}
+
+std::optional<std::vector<DayNumber>> TKQXSDao::FindMissingDates(DayNumber AFromDate,
+                                                                 DayNumber AToDate) {
     QSet<QString> existing;
     try {
-        KQXSDatabase connection(m_databasePath);
-        const QStringList stored =
-            connection.storedDaysBetween(FormatNgayText(AFromDate), FormatNgayText(AToDate));
-        for (const QString& day : stored)
+        KQXSDatabase connection(m_databasePath, KQXSDatabase::OpenMode::ExistingFile,
+                                m_options.busyTimeoutMs);
+        const QString from = FormatNgayText(AFromDate);
+        const QString to = FormatNgayText(AToDate);
+        // A row with an empty prize is no stored draw: fetched again, it is
+        // replaced by the whole day.
+        for (const QString& day : connection.completeDaysBetween(from, to))
             if (!day.isEmpty())
                 existing.insert(day);
         LogMessage(QStringLiteral("Found %1 existing dates in range").arg(existing.size()));
+        const QStringList noDraw = connection.noDrawDaysBetween(from, to);
+        if (!noDraw.isEmpty())
+            LogMessage(QStringLiteral("Found %1 days without a draw in range").arg(noDraw.size()));
+        for (const QString& day : noDraw)
+            existing.insert(day);
     } catch (const std::exception& e) {
         LogMessage(QStringLiteral("Error querying existing dates: ") + ErrorMessage(e));
-        return {};
+        return std::nullopt;
     }
     std::vector<DayNumber> missing;
     for (DayNumber d = AFromDate; d <= AToDate; ++d)
@@ -174,13 +205,37 @@ std::vector<DayNumber> TKQXSDao::GetMissingDates(DayNumber AFromDate, DayNumber 
     return missing;
 }
 
+QString TKQXSDao::PrizeKey(const TKQXSRecord& record) {
+    QString key;
+    for (const QString& prize : record.Prizes)
+        key += prize + QLatin1Char(',');
+    return key;
+}
+
+std::optional<QHash<QString, QString>> TKQXSDao::StoredPrizeKeys() {
+    try {
+        KQXSDatabase connection(m_databasePath, KQXSDatabase::OpenMode::ExistingFile,
+                                m_options.busyTimeoutMs);
+        std::vector<TKQXSRecord> stored;
+        connection.loadAll(stored);
+        QHash<QString, QString> keys;
+        keys.reserve(static_cast<qsizetype>(stored.size()));
+        for (const TKQXSRecord& record : stored)
+            keys.insert(PrizeKey(record), record.Ngay);
+        return keys;
+    } catch (const std::exception& e) {
+        LogMessage(QStringLiteral("Error reading stored days: ") + ErrorMessage(e));
+        return std::nullopt;
+    }
+}
+
 void TKQXSDao::FlushQueue() {
     LogMessage(QStringLiteral("Flushing write queue..."));
     m_writeEvent.set();
     for (int round = 0; round < m_options.flushRounds; ++round) {
         {
             std::lock_guard<std::mutex> guard(m_queueLock);
-            if (m_writeQueue.empty() && !m_writing)
+            if (m_writeQueue.empty() && m_noDrawQueue.empty() && !m_writing)
                 break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(m_options.flushIntervalMs));

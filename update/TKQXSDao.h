@@ -3,10 +3,13 @@
 #include "KQXSRecord.h"
 #include "SyncEvent.h"
 
+#include <QHash>
 #include <QString>
 #include <atomic>
 #include <deque>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -27,6 +30,8 @@ public:
         // False: the writer thread starts only at StartWriter (lets a test fill
         // the queue before the first wake-up).
         bool startWriter = true;
+        // How long a statement waits for a file another program holds locked.
+        int busyTimeoutMs = 10000;
     };
 
     explicit TKQXSDao(QString databasePath);
@@ -35,13 +40,24 @@ public:
     TKQXSDao(const TKQXSDao&) = delete;
     TKQXSDao& operator=(const TKQXSDao&) = delete;
 
-    // The newest stored day, or 1 January 2005 when none can be read.
-    DayNumber GetLastUpdateDate();
+    // The newest stored day (not after notAfter, when given), or 1 January 2005
+    // when none can be read.
+    DayNumber GetLastUpdateDate(DayNumber notAfter = 0);
     // True when the record (a copy) was queued for the writer.
     bool QueueRecord(const TKQXSRecord& ARecord);
-    // Days from AFromDate to AToDate, both included, without a row; ascending.
-    // Empty when the query fails.
+    // Queues the mark of a day without a draw; written with the next batch.
+    void QueueNoDraw(DayNumber day);
+    // Days from AFromDate to AToDate, both included, without a row whose 27
+    // prizes are all filled and not known to have no draw; ascending. Empty
+    // when the query fails.
     std::vector<DayNumber> GetMissingDates(DayNumber AFromDate, DayNumber AToDate);
+    // The same, but nothing when the query fails: for callers that must not
+    // take a failed query for "nothing missing".
+    std::optional<std::vector<DayNumber>> FindMissingDates(DayNumber AFromDate, DayNumber AToDate);
+    // Every stored day's 27 prizes joined by "," (PrizeKey), with its Ngay
+    // text; nothing when the file cannot be read.
+    std::optional<QHash<QString, QString>> StoredPrizeKeys();
+    static QString PrizeKey(const TKQXSRecord& record);
     // Wakes the writer and waits, a bounded time, until the queue is written.
     void FlushQueue();
     // Ends the writer thread and waits for it.
@@ -53,14 +69,20 @@ public:
     static constexpr DayNumber kDefaultStartDate = 38353; // 1 January 2005
 
 private:
+    struct Batch {
+        std::vector<TKQXSRecord> records;
+        std::vector<QString> noDrawDays;
+        bool empty() const { return records.empty() && noDrawDays.empty(); }
+    };
     void ProcessWriteQueue();
-    void WriteBatch(class KQXSDatabase*& connection, const std::vector<TKQXSRecord>& batch);
+    void WriteBatch(std::unique_ptr<class KQXSDatabase>& connection, const Batch& batch);
     void LogMessage(const QString& message) const;
 
     const QString m_databasePath;
     const Options m_options;
     mutable std::mutex m_queueLock; // guards m_writeQueue and the taking of a batch
     std::deque<TKQXSRecord> m_writeQueue;
+    std::vector<QString> m_noDrawQueue;
     std::thread m_writerThread;
     SyncEvent m_writeEvent{SyncEvent::Reset::Auto};
     SyncEvent m_shutdownEvent{SyncEvent::Reset::Manual};

@@ -27,6 +27,7 @@ const QByteArray kAccept =
 const QByteArray kAcceptLanguage = "vi-VN,vi;q=0.9,en;q=0.8";
 
 constexpr int kAbortPollMs = 50;
+constexpr qint64 kReadBufferBytes = 64 * 1024;
 
 // Failures that say the server cannot be reached at all. Trying the same
 // address again two seconds later does not change them, so the remaining
@@ -57,6 +58,10 @@ struct TKQXSFetcher::AttemptOutcome {
     QByteArray body;
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     QString errorText;
+    // Set when the fetcher itself ended the attempt.
+    bool timedOut = false;
+    bool tooLarge = false;
+    QUrl refusedRedirect; // the http:// target of a refused https redirect
 };
 
 const std::array<QString, TKQXSFetcher::kSourceCount>& TKQXSFetcher::DefaultSources() {
@@ -83,13 +88,38 @@ QString TKQXSFetcher::SourceBase(int index) const {
     return m_sources.at(index);
 }
 
-void TKQXSFetcher::setSourceBase(int index, const QString& base) {
+bool TKQXSFetcher::setSourceBase(int index, const QString& base) {
+    const QString cleaned = WithoutTrailingSlash(base.trimmed());
+    const bool usable = IsWebAddress(cleaned);
     std::lock_guard<std::mutex> guard(m_sourcesLock);
-    m_sources.at(index) = WithoutTrailingSlash(base.trimmed());
+    m_sources.at(index) = cleaned;
+    m_usable.at(index) = usable;
+    return usable;
+}
+
+bool TKQXSFetcher::SourceUsable(int index) const {
+    std::lock_guard<std::mutex> guard(m_sourcesLock);
+    return m_usable.at(index);
+}
+
+bool TKQXSFetcher::IsWebAddress(const QString& base) {
+    const QUrl url(base, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+           !url.host().isEmpty();
+}
+
+bool TKQXSFetcher::IsDowngrade(const QUrl& from, const QUrl& to) {
+    return from.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 &&
+           to.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0;
 }
 
 void TKQXSFetcher::setSleep(std::function<void(int)> sleep) {
     m_sleep = std::move(sleep);
+}
+
+void TKQXSFetcher::setPageCheck(std::function<QString(const QString&)> check) {
+    m_pageCheck = std::move(check);
 }
 
 void TKQXSFetcher::LogMessage(const QString& message) const {
@@ -122,10 +152,9 @@ TKQXSFetcher::AttemptOutcome TKQXSFetcher::Get(const QString& address) const {
     // replies belong to the thread that made them.
     QNetworkAccessManager client;
     const int timeout = m_timeoutMs;
-    // The transfer time-out runs from the start of the request and restarts
-    // whenever data moves, so it bounds both connecting and waiting for the answer.
-    client.setTransferTimeout(timeout);
-    client.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Redirects are checked here, so that a refused one can be told apart
+    // from any other failure in the log.
+    client.setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
 
     QNetworkRequest request{QUrl(address)};
     request.setHeader(QNetworkRequest::UserAgentHeader, kUserAgent);
@@ -133,11 +162,42 @@ TKQXSFetcher::AttemptOutcome TKQXSFetcher::Get(const QString& address) const {
     request.setRawHeader("Accept-Language", kAcceptLanguage);
     // No Accept-Encoding of our own: Qt then asks for gzip and deflate itself and
     // decompresses the body.
-    request.setTransferTimeout(timeout);
 
+    AttemptOutcome outcome;
     std::unique_ptr<QNetworkReply> reply(client.get(request));
+    // Qt may buffer this much ahead of what is read below; without a limit an
+    // endless answer fills the memory faster than it is read.
+    reply->setReadBufferSize(kReadBufferBytes);
     QEventLoop loop;
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    auto readBody = [&] {
+        while (!outcome.tooLarge && reply->bytesAvailable() > 0) {
+            outcome.body += reply->read(kMaxBodyBytes + 1 - outcome.body.size());
+            if (outcome.body.size() > kMaxBodyBytes) {
+                outcome.tooLarge = true;
+                outcome.body.clear();
+                reply->abort();
+            }
+        }
+    };
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, readBody);
+    QObject::connect(reply.get(), &QNetworkReply::redirected, &loop, [&](const QUrl& target) {
+        if (IsDowngrade(reply->url(), target)) {
+            outcome.refusedRedirect = target;
+            reply->abort();
+        } else {
+            emit reply->redirectAllowed();
+        }
+    });
+    // One deadline for the whole download, from the request to the last byte:
+    // an answer that trickles in never resets it.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
+        outcome.timedOut = true;
+        reply->abort();
+    });
+    deadline.start(timeout);
     QTimer abortPoll;
     QObject::connect(&abortPoll, &QTimer::timeout, &loop, [&] {
         if (Aborted())
@@ -147,25 +207,28 @@ TKQXSFetcher::AttemptOutcome TKQXSFetcher::Get(const QString& address) const {
         abortPoll.start(kAbortPollMs);
     if (!reply->isFinished())
         loop.exec();
+    deadline.stop();
+    readBody();
 
-    AttemptOutcome outcome;
     outcome.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     outcome.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     outcome.error = reply->error();
     outcome.errorText = reply->errorString();
-    if (outcome.status == 0 && outcome.error == QNetworkReply::OperationCanceledError && !Aborted())
+    if (outcome.timedOut && !Aborted())
         outcome.errorText = QStringLiteral("Request timed out after %1 ms").arg(timeout);
-    if (outcome.status != 0)
-        outcome.body = reply->readAll();
+    if (outcome.tooLarge)
+        outcome.errorText =
+            QStringLiteral("Response too large: more than %1 bytes").arg(kMaxBodyBytes);
     return outcome;
 }
 
-QString TKQXSFetcher::DownloadWithRetry(const QString& address, bool& answered) {
+QString TKQXSFetcher::DownloadWithRetry(const QString& address, bool& answered, bool& notFound) {
     const int retryCount = m_retryCount;
     const int retryDelay = m_retryDelayMs;
     QString lastError;
     int made = 0;
     bool cutShort = false;
+    notFound = false;
     for (int attempt = 1; attempt <= retryCount; ++attempt) {
         if (Aborted()) {
             lastError = QStringLiteral("Download aborted");
@@ -179,25 +242,37 @@ QString TKQXSFetcher::DownloadWithRetry(const QString& address, bool& answered) 
                        .arg(address));
         const AttemptOutcome outcome = Get(address);
         bool unreachable = false;
-        if (outcome.status == 200) {
+        notFound = false;
+        if (outcome.status != 0)
             answered = true;
+        if (!outcome.refusedRedirect.isEmpty()) {
+            lastError = QStringLiteral("Redirect from https to http refused: %1")
+                            .arg(outcome.refusedRedirect.toString());
+            LogMessage(lastError);
+        } else if (outcome.status == 200 && outcome.error == QNetworkReply::NoError &&
+                   !outcome.timedOut && !outcome.tooLarge) {
             // Decoded as UTF-8 whatever the answer declares.
             const QString text = QString::fromUtf8(outcome.body);
-            if (text.size() > 1000) {
+            const QString problem = m_pageCheck ? m_pageCheck(text) : QString();
+            if (text.size() > 1000 && problem.isEmpty()) {
                 LogMessage(QStringLiteral("Download successful, size: %1 bytes").arg(text.size()));
                 return text;
             }
-            lastError = QStringLiteral("Response too small: %1 bytes").arg(text.size());
+            lastError = problem.isEmpty()
+                            ? QStringLiteral("Response too small: %1 bytes").arg(text.size())
+                            : QStringLiteral("Incomplete page: ") + problem;
             LogMessage(QStringLiteral("Warning: ") + lastError);
-        } else if (outcome.status != 0) {
-            answered = true;
+        } else if (outcome.status != 0 && outcome.status != 200) {
             lastError = QStringLiteral("HTTP %1: %2").arg(outcome.status).arg(outcome.reason);
             LogMessage(QStringLiteral("HTTP Error: ") + lastError);
+            notFound = outcome.status == 404 || outcome.status == 410;
         } else {
+            // No answer, or a status 200 whose body did not arrive whole: a
+            // page cut short is never parsed.
             lastError = outcome.errorText;
             LogMessage(
                 QStringLiteral("Network error (attempt %1): %2").arg(attempt).arg(lastError));
-            unreachable = IsUnreachable(outcome.error);
+            unreachable = outcome.status == 0 && IsUnreachable(outcome.error);
         }
         if (unreachable && attempt < retryCount) {
             LogMessage(QStringLiteral("Server unreachable, skipping remaining attempts"));
@@ -221,21 +296,35 @@ QString TKQXSFetcher::FetchKQXSHTML(DayNumber date) {
     LogMessage(QStringLiteral("Fetching KQXS for date: ") + LogDateText(date));
     QString lastError;
     bool answered = false;
+    int tried = 0;
+    int notFoundSources = 0;
     for (int i = 0; i < kSourceCount; ++i) {
         const QString address = BuildSourceURL(date, i);
+        if (!SourceUsable(i)) {
+            LogMessage(QStringLiteral("Skipping source %1: not an http:// or https:// address: %2")
+                           .arg(i + 1)
+                           .arg(SourceBase(i)));
+            continue;
+        }
+        ++tried;
         LogMessage(QStringLiteral("Trying source %1: %2").arg(i + 1).arg(address));
+        bool notFound = false;
         try {
-            const QString text = DownloadWithRetry(address, answered);
+            const QString text = DownloadWithRetry(address, answered, notFound);
             if (!text.isEmpty()) {
                 LogMessage(QStringLiteral("Successfully fetched from source %1").arg(i + 1));
                 return text;
             }
-        } catch (const std::exception& e) {
-            lastError = ErrorMessage(e);
+        } catch (const KqxsError& e) {
+            lastError = e.message();
             LogMessage(QStringLiteral("Source %1 failed: %2").arg(i + 1).arg(lastError));
         }
+        if (notFound)
+            ++notFoundSources;
     }
+    if (tried == 0)
+        throw TFetchError(QStringLiteral("No usable results source"), true);
     throw TFetchError(
-        QStringLiteral("All %1 sources failed. Last error: %2").arg(kSourceCount).arg(lastError),
-        !answered);
+        QStringLiteral("All %1 sources failed. Last error: %2").arg(tried).arg(lastError),
+        !answered, notFoundSources == tried);
 }

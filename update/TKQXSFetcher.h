@@ -4,6 +4,7 @@
 #include "NgayText.h"
 
 #include <QString>
+#include <QUrl>
 #include <array>
 #include <atomic>
 #include <functional>
@@ -11,15 +12,20 @@
 
 // The failure of a whole fetch. noSourceAnswered is true when no source gave
 // any HTTP answer at all (every attempt failed to reach its server), which is
-// how a machine without network shows itself.
+// how a machine without network shows itself. everySourceNotFound is true when
+// every source tried answered its last attempt with "not found" (404 or 410):
+// the sign of a day without a draw.
 class TFetchError : public KqxsError {
 public:
-    TFetchError(const QString& message, bool noSourceAnswered)
-        : KqxsError(message), m_noSourceAnswered(noSourceAnswered) {}
+    TFetchError(const QString& message, bool noSourceAnswered, bool everySourceNotFound = false)
+        : KqxsError(message), m_noSourceAnswered(noSourceAnswered),
+          m_everySourceNotFound(everySourceNotFound) {}
     bool noSourceAnswered() const { return m_noSourceAnswered; }
+    bool everySourceNotFound() const { return m_everySourceNotFound; }
 
 private:
     bool m_noSourceAnswered;
+    bool m_everySourceNotFound;
 };
 
 // Downloads one draw day's results page, trying the results sources in a fixed
@@ -27,9 +33,16 @@ private:
 // another (one download in flight at a time). Each call makes its own HTTP
 // client on the calling thread and runs a local event loop there, so it works
 // on pool threads without an event loop of their own.
+//
+// Only a whole answer counts: a body cut short (closed or reset connection,
+// fewer bytes than declared, a chunked body without its end), a body that does
+// not decompress, a body over kMaxBodyBytes after decompression, or an answer
+// that takes longer than TimeoutMs from request to last byte is a failed
+// attempt. Memory stays bounded whatever a source sends.
 class TKQXSFetcher {
 public:
     static constexpr int kSourceCount = 3;
+    static constexpr qint64 kMaxBodyBytes = 5 * 1024 * 1024;
     // Base addresses (scheme and host, optionally a port) of the three sources.
     static const std::array<QString, kSourceCount>& DefaultSources();
 
@@ -46,12 +59,22 @@ public:
     void setRetryDelayMs(int value) { m_retryDelayMs = value; }
 
     QString SourceBase(int index) const;
-    // A trailing "/" of the base is dropped.
-    void setSourceBase(int index, const QString& base);
+    // A trailing "/" of the base is dropped. A base that is not an http:// or
+    // https:// address is kept (so that saving the settings writes it back as
+    // it was) but never asked; the result is then false.
+    bool setSourceBase(int index, const QString& base);
+    bool SourceUsable(int index) const;
+    // True when the address is an http:// or https:// address with a host.
+    static bool IsWebAddress(const QString& base);
+    // A redirect the fetcher refuses: from https to plain http.
+    static bool IsDowngrade(const QUrl& from, const QUrl& to);
 
     // Replaces the pause between attempts (default: sleeping on the calling
     // thread); tests record the pauses instead of waiting.
     void setSleep(std::function<void(int ms)> sleep);
+    // A check of a whole answer's text: a non-empty result (the problem) fails
+    // the attempt like a cut connection. Empty: every text is taken.
+    void setPageCheck(std::function<QString(const QString& page)> check);
     // While the flag is true a download in flight is aborted, pauses end and no
     // further attempt starts. Used when the owner goes away mid-update.
     void setAbortFlag(const std::atomic<bool>* abort) { m_abort = abort; }
@@ -64,7 +87,7 @@ public:
 
 private:
     struct AttemptOutcome;
-    QString DownloadWithRetry(const QString& address, bool& answered);
+    QString DownloadWithRetry(const QString& address, bool& answered, bool& notFound);
     AttemptOutcome Get(const QString& address) const;
     void Pause(int ms) const;
     bool Aborted() const { return m_abort && m_abort->load(); }
@@ -76,6 +99,8 @@ private:
     std::mutex m_callLock; // held for a whole FetchKQXSHTML call
     mutable std::mutex m_sourcesLock;
     std::array<QString, kSourceCount> m_sources;
+    std::array<bool, kSourceCount> m_usable{true, true, true};
     std::function<void(int)> m_sleep;
+    std::function<QString(const QString&)> m_pageCheck;
     const std::atomic<bool>* m_abort = nullptr;
 };

@@ -3,6 +3,8 @@
 #include "KqxsError.h"
 #include "UpdateLog.h"
 
+#include <algorithm>
+
 namespace {
 const QString kStartMarker = QStringLiteral("<td class=\"giaidb\">");
 const QString kEndMarker = QStringLiteral("</table></tr></table>");
@@ -124,4 +126,29 @@ bool TKQXSParser::ValidateRecord(const TKQXSRecord& record) const {
         LogMessage(QStringLiteral("Validation error: ") + ErrorMessage(e));
         return false;
     }
+}
+
+QString TKQXSParser::FullCheckProblem(const TKQXSRecord& record) {
+    if (record.Ngay.isEmpty() || record.Thu.isEmpty())
+        return QStringLiteral("missing date or weekday");
+    if (std::all_of(record.Prizes.begin(), record.Prizes.end(),
+                    [](const QString& prize) { return prize.isEmpty(); }))
+        return QStringLiteral("no prize found");
+    for (int p = 0; p < kPrizeCount; ++p) {
+        const QString& prize = record.Prizes[p];
+        if (prize.isEmpty())
+            return QStringLiteral("prize %1 is missing").arg(QLatin1String(kPrizeNames[p]));
+        if (!IsNumberOfLength(prize, kPrizeDigits[p]))
+            return QStringLiteral("prize %1 \"%2\" does not have %3 digits")
+                .arg(QLatin1String(kPrizeNames[p]), prize)
+                .arg(kPrizeDigits[p]);
+    }
+    return {};
+}
+
+QString TKQXSParser::CutShortProblem(const QString& page) {
+    const qsizetype start = page.indexOf(kStartMarker);
+    if (start >= 0 && page.indexOf(kEndMarker, start) < 0)
+        return QStringLiteral("the results table has no end");
+    return {};
 }

@@ -1,9 +1,11 @@
 #include "ArchiveReader.h"
 #include "KQXSDatabase.h"
+#include "KqxsError.h"
 #include "TestDatabase.h"
 
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -113,4 +115,188 @@ TEST(ImportTool, CreatesAFreshFile) {
     const ToolRun run = runImport(QString(kHeader) + line("2024-03-05"), path);
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(load(path).size(), 1u);
+}
+
+namespace {
+
+const DayNumber kImportDay = DayNumberFromDate(QDate(2024, 3, 20)); // "today" of the table
+
+QByteArray Utf16Le(const QString& text) {
+    return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
+} // namespace
+
+// What the reader keeps and what it refuses, with the lines it names.
+TEST(ArchiveReader, RefusesWhatItCannotBeSureOf) {
+    struct Expected {
+        int line;
+        const char* reason;
+    };
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QStringList days;             // read, in file order
+        std::vector<Expected> errors; // reason: the whole text
+    };
+    const QByteArray header = kHeader;
+    const QByteArray a = line("2024-03-05").toUtf8();
+    const QByteArray b = line("2024-03-06").toUtf8();
+    auto chop = [](QByteArray text) {
+        text.chop(1); // the line's own LF
+        return text;
+    };
+    const Case cases[] = {
+        {"no header: the first line is a day", a + b, {"2024-03-05", "2024-03-06"}, {}},
+        {"a header", header + a, {"2024-03-05"}, {}},
+        {"a header after a byte-order mark", "\xEF\xBB\xBF" + header + a, {"2024-03-05"}, {}},
+        {"a byte-order mark and no header",
+         "\xEF\xBB\xBF" + a + b,
+         {"2024-03-05", "2024-03-06"},
+         {}},
+        {"CR line ends", chop(a) + "\r" + chop(b) + "\r", {"2024-03-05", "2024-03-06"}, {}},
+        {"CRLF line ends", chop(a) + "\r\n" + chop(b) + "\r\n", {"2024-03-05", "2024-03-06"}, {}},
+        {"mixed line ends, none at the end",
+         chop(a) + "\r" + chop(b) + "\n" + chop(line("2024-03-07").toUtf8()),
+         {"2024-03-05", "2024-03-06", "2024-03-07"},
+         {}},
+        {"a malformed first line is reported, not taken for a header",
+         line("2024-02-30").toUtf8() + a,
+         {"2024-03-05"},
+         {{1, "bad date \"2024-02-30\""}}},
+        {"a date given twice with different prizes",
+         header + a + b + line("2024-03-05", "967").toUtf8(),
+         {"2024-03-05", "2024-03-06"},
+         {{4, "date 2024-03-05 given twice, on lines 2 and 4"}}},
+        {"a date given twice with the same prizes",
+         a + a,
+         {"2024-03-05"},
+         {{2, "date 2024-03-05 given twice, on lines 1 and 2"}}},
+        {"today is the last day an archive may hold",
+         line("2024-03-20").toUtf8() + line("2024-03-21").toUtf8() + line("2099-01-01").toUtf8(),
+         {"2024-03-20"},
+         {{2, "date 2024-03-21 is after today"}, {3, "date 2099-01-01 is after today"}}},
+        {"1 January 2005 is the first",
+         line("2004-12-31").toUtf8() + line("2005-01-01").toUtf8(),
+         {"2005-01-01"},
+         {{1, "date 2004-12-31 is before 2005-01-01, the first day an archive may hold"}}},
+        {"control characters are shown escaped, never cut",
+         a + line("2024-03-06", QStringLiteral("9") + QChar(0) + QStringLiteral("6")).toUtf8() +
+             line(QStringLiteral("2024-03-07\x1b[2J")).toUtf8(),
+         {"2024-03-05"},
+         {{2, "prize GDB \"9\\x006\" is not a number"}, {3, "bad date \"2024-03-07\\x1b[2J\""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = ArchiveReader::readBytes(c.bytes, "archive.csv", kImportDay);
+        QStringList days;
+        for (const TKQXSRecord& r : result.records)
+            days.append(r.Ngay);
+        EXPECT_EQ(days, c.days);
+        ASSERT_EQ(result.errors.size(), c.errors.size());
+        for (size_t i = 0; i < c.errors.size(); ++i) {
+            EXPECT_EQ(result.errors[i].line, c.errors[i].line);
+            EXPECT_EQ(result.errors[i].reason, QString::fromUtf8(c.errors[i].reason));
+        }
+    }
+}
+
+TEST(ArchiveReader, RefusesTextThatIsNotUtf8) {
+    const QString text = QString::fromUtf8(kHeader) + line("2024-03-05");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString why;
+    };
+    const Case cases[] = {
+        {"UTF-16 with a byte-order mark", "\xFF\xFE" + Utf16Le(text),
+         "it starts with a UTF-16 byte-order mark"},
+        {"UTF-16 without one", Utf16Le(text), "every other byte is NUL, as in UTF-16 text"},
+        {"Latin-1", "ng\xE0y," + text.toUtf8(), "byte 2 is not part of a UTF-8 character"},
+        {"a cut UTF-8 character", text.toUtf8() + "\xC3",
+         QStringLiteral("byte %1 is not part of a UTF-8 character").arg(text.toUtf8().size())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            ArchiveReader::readBytes(c.bytes, "archive.csv", kImportDay);
+            ADD_FAILURE() << "read";
+        } catch (const KqxsError& e) {
+            EXPECT_EQ(e.message(),
+                      QStringLiteral("archive.csv is not UTF-8 text (%1); save it as UTF-8 and try "
+                                     "again")
+                          .arg(c.why));
+        }
+    }
+}
+
+TEST(ImportTool, SaysWhichDaysAreNewReplacedOrUnchanged) {
+    TestDatabase file;
+    TKQXSRecord same = ArchiveReader::readText(line("2024-03-06")).records.at(0);
+    file.write({MakeDay("2024-03-05", {7}), same});
+    const int sameId = load(file.path()).at(1).ID;
+    const ToolRun run =
+        runImport(QString(kHeader) + line("2024-03-05") + line("2024-03-06") + line("2024-03-07"),
+                  file.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "2 days written, from 2024-03-05 to 2024-03-07: 1 new, 1 replaced with "
+                       "different prizes, 1 unchanged\n");
+    const auto rows = load(file.path());
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1].ID, sameId); // an unchanged day is not rewritten
+}
+
+TEST(ImportTool, RefusesADamagedFileBeforeWritingAnything) {
+    TestDatabase file;
+    std::vector<TKQXSRecord> days;
+    for (int d = 0; d < 400; ++d)
+        days.push_back(MakeDay(FormatNgayText(DayNumberFromDate(QDate(2010, 1, 1)) + d)));
+    file.write(days);
+    QFile db(file.path());
+    ASSERT_TRUE(db.open(QIODevice::ReadWrite));
+    ASSERT_GT(db.size(), 4 * 4096);
+    db.seek(3 * 4096 + 200); // inside a page of the table
+    db.write(QByteArray(600, '\x5a'));
+    db.close();
+    ASSERT_TRUE(db.open(QIODevice::ReadOnly));
+    const QByteArray damaged = db.readAll();
+    db.close();
+    const ToolRun run = runImport(QString(kHeader) + line("2024-03-05"), file.path());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.startsWith("kqxs-import: " + file.path() +
+                                   " fails SQLite's quick check, nothing was written: "))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty());
+    ASSERT_TRUE(db.open(QIODevice::ReadOnly));
+    EXPECT_EQ(db.readAll(), damaged);
+}
+
+TEST(ImportTool, HelpAndEncodingMessages) {
+    QProcess help;
+    help.start(QStringLiteral(KQXS_IMPORT_TOOL), {"--help"});
+    help.waitForFinished(60000);
+    EXPECT_EQ(help.exitCode(), 0);
+    EXPECT_TRUE(help.readAllStandardOutput().startsWith("usage: kqxs-import"));
+
+    TestDatabase file;
+    QTemporaryDir dir;
+    const QString archive = dir.filePath("archive.csv");
+    QFile f(archive);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\xFF\xFE" + Utf16Le(QString::fromUtf8(kHeader) + line("2024-03-05")));
+    f.close();
+    QProcess p;
+    p.start(QStringLiteral(KQXS_IMPORT_TOOL), {archive, "--db", file.path()});
+    p.waitForFinished(60000);
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains("is not UTF-8 text"));
+    EXPECT_TRUE(load(file.path()).empty());
+}
+
+TEST(InfoTool, HelpPrintsTheUsage) {
+    QProcess help;
+    help.start(QStringLiteral(KQXS_INFO_TOOL), {"--help"});
+    help.waitForFinished(60000);
+    EXPECT_EQ(help.exitCode(), 0);
+    EXPECT_EQ(help.readAllStandardOutput(), "usage: kqxs-info [--db PATH]\n");
 }

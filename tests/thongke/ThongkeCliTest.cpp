@@ -182,6 +182,26 @@ TEST_F(ThongkeCli, TooFewUsableDaysExitWithThree) {
     EXPECT_EQ(run({"--date", "2024-01-13", "--days", "11", "--k", "1"}).exitCode, 0);
 }
 
+// Not a shortage of days: its own status, and the path that was tried.
+TEST_F(ThongkeCli, AMissingResultsFileExitsWithFour) {
+    const QString absent = m_dir.filePath(QStringLiteral("nowhere/KQXS.db"));
+    const CliResult r = run({"--db", absent, "--days", "5"});
+    EXPECT_EQ(r.exitCode, 4);
+    EXPECT_EQ(r.err, QStringLiteral("Không tìm thấy file %1\n").arg(absent));
+    EXPECT_TRUE(r.out.isEmpty());
+}
+
+TEST_F(ThongkeCli, HelpAndAHugeWorkerCount) {
+    const CliResult help = run({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.startsWith("Usage: kqxs-thongke")) << help.out.toStdString();
+    // Capped at 64 threads: a million asked for still runs.
+    const CliResult r = run({"--date", "2024-01-13", "--days", "5", "--k", "1", "--workers",
+                             "1000000", "--format", "csv"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.count(u'\n'), 101);
+}
+
 TEST_F(ThongkeCli, NoRowsAskedGivesTheEmptyMessage) {
     const CliResult r = run(
         {"--date", "2024-01-13", "--days", "5", "--k", "1", "--results", "0", "--format", "csv"});

@@ -68,6 +68,51 @@ TEST_F(MainWindowTest, InputsAreSavedAtCloseAndRestoredAtStart) {
     EXPECT_TRUE(messages.messages.isEmpty());
 }
 
+// A hand-edited settings file: closing the window writes its inputs, and
+// every line stays as it was written when they did not change.
+TEST_F(MainWindowTest, ClosingKeepsAHandWrittenSettingsFileByteForByte) {
+    const QByteArray handWritten = "; Settings, edited by hand.\r\n"
+                                   "[ThongKe]\r\n"
+                                   "SoNgayThongKe = 20\r\n"
+                                   "SoLoTren1Bo=3\r\n"
+                                   "SoNhayXacDinhTrung=1\r\n"
+                                   "KieuThongKe=2\r\n"
+                                   "SapXep=1\r\n"
+                                   "SoKetQuaHienThi=77\r\n"
+                                   "SoConLoCanLoc=10\r\n"
+                                   "NgayThongKe=2024-02-10\r\n"
+                                   "# the memo, as typed\r\n"
+                                   "LoCanLoc=\"27, 05;  12\"\r\n"
+                                   "SoNhayTrung=0\r\n"
+                                   "\r\n"
+                                   "[Backup]\r\n"
+                                   "Path=C:\\Users\\me\\file.txt\r\n"
+                                   "Note=a;b\r\n"
+                                   "key with spaces = kept ; as written";
+    {
+        QFile file(settingsPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(handWritten);
+    }
+    window = openWindow();
+    EXPECT_EQ(control<QPlainTextEdit>("edtLoCanLoc")->toPlainText(), QStringLiteral("27, 05;  12"));
+    EXPECT_EQ(control<QComboBox>("cbbKieuThongKe")->currentIndex(), 2);
+    window.reset();
+    QFile file(settingsPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), handWritten);
+    file.close();
+
+    // A changed input changes its own line only.
+    window = openWindow();
+    typeInto("edtSoNgayThongKe", QStringLiteral("45"));
+    window.reset();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray expected = handWritten;
+    expected.replace("SoNgayThongKe = 20", "SoNgayThongKe = 45");
+    EXPECT_EQ(file.readAll(), expected);
+}
+
 namespace {
 // A results source that is always busy: every request gets 503 at once. It
 // runs on its own thread, so it answers whatever the main thread is doing.
@@ -186,7 +231,8 @@ TEST_F(MainWindowTest, NothingMissingMeansNoWaitAtStart) {
     BusyServer server;
     PointSourcesAt(settingsPath, server.base());
     const QString current = dir.filePath(QStringLiteral("current.db"));
-    WriteDatabase(current, MakeDays(QDate::currentDate().addDays(-9), 10, 3));
+    // Today and the days the update looks back over are all stored.
+    WriteDatabase(current, MakeDays(QDate::currentDate().addDays(-69), 70, 3));
     ThongKeOptions options;
     options.databasePath = current;
     options.settingsPath = settingsPath;
@@ -197,7 +243,7 @@ TEST_F(MainWindowTest, NothingMissingMeansNoWaitAtStart) {
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_TRUE(window->updateCompleted());
     EXPECT_FALSE(watch.shown); // no wait, no progress window
-    EXPECT_EQ(window->drawStore().FKQXSData().size(), 10u);
+    EXPECT_EQ(window->drawStore().FKQXSData().size(), 70u);
     window.reset();
     // The coordinator saved its sections after the window's own.
     QSettings ini(settingsPath, QSettings::IniFormat);

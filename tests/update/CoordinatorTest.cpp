@@ -1,3 +1,4 @@
+#include "KQXSDatabase.h"
 #include "LogCapture.h"
 #include "TKQXSAutoUpdater.h"
 #include "TKQXSFetcher.h"
@@ -147,8 +148,21 @@ const DayNumber kToday = Day(2024, 3, 20);
 
 } // namespace
 
+// Every day from `first` to `last`, both included.
+QList<DayNumber> DaysFromTo(DayNumber first, DayNumber last) {
+    QList<DayNumber> days;
+    for (DayNumber d = first; d <= last; ++d)
+        days.append(d);
+    return days;
+}
+
+// The newest stored day and the days the update looks back over before it.
+QList<DayNumber> DaysUpTo(DayNumber newest) {
+    return DaysFromTo(newest - TKQXSAutoUpdater::kLookBackDays, newest);
+}
+
 TEST_F(CoordinatorTest, NothingMissingCompletesBeforeUpdateMissingDatesReturns) {
-    StoreDays(dbPath, {kToday - 1});
+    StoreDays(dbPath, DaysUpTo(kToday - 1));
     WriteConfig();
     CreateUpdater();
     updater->UpdateMissingDates();
@@ -176,7 +190,7 @@ TEST_F(CoordinatorTest, TodayCountsFromTheConfiguredMinute) {
 }
 
 TEST_F(CoordinatorTest, At1845TheRangeIsTodayAlone) {
-    StoreDays(dbPath, {kToday - 1});
+    StoreDays(dbPath, DaysUpTo(kToday - 1));
     StartServer();
     WriteConfig();
     now = At(kToday, 18, 45);
@@ -186,11 +200,12 @@ TEST_F(CoordinatorTest, At1845TheRangeIsTodayAlone) {
     EXPECT_EQ(completions.first(),
               (Completion{true, 1, "Date range update completed. Processed 1 dates"}));
     EXPECT_EQ(DaysAsked(), QList<DayNumber>{kToday});
-    EXPECT_EQ(StoredDays(dbPath), (QStringList{"2024-03-19", "2024-03-20"}));
+    EXPECT_EQ(StoredDays(dbPath).mid(StoredDays(dbPath).size() - 2),
+              (QStringList{"2024-03-19", "2024-03-20"}));
 }
 
 TEST_F(CoordinatorTest, ThreeMissingDaysAreOneBatch) {
-    StoreDays(dbPath, {kToday - 3});
+    StoreDays(dbPath, DaysUpTo(kToday - 3));
     StartServer();
     WriteConfig();
     now = At(kToday, 19, 0);
@@ -201,7 +216,7 @@ TEST_F(CoordinatorTest, ThreeMissingDaysAreOneBatch) {
               (QList<Completion>{{true, 3, "Date range update completed. Processed 3 dates"}}));
     EXPECT_EQ(progress, (QList<Progress>{{0, 0, 3, "Found 3 missing dates to process"},
                                          {0, 3, 3, "Flushing to database..."}}));
-    EXPECT_EQ(StoredDays(dbPath),
+    EXPECT_EQ(StoredDays(dbPath).mid(StoredDays(dbPath).size() - 4),
               (QStringList{"2024-03-17", "2024-03-18", "2024-03-19", "2024-03-20"}));
     EXPECT_FALSE(updater->IsUpdateRunning());
 }
@@ -239,9 +254,14 @@ TEST_F(CoordinatorTest, TwelveDaysRunInBatchesOfFourWithProgressAfterTheFifthAnd
 
 TEST_F(CoordinatorTest, ABatchSizeBelowOneCountsAsOne) {
     StartServer();
+    // From the file, a value below 1 is out of range and gives the default.
     WriteConfig({{QStringLiteral("Performance/MaxParallelFetches"), 0}});
     CreateUpdater();
-    EXPECT_EQ(updater->MaxParallelFetches(), 0);
+    EXPECT_EQ(updater->MaxParallelFetches(), 4);
+    EXPECT_TRUE(LogCapture::contains(QStringLiteral(
+        "[TKQXSAutoUpdater] Setting Performance/MaxParallelFetches=0 is out of range (1 to 16), "
+        "using 4")));
+    updater->setMaxParallelFetches(0);
     updater->UpdateDateRange(Day(2024, 3, 1), Day(2024, 3, 3));
     ASSERT_TRUE(WaitForCompletion());
     EXPECT_EQ(completions.first(),
@@ -557,4 +577,154 @@ TEST_F(CoordinatorTest, NoFileYetAndLoggingSwitchedOff) {
         QStringLiteral("[TKQXSAutoUpdater] Settings loaded from config file")));
     EXPECT_TRUE(
         LogCapture::contains(QStringLiteral("[TKQXSAutoUpdater] Settings saved to config file")));
+}
+
+// Days left out by an earlier update lie before the newest stored day: the
+// next update looks back for them. A day stored after the end hides nothing.
+TEST_F(CoordinatorTest, MissingDaysBeforeTheNewestStoredDayAreFetchedAgain) {
+    QList<DayNumber> stored = DaysUpTo(kToday - 1);
+    stored.removeAll(kToday - 10);
+    stored.removeAll(kToday - 60);
+    stored.append(Day(2099, 1, 1)); // a wrong date in the file
+    StoreDays(dbPath, stored);
+    StartServer();
+    WriteConfig();
+    CreateUpdater();
+    updater->UpdateMissingDates();
+    ASSERT_TRUE(WaitForCompletion());
+    EXPECT_EQ(completions.first(),
+              (Completion{true, 2, "Date range update completed. Processed 2 dates"}));
+    QList<DayNumber> asked = DaysAsked();
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, (QList<DayNumber>{kToday - 60, kToday - 10}));
+    EXPECT_TRUE(updater->DaysNotStored().empty());
+    EXPECT_TRUE(LogCapture::contains("[TKQXSAutoUpdater] Update range: " +
+                                     LogDateText(kToday - 60) + " to " + LogDateText(kToday - 1)));
+}
+
+// A day every source answers "not found" for has no draw: remembered beside
+// the KQXS table, it costs no request at the next start. A day that only
+// just passed may not be published yet and stays missing.
+TEST_F(CoordinatorTest, DaysWithoutADrawAreRememberedOnceTheyAreOld) {
+    QList<DayNumber> stored = DaysUpTo(kToday - 1);
+    stored.removeAll(kToday - 10);
+    stored.removeAll(kToday - 1);
+    StoreDays(dbPath, stored);
+    StartServer([](const Request& request) {
+        const DayNumber day = DayOfPath(request.path);
+        if (day == kToday - 10 || day == kToday - 1)
+            return Response{404, "Not Found", "no draw"};
+        return PageResponse(request);
+    });
+    WriteConfig();
+    CreateUpdater();
+    updater->UpdateMissingDates();
+    ASSERT_TRUE(WaitForCompletion());
+    EXPECT_EQ(updater->DaysNotStored(), std::vector<DayNumber>{kToday - 1});
+    EXPECT_TRUE(LogCapture::contains("[TKQXSAutoUpdater] No draw on " + LogDateText(kToday - 10) +
+                                     ": every source answered not found"));
+    const int askedBefore = static_cast<int>(server->paths().size());
+    EXPECT_EQ(askedBefore, 6);
+
+    // The next start asks only for the recent day.
+    updater->UpdateMissingDates();
+    ASSERT_TRUE(WaitForCompletion(2));
+    QList<DayNumber> asked = DaysAsked().mid(askedBefore);
+    EXPECT_EQ(asked, (QList<DayNumber>{kToday - 1, kToday - 1, kToday - 1}));
+    // Two days later it is old enough to be remembered too, and the start
+    // has nothing to do.
+    now = At(kToday + 2, 10, 0);
+    StoreDays(dbPath, {kToday, kToday + 1});
+    updater->UpdateMissingDates();
+    ASSERT_TRUE(WaitForCompletion(3));
+    updater->UpdateMissingDates();
+    ASSERT_TRUE(WaitForCompletion(4));
+    EXPECT_EQ(completions.last(), (Completion{true, 0, "No missing dates found"}));
+    EXPECT_TRUE(updater->DaysNotStored().empty());
+    // The KQXS table keeps its layout and gains no row.
+    EXPECT_FALSE(StoredDays(dbPath).contains(FormatNgayText(kToday - 10)));
+}
+
+TEST_F(CoordinatorTest, SettingsOutOfRangeFallBackToTheirDefaults) {
+    QFile file(configPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[HTTP]\nTimeoutMs=0\nRetryCount=2147483647\nRetryDelayMs=-5\n"
+               "[Performance]\nMaxParallelFetches=17\n"
+               "[Sources]\nSource1=ftp://results.example\nSource2=results.example\n"
+               "Source3=http://127.0.0.1:9/\n");
+    file.close();
+    CreateUpdater();
+    EXPECT_EQ(updater->Fetcher().TimeoutMs(), 30000);
+    EXPECT_EQ(updater->Fetcher().RetryCount(), 3);
+    EXPECT_EQ(updater->Fetcher().RetryDelayMs(), 2000);
+    EXPECT_EQ(updater->MaxParallelFetches(), 4);
+    for (const char* line :
+         {"Setting HTTP/TimeoutMs=0 is out of range (1000 to 120000), using 30000",
+          "Setting HTTP/RetryCount=2147483647 is out of range (0 to 10), using 3",
+          "Setting HTTP/RetryDelayMs=-5 is out of range (0 to 60000), using 2000",
+          "Setting Performance/MaxParallelFetches=17 is out of range (1 to 16), using 4",
+          "Setting Sources/Source1 is not an http:// or https:// address, source skipped: "
+          "ftp://results.example",
+          "Setting Sources/Source2 is not an http:// or https:// address, source skipped: "
+          "results.example"})
+        EXPECT_TRUE(
+            LogCapture::contains(QStringLiteral("[TKQXSAutoUpdater] ") + QString::fromUtf8(line)))
+            << line;
+    EXPECT_FALSE(updater->Fetcher().SourceUsable(0));
+    EXPECT_FALSE(updater->Fetcher().SourceUsable(1));
+    EXPECT_TRUE(updater->Fetcher().SourceUsable(2));
+    // Values at the ends of their ranges are taken as they are.
+    updater.reset();
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[HTTP]\nTimeoutMs=1000\nRetryCount=10\nRetryDelayMs=60000\n"
+               "[Performance]\nMaxParallelFetches=16\n");
+    file.close();
+    CreateUpdater();
+    EXPECT_EQ(updater->Fetcher().TimeoutMs(), 1000);
+    EXPECT_EQ(updater->Fetcher().RetryCount(), 10);
+    EXPECT_EQ(updater->Fetcher().RetryDelayMs(), 60000);
+    EXPECT_EQ(updater->MaxParallelFetches(), 16);
+}
+
+// Only usable sources are asked; the skipped one keeps its text in the file.
+TEST_F(CoordinatorTest, ASkippedSourceIsNeverAskedAndKeptAsWritten) {
+    StartServer();
+    WriteConfig({{QStringLiteral("Sources/Source1"), QStringLiteral("file:///etc/passwd")}});
+    CreateUpdater();
+    updater->UpdateSingleDate(Day(2024, 3, 1));
+    ASSERT_TRUE(WaitForCompletion());
+    EXPECT_EQ(completions.first(),
+              (Completion{true, 1, "Single date update completed successfully"}));
+    ASSERT_EQ(server->paths().size(), 1);
+    EXPECT_EQ(SourceOfPath(server->paths().first()), 2);
+    updater.reset();
+    EXPECT_EQ(QSettings(configPath, QSettings::IniFormat).value("Sources/Source1").toString(),
+              "file:///etc/passwd");
+}
+
+// A day an earlier version stored from an incomplete page (empty prizes) is
+// no stored draw: the update fetches it again and replaces it.
+TEST_F(CoordinatorTest, AStoredDayWithEmptyPrizesIsFetchedAgain) {
+    StoreDays(dbPath, DaysUpTo(kToday - 1));
+    {
+        TKQXSRecord incomplete = RecordFor(kToday - 5);
+        for (int p = 20; p < kPrizeCount; ++p)
+            incomplete.Prizes[p].clear();
+        KQXSDatabase(dbPath).upsertAll({incomplete});
+    }
+    StartServer();
+    WriteConfig();
+    CreateUpdater();
+    updater->UpdateMissingDates();
+    ASSERT_TRUE(WaitForCompletion());
+    EXPECT_EQ(DaysAsked(), QList<DayNumber>{kToday - 5});
+    std::vector<TKQXSRecord> stored;
+    KQXSDatabase(dbPath).loadAll(stored);
+    const auto day = std::find_if(stored.begin(), stored.end(),
+                                  [](const TKQXSRecord& r) { return r.NgayDate == kToday - 5; });
+    ASSERT_NE(day, stored.end());
+    EXPECT_EQ(day->Prizes, PrizesOf(kToday - 5));
+    EXPECT_EQ(std::count_if(stored.begin(), stored.end(),
+                            [](const TKQXSRecord& r) { return r.NgayDate == kToday - 5; }),
+              1);
 }

@@ -221,3 +221,27 @@ TEST_F(DaoTest, DestructionFlushesAndStopsTheWriter) {
     EXPECT_TRUE(tail.contains(QStringLiteral("[TKQXSDao] Writer thread stopped")));
     EXPECT_EQ(tail.last(), "[TKQXSDao] TKQXSDao destroyed");
 }
+
+// A file another program holds locked fails the batch once, after one busy
+// wait, instead of making each of its records wait in turn; the days stay
+// missing for the next update.
+TEST_F(DaoTest, ALockedFileFailsTheWholeBatchOnce) {
+    TKQXSDao::Options options;
+    options.flushIntervalMs = 10; // the flush waits for the batch to fail
+    options.startWriter = false;
+    options.busyTimeoutMs = 50;
+    TKQXSDao dao(path, options);
+    for (int d = 1; d <= 20; ++d)
+        dao.QueueRecord(RecordFor(Day(2024, 3, d)));
+    KQXSDatabase other(path);
+    other.beginTransaction();
+    other.upsert(RecordFor(Day(2020, 1, 1)));
+    dao.StartWriter();
+    dao.FlushQueue();
+    other.rollback();
+    EXPECT_EQ(LogCapture::startingWith(QStringLiteral("[TKQXSDao] Transaction error: ")).size(), 1);
+    EXPECT_TRUE(
+        LogCapture::startingWith(QStringLiteral("[TKQXSDao] Error inserting record")).isEmpty());
+    EXPECT_TRUE(StoredDays(path).isEmpty());
+    EXPECT_EQ(dao.GetMissingDates(Day(2024, 3, 1), Day(2024, 3, 20)).size(), 20u);
+}

@@ -1,5 +1,6 @@
 #include "LogCapture.h"
 #include "TKQXSFetcher.h"
+#include "TKQXSParser.h"
 #include "TestHttpServer.h"
 #include "TestPages.h"
 
@@ -252,4 +253,142 @@ TEST(FetcherTest, ConcurrentCallsDownloadOneAtATime) {
     EXPECT_EQ(second.result(), QString::fromUtf8(PageFor(other)));
     EXPECT_EQ(rig.server.requests().size(), 2);
     EXPECT_EQ(rig.server.maxInFlight(), 1);
+}
+
+// Every answer that is not whole, or too big, or too slow fails its attempt:
+// the page is never handed on, however much of it arrived.
+TEST(FetcherTest, OnlyWholeAnswersAreAccepted) {
+    using Break = Response::Break;
+    const QByteArray page = PageFor(kDay);
+    // Just after the first digit of the last prize: a page that looks whole.
+    const int lastPrizeFirstDigit =
+        static_cast<int>(page.lastIndexOf(PrizesOf(kDay)[kPrizeCount - 1].toUtf8())) + 1;
+    QByteArray bomb = page + QByteArray(64 * 1024 * 1024, ' ');
+    bomb = TestHttpServer::gzip(bomb);
+    struct Case {
+        const char* name;
+        std::function<void(Response&)> make;
+        const char* error; // start of the last error
+    };
+    const Case cases[] = {
+        {"cut mid-body",
+         [&](Response& r) {
+             r.breakAs = Break::CutShort;
+             r.cutAt = static_cast<int>(page.size() / 2);
+         },
+         ""},
+        {"cut after the last prize's first digit",
+         [&](Response& r) {
+             r.breakAs = Break::CutShort;
+             r.cutAt = lastPrizeFirstDigit;
+         },
+         ""},
+        {"reset",
+         [&](Response& r) {
+             r.breakAs = Break::Reset;
+             r.cutAt = lastPrizeFirstDigit;
+         },
+         ""},
+        {"chunked stop",
+         [&](Response& r) {
+             r.breakAs = Break::ChunkedStop;
+             r.cutAt = lastPrizeFirstDigit;
+         },
+         ""},
+        {"gzip bomb",
+         [&](Response& r) {
+             r.body = bomb;
+             r.rawContentEncoding = "gzip";
+         },
+         // Qt's own check against compression bombs may end it first.
+         ""},
+        {"broken gzip",
+         [&](Response& r) {
+             r.body = QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff", 10) + page;
+             r.rawContentEncoding = "gzip";
+         },
+         ""},
+        {"endless body", [&](Response& r) { r.breakAs = Break::Endless; },
+         "Response too large: more than 5242880 bytes"},
+        {"trickling body",
+         [&](Response& r) {
+             r.breakAs = Break::Trickle;
+             r.trickleMs = 20;
+         },
+         "Request timed out after 300 ms"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FetcherRig rig(
+            [&](const TestHttpServer::Request&) {
+                Response r = Ok(page);
+                c.make(r);
+                return r;
+            },
+            1);
+        rig.fetcher.setTimeoutMs(300);
+        // What the coordinator checks: Qt does not always report a chunked
+        // answer that stops once the rest has arrived.
+        rig.fetcher.setPageCheck(&TKQXSParser::CutShortProblem);
+        const QString failure = FailureOf(rig.fetcher);
+        const QString prefix = QStringLiteral("All 3 sources failed. Last error: Download failed "
+                                              "after 1 attempts. Last error: ");
+        EXPECT_TRUE(failure.startsWith(prefix + QLatin1String(c.error))) << failure.toStdString();
+        EXPECT_GT(failure.size(), prefix.size()) << "the error names what went wrong";
+        EXPECT_FALSE(LogCapture::contains(
+            QStringLiteral("[TKQXSFetcher] Successfully fetched from source 1")));
+        // Qt itself may send a request again when a connection closes early.
+        EXPECT_GE(rig.server.requests().size(), 3);
+    }
+}
+
+TEST(FetcherTest, FollowsRedirectsButNotFromHttpsToHttp) {
+    const QByteArray page = PageFor(kDay);
+    FetcherRig rig(
+        [&](const TestHttpServer::Request& request) {
+            if (SourceOfPath(request.path) == 1) {
+                Response r{302, "Found", "moved"};
+                r.location = "/xsmb/2024-03-05.html";
+                return r;
+            }
+            return Ok(page);
+        },
+        1);
+    EXPECT_EQ(rig.fetcher.FetchKQXSHTML(kDay), QString::fromUtf8(page));
+    EXPECT_EQ(rig.sourcesAsked(), (QList<int>{1, 3}));
+    EXPECT_TRUE(
+        LogCapture::contains(QStringLiteral("[TKQXSFetcher] Successfully fetched from source 1")));
+    // The test server speaks plain http, so the refusal itself is checked on
+    // the rule the fetcher applies to every redirect.
+    EXPECT_TRUE(TKQXSFetcher::IsDowngrade(QUrl("https://a.example/x"), QUrl("http://a.example/x")));
+    EXPECT_TRUE(TKQXSFetcher::IsDowngrade(QUrl("HTTPS://a.example/x"), QUrl("ftp://a.example/x")));
+    EXPECT_FALSE(
+        TKQXSFetcher::IsDowngrade(QUrl("https://a.example/x"), QUrl("https://b.example/")));
+    EXPECT_FALSE(TKQXSFetcher::IsDowngrade(QUrl("http://a.example/x"), QUrl("http://b.example/")));
+    EXPECT_FALSE(TKQXSFetcher::IsDowngrade(QUrl("http://a.example/x"), QUrl("https://b.example/")));
+}
+
+TEST(FetcherTest, OnlyHttpAndHttpsSourcesAreUsable) {
+    TKQXSFetcher fetcher;
+    struct Case {
+        const char* base;
+        bool usable;
+    };
+    for (const Case c : {Case{"https://a.example", true}, Case{"http://127.0.0.1:8080/", true},
+                         Case{"HTTP://A.EXAMPLE", true}, Case{"ftp://a.example", false},
+                         Case{"file:///etc/passwd", false}, Case{"a.example", false},
+                         Case{"", false}, Case{"https://", false}}) {
+        EXPECT_EQ(fetcher.setSourceBase(0, QString::fromLatin1(c.base)), c.usable) << c.base;
+        EXPECT_EQ(fetcher.SourceUsable(0), c.usable) << c.base;
+    }
+    // None usable: the fetch fails at once, as a machine without network does.
+    for (int i = 0; i < TKQXSFetcher::kSourceCount; ++i)
+        fetcher.setSourceBase(i, QStringLiteral("gopher://a.example"));
+    try {
+        fetcher.FetchKQXSHTML(kDay);
+        FAIL() << "the fetch did not fail";
+    } catch (const TFetchError& e) {
+        EXPECT_EQ(e.message(), "No usable results source");
+        EXPECT_TRUE(e.noSourceAnswered());
+    }
 }

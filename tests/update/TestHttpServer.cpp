@@ -4,6 +4,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <memory>
+#include <sys/socket.h>
 
 namespace {
 
@@ -119,22 +120,6 @@ void TestHttpServer::onConnection() {
                 if (m_maxInFlight.compare_exchange_weak(seen, inFlight))
                     break;
             const Response response = answer(request);
-            QByteArray body = response.body;
-            QByteArray encoding;
-            if (response.encoding == Response::Encoding::Gzip) {
-                body = gzip(body);
-                encoding = "gzip";
-            } else if (response.encoding == Response::Encoding::Deflate) {
-                body = deflate(body);
-                encoding = "deflate";
-            }
-            QByteArray reply = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
-                               response.reason + "\r\nContent-Type: " + response.contentType +
-                               "\r\nContent-Length: " + QByteArray::number(body.size()) +
-                               "\r\nConnection: close\r\n";
-            if (!encoding.isEmpty())
-                reply += "Content-Encoding: " + encoding + "\r\n";
-            reply += "\r\n" + body;
             auto answered = std::make_shared<bool>(false);
             auto finish = [this, answered] {
                 if (!*answered) {
@@ -142,18 +127,102 @@ void TestHttpServer::onConnection() {
                     --m_inFlight;
                 }
             };
-            auto send = [finish, socket, reply] {
+            auto reply = [this, finish, socket, response] {
                 finish();
-                socket->write(reply);
-                socket->disconnectFromHost();
+                send(socket, response);
             };
             if (response.delayMs > 0) {
                 // A client that gives up first closes the socket, which cancels the timer.
-                QTimer::singleShot(response.delayMs, socket, send);
+                QTimer::singleShot(response.delayMs, socket, reply);
                 QObject::connect(socket, &QTcpSocket::disconnected, socket, finish);
             } else {
-                send();
+                reply();
             }
         });
+    }
+}
+
+void TestHttpServer::send(QTcpSocket* socket, const Response& response) {
+    using Break = Response::Break;
+    QByteArray body = response.body;
+    QByteArray encoding = response.rawContentEncoding;
+    if (encoding.isEmpty() && response.encoding == Response::Encoding::Gzip) {
+        body = gzip(body);
+        encoding = "gzip";
+    } else if (encoding.isEmpty() && response.encoding == Response::Encoding::Deflate) {
+        body = deflate(body);
+        encoding = "deflate";
+    }
+    const Break how = response.breakAs;
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + response.reason +
+                      "\r\nContent-Type: " + response.contentType + "\r\nConnection: close\r\n";
+    if (how == Break::ChunkedStop)
+        head += "Transfer-Encoding: chunked\r\n";
+    else if (how != Break::CutNoLength && how != Break::Endless)
+        head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    if (!encoding.isEmpty())
+        head += "Content-Encoding: " + encoding + "\r\n";
+    if (!response.location.isEmpty())
+        head += "Location: " + response.location + "\r\n";
+    head += "\r\n";
+    socket->write(head);
+    const QByteArray part = body.left(response.cutAt);
+    switch (how) {
+    case Break::None:
+        socket->write(body);
+        socket->disconnectFromHost();
+        return;
+    case Break::CutShort:
+    case Break::CutNoLength:
+        socket->write(part);
+        socket->disconnectFromHost();
+        return;
+    case Break::Reset: {
+        socket->write(part);
+        socket->waitForBytesWritten(2000);
+        // A zero linger time makes closing send a reset instead of an orderly end.
+        const linger hard{1, 0};
+        ::setsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard,
+                     sizeof hard);
+        socket->abort();
+        return;
+    }
+    case Break::ChunkedStop:
+        for (qsizetype at = 0; at < part.size(); at += 512) {
+            const QByteArray chunk = part.mid(at, 512);
+            socket->write(QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n");
+        }
+        socket->disconnectFromHost();
+        return;
+    case Break::Endless: {
+        socket->write(body);
+        // Refilled as the client reads, until it goes away (or 4 GiB, so that
+        // a client that never stops reading cannot keep the test running).
+        const QByteArray filler(64 * 1024, 'x');
+        auto pump = [this, socket, filler] {
+            while (socket->state() == QAbstractSocket::ConnectedState &&
+                   socket->bytesToWrite() < 256 * 1024 && m_endlessSent < (qint64(4) << 30)) {
+                socket->write(filler);
+                m_endlessSent += filler.size();
+            }
+        };
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, pump);
+        pump();
+        return;
+    }
+    case Break::Trickle: {
+        auto sent = std::make_shared<qsizetype>(0);
+        auto* timer = new QTimer(socket);
+        QObject::connect(timer, &QTimer::timeout, socket, [socket, body, sent, timer] {
+            if (*sent >= body.size() || socket->state() != QAbstractSocket::ConnectedState) {
+                timer->stop();
+                socket->disconnectFromHost();
+                return;
+            }
+            socket->write(body.mid((*sent)++, 1));
+        });
+        timer->start(std::max(1, response.trickleMs));
+        return;
+    }
     }
 }

@@ -1,3 +1,4 @@
+#include "KQXSDatabase.h"
 #include "TestHttpServer.h"
 #include "TestPages.h"
 
@@ -64,16 +65,24 @@ TEST_F(ToolTest, ExitsNonZeroWhenTheUpdateFailsOrTheCallIsWrong) {
         return TestHttpServer::Response{200, "OK", "<html>too small</html>"};
     });
     PointAt(server);
-    // The last stored day is far in the future, so nothing is missing: success.
-    StoreDays(dbPath, {Day(2999, 1, 1)});
+    // Every day up to today and as far back as the update looks is stored, so
+    // nothing is missing: success.
+    QList<DayNumber> stored;
+    for (DayNumber d = TodayDayNumber() - 70; d <= TodayDayNumber(); ++d)
+        stored.append(d);
+    StoreDays(dbPath, stored);
     EXPECT_EQ(Run({"--db", dbPath}), 0);
     EXPECT_EQ(output, "Completed: No missing dates found (0 dates)\n");
-    // A single day that fails everywhere.
+    // A single day that fails everywhere completes the range, but the day is
+    // not stored: that is not a success.
     QSettings(dir.filePath(QStringLiteral("KQXSUpdater.ini")), QSettings::IniFormat)
         .setValue(QStringLiteral("Sources/Source1"),
                   QStringLiteral("http://127.0.0.1:%1").arg(TestHttpServer::closedPort()));
-    EXPECT_EQ(Run({"--db", dbPath, "--from", "2024-03-01", "--to", "2024-03-01"}), 0)
-        << "every date failing still completes the range";
+    EXPECT_EQ(Run({"--db", dbPath, "--from", "2024-03-01", "--to", "2024-03-01"}), 1);
+    EXPECT_EQ(output, "[0/1] Found 1 missing dates to process\n"
+                      "[1/1] Flushing to database...\n"
+                      "Completed: Date range update completed. Processed 1 dates (1 dates)\n"
+                      "Not stored: 2024-03-01\n");
     // No source reachable at all.
     {
         QSettings ini(dir.filePath(QStringLiteral("KQXSUpdater.ini")), QSettings::IniFormat);
@@ -84,10 +93,88 @@ TEST_F(ToolTest, ExitsNonZeroWhenTheUpdateFailsOrTheCallIsWrong) {
     }
     EXPECT_EQ(Run({"--db", dbPath, "--from", "2024-03-01", "--to", "2024-03-02"}), 1);
     EXPECT_TRUE(output.endsWith(
-        "Failed: Update stopped: no results source reachable. Processed 2/2 dates (2 dates)\n"))
+        "Failed: Update stopped: no results source reachable. Processed 2/2 dates (2 dates)\n"
+        "Not stored: 2024-03-01\nNot stored: 2024-03-02\n"))
         << output.toStdString();
     EXPECT_EQ(Run({"--db", dir.filePath(QStringLiteral("absent.db"))}), 2);
     EXPECT_EQ(Run({"--db", dbPath, "--from", "2024-03-01"}), 2);
     EXPECT_EQ(Run({"--db", dbPath, "--from", "2024-03-05", "--to", "2024-03-01"}), 2);
     EXPECT_EQ(Run({"--db", dbPath, "--from", "05/03/2024", "--to", "2024-03-06"}), 2);
+    EXPECT_EQ(Run({"--db", dbPath, "--busy-timeout", "soon"}), 2);
+    EXPECT_EQ(Run({"--help"}), 0);
+    EXPECT_TRUE(output.contains("--busy-timeout")) << output.toStdString();
+}
+
+// A day the writer cannot store (the file locked by another program past the
+// busy time-out) is not lost: the run says so, and the next run stores it.
+TEST_F(ToolTest, ADayTheWriterCouldNotStoreIsStoredByTheNextRun) {
+    TestHttpServer server([](const TestHttpServer::Request& request) {
+        return TestHttpServer::Response{200, "OK", PageFor(DayOfPath(request.path))};
+    });
+    PointAt(server);
+    const QStringList range = {"--db", dbPath,       "--from",         "2024-03-01",
+                               "--to", "2024-03-02", "--busy-timeout", "200"};
+    {
+        // Another program writes and holds the file's write lock.
+        KQXSDatabase other(dbPath);
+        other.beginTransaction();
+        other.upsert(RecordFor(Day(2020, 1, 1)));
+        EXPECT_EQ(Run(range), 1);
+        other.rollback();
+    }
+    EXPECT_TRUE(output.endsWith("Not stored: 2024-03-01\nNot stored: 2024-03-02\n"))
+        << output.toStdString();
+    EXPECT_TRUE(StoredDays(dbPath).isEmpty());
+    EXPECT_EQ(Run(range), 0) << output.toStdString();
+    EXPECT_EQ(StoredDays(dbPath), (QStringList{"2024-03-01", "2024-03-02"}));
+}
+
+// Whatever a source sends, the tool ends normally and tells which days it
+// could not store.
+TEST_F(ToolTest, SurvivesAnEndlessAnswerAndAPageCutShort) {
+    TestHttpServer server([](const TestHttpServer::Request& request) {
+        const DayNumber day = DayOfPath(request.path);
+        TestHttpServer::Response r{200, "OK", PageFor(day)};
+        if (day == Day(2024, 3, 1)) {
+            r.breakAs = TestHttpServer::Response::Break::Endless;
+        } else {
+            r.breakAs = TestHttpServer::Response::Break::CutShort;
+            r.cutAt = static_cast<int>(r.body.size()) - 200;
+        }
+        return r;
+    });
+    PointAt(server);
+    EXPECT_EQ(Run({"--db", dbPath, "--from", "2024-03-01", "--to", "2024-03-02"}), 1)
+        << errors.toStdString();
+    EXPECT_TRUE(output.endsWith("Not stored: 2024-03-01\nNot stored: 2024-03-02\n"))
+        << output.toStdString();
+    EXPECT_TRUE(StoredDays(dbPath).isEmpty());
+}
+
+// A hand-edited settings file: every line stays as it was written.
+TEST_F(ToolTest, KeepsAHandWrittenSettingsFileByteForByte) {
+    TestHttpServer server([](const TestHttpServer::Request& request) {
+        return TestHttpServer::Response{200, "OK", PageFor(DayOfPath(request.path))};
+    });
+    const QByteArray handWritten =
+        "; Settings of the results updater, edited by hand.\r\n"
+        "[AutoUpdate]\r\nEnabled=0\r\nHour = 18\r\nMinute=45\r\n"
+        "\r\n# parallel downloads\r\n[Performance]\r\nMaxParallelFetches=4\r\n"
+        "[Logging]\r\nEnabled=1\r\n"
+        "[HTTP]\r\nTimeoutMs=30000\r\nRetryCount=1\r\nRetryDelayMs=2000\r\n"
+        "[Sources]\r\nSource1=" +
+        server.base().toUtf8() + "\r\nSource2=" + server.base().toUtf8() +
+        "\r\nSource3=" + server.base().toUtf8() +
+        "\r\n\r\n[Backup]\r\nPath=C:\\Users\\me\\file.txt\r\nNote=a;b\r\n"
+        "key with spaces = kept ; as written\r\n";
+    const QString config = dir.filePath(QStringLiteral("KQXSUpdater.ini"));
+    {
+        QFile file(config);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(handWritten);
+    }
+    EXPECT_EQ(Run({"--db", dbPath, "--from", "2024-03-01", "--to", "2024-03-01"}), 0);
+    QFile file(config);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), handWritten);
 }

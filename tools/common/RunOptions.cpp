@@ -4,6 +4,7 @@
 #include "NumberInput.h"
 
 #include <QLocale>
+#include <algorithm>
 
 const QStringList& RunOptions::valuedNames() {
     static const QStringList names = {"--db",        "--format", "--days",  "--k",
@@ -25,7 +26,8 @@ const char* RunOptions::usage() {
            "  --sort       0 Số nháy ra, 1 Số ngày về, 2 Tỷ lệ ra đều, 3 Đang Gan, 4 Chớm Gan "
            "(default 0)\n"
            "  --order      0 Giảm dần, 1 Tăng dần (default 0)\n"
-           "  --workers    worker threads (default: logical processors, at most 8)\n"
+           "  --workers    worker threads (default: logical processors, at most 8; never more than "
+           "64)\n"
            "  --full-walk  visit every set instead of skipping what bounds rule out (same rows)\n";
 }
 
@@ -61,11 +63,14 @@ bool RunOptions::take(const ToolOption& option) {
 void RunOptions::check() {
     inputs.workers = workers;
     inputs.decimalSeparator = decimalSeparator();
-    const RunInputCheck checked = CheckRunInputs(inputs);
+    RunInputCheck checked = CheckRunInputs(inputs);
     if (!checked.request)
         throw UsageError{checked.message};
     if (workers < 0)
         throw UsageError{QStringLiteral("Số luồng không được âm!")};
+    workers = std::min(workers, kMaxToolWorkers);
+    inputs.workers = workers;
+    checked.request->settings.workers = workers;
     m_request = *checked.request;
 }
 

@@ -10,6 +10,9 @@
 // Exit statuses of the statistics programs beside 0 (done) and 1 (failed).
 inline constexpr int kExitUsage = 2;      // a refused command line
 inline constexpr int kExitTooFewDays = 3; // not enough usable days to run on
+inline constexpr int kExitNoDatabase = 4; // the results file is not there
+// More worker threads than this only cost memory and start-up time.
+inline constexpr int kMaxToolWorkers = 64;
 
 void PrintOut(const QString& text); // UTF-8 to stdout
 void PrintErr(const QString& text); // UTF-8 to stderr

@@ -1,6 +1,8 @@
 // kqxs-import ARCHIVE.csv [--db PATH]
-// Writes every day of a results archive into the results file in one
-// transaction; with any bad line, reports every bad line and writes nothing.
+// Writes every new or changed day of a results archive into the results file in
+// one transaction; with any bad line, or a results file that fails SQLite's
+// quick check, reports it and writes nothing.
+#include "ArchiveImporter.h"
 #include "ArchiveReader.h"
 #include "FilePlaces.h"
 #include "KQXSDatabase.h"
@@ -13,12 +15,14 @@
 namespace {
 
 void print(FILE* to, const QString& text) {
-    std::fputs(text.toUtf8().constData(), to);
-    std::fputc('\n', to);
+    const QByteArray bytes = text.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), to);
 }
 
+const char kUsage[] = "usage: kqxs-import ARCHIVE.csv [--db PATH]";
+
 int usage() {
-    print(stderr, QStringLiteral("usage: kqxs-import ARCHIVE.csv [--db PATH]"));
+    print(stderr, QString::fromLatin1(kUsage));
     return 2;
 }
 
@@ -30,6 +34,10 @@ int main(int argc, char** argv) {
     QString archive;
     QString dbPath;
     for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--help") || args[i] == QLatin1String("-h")) {
+            print(stdout, QString::fromLatin1(kUsage));
+            return 0;
+        }
         if (args[i] == QLatin1String("--db") && i + 1 < args.size())
             dbPath = args[++i];
         else if (args[i].startsWith(QLatin1String("-")) || !archive.isEmpty())
@@ -55,19 +63,7 @@ int main(int argc, char** argv) {
                   QStringLiteral("%1 bad line(s); nothing was written").arg(read.errors.size()));
             return 1;
         }
-        KQXSDatabase db(dbPath, KQXSDatabase::OpenMode::CreateIfMissing);
-        db.open();
-        db.upsertAll(read.records);
-        if (read.records.empty()) {
-            print(stdout, QStringLiteral("0 days written"));
-        } else {
-            auto [first, last] = std::minmax_element(
-                read.records.begin(), read.records.end(),
-                [](const TKQXSRecord& a, const TKQXSRecord& b) { return a.NgayDate < b.NgayDate; });
-            print(stdout, QStringLiteral("%1 days written, from %2 to %3")
-                              .arg(read.records.size())
-                              .arg(first->Ngay, last->Ngay));
-        }
+        print(stdout, ArchiveImporter::summaryText(ArchiveImporter::write(read.records, dbPath)));
         return 0;
     } catch (const std::exception& e) {
         print(stderr, QStringLiteral("kqxs-import: ") + ErrorMessage(e));

@@ -22,6 +22,11 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     QString dbPath;
+    if (args.size() == 1 &&
+        (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h"))) {
+        std::printf("usage: kqxs-info [--db PATH]\n");
+        return 0;
+    }
     if (args.size() == 2 && args[0] == QLatin1String("--db")) {
         dbPath = args[1];
     } else if (!args.isEmpty()) {

@@ -12,6 +12,7 @@
 #include "ToolSupport.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLocale>
 #include <QStringList>
 #include <algorithm>
@@ -85,9 +86,18 @@ int main(int argc, char** argv) {
     // From here on Ctrl+C stops the run (or keeps it from starting) and the rows
     // gathered so far are printed.
     CatchInterrupt();
+    // A missing results file is not a shortage of days: it has a status of its
+    // own, and the message names the path that was tried.
+    const QString database = options.run.databasePath();
+    if (!QFileInfo(database).isFile()) {
+        PrintErr(QStringLiteral("Không tìm thấy file %1\n").arg(database));
+        return kExitNoDatabase;
+    }
     StderrMessageSink messages;
-    DrawStore store(messages, options.run.databasePath());
+    DrawStore store(messages, database);
     store.ConnectDatabase();
+    if (!store.isConnected())
+        return kExitNoDatabase;
     store.LoadKQXSData();
     if (!store.PrepareValidData(options.run.request().day, options.run.days()))
         return kExitTooFewDays;

@@ -2,10 +2,11 @@
 // from a scheduler. Reads and writes KQXSUpdater.ini and KQXSUpdater.log where
 // the program keeps them (FilePlaces), like the program.
 //
-//   kqxs-update [--db PATH] [--from YYYY-MM-DD --to YYYY-MM-DD]
+//   kqxs-update [--db PATH] [--from YYYY-MM-DD --to YYYY-MM-DD] [--busy-timeout MS]
 //
-// Exit status: 0 when the update completes with success, 1 when it does not,
-// 2 for a usage error or a missing results file.
+// Exit status: 0 when every day of the range is stored or known to have no
+// draw; 1 otherwise (the days not stored are listed); 2 for a usage error or a
+// missing results file.
 
 #include "FilePlaces.h"
 #include "KQXSDatabase.h"
@@ -56,7 +57,12 @@ int main(int argc, char** argv) {
     const QCommandLineOption toOption(QStringLiteral("to"),
                                       QStringLiteral("Last day of a range to fill."),
                                       QStringLiteral("YYYY-MM-DD"));
-    parser.addOptions({dbOption, fromOption, toOption});
+    const QCommandLineOption busyOption(
+        QStringLiteral("busy-timeout"),
+        QStringLiteral("How long a write waits for a results file another program holds "
+                       "locked, in milliseconds (default 10000)."),
+        QStringLiteral("MS"));
+    parser.addOptions({dbOption, fromOption, toOption, busyOption});
     if (!parser.parse(QCoreApplication::arguments()))
         return usageError(parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
@@ -79,6 +85,13 @@ int main(int argc, char** argv) {
             return usageError(QStringLiteral("--from is later than --to"));
         range.emplace(from, to);
     }
+    TKQXSAutoUpdater::Environment environment;
+    if (parser.isSet(busyOption)) {
+        bool ok = false;
+        environment.dao.busyTimeoutMs = parser.value(busyOption).toInt(&ok);
+        if (!ok || environment.dao.busyTimeoutMs < 0)
+            return usageError(QStringLiteral("--busy-timeout takes a number of milliseconds"));
+    }
     // The settings and the log follow the rule even with --db.
     QString placesError;
     const FilePlaces places = ReadyFilePlaces(!parser.isSet(dbOption), &placesError);
@@ -89,8 +102,9 @@ int main(int argc, char** argv) {
         return usageError(QStringLiteral("results file %1 not found").arg(databasePath));
 
     std::optional<bool> succeeded;
+    std::vector<DayNumber> notStored;
     {
-        TKQXSAutoUpdater updater(databasePath);
+        TKQXSAutoUpdater updater(databasePath, environment);
         updater.setOnProgress([](DayNumber date, int processed, int total, const QString& message) {
             out() << "[" << processed << "/" << total << "] ";
             if (date != 0)
@@ -110,6 +124,11 @@ int main(int argc, char** argv) {
         // With nothing to do the completion has already run.
         if (!succeeded)
             QCoreApplication::exec();
+        notStored = updater.DaysNotStored();
     }
-    return succeeded.value_or(false) ? 0 : 1;
+    // A completed update may still have left days out (refused pages, failed
+    // writes, sources down): only a range that is whole counts as success.
+    for (DayNumber day : notStored)
+        out() << "Not stored: " << FormatNgayText(day) << Qt::endl;
+    return succeeded.value_or(false) && notStored.empty() ? 0 : 1;
 }

@@ -1,15 +1,33 @@
-#include "LogCapture.h"
 #include "ThongKeSettings.h"
-#include "UpdaterSettings.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-class SettingsTest : public ::testing::Test {
+// The debug output while one test runs.
+class DebugCapture {
+public:
+    DebugCapture() {
+        s_lines.clear();
+        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&,
+                                               const QString& text) { s_lines.append(text); });
+    }
+    ~DebugCapture() { qInstallMessageHandler(m_previous); }
+    QStringList startingWith(const QString& prefix) const {
+        return s_lines.filter(
+            QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(prefix)));
+    }
+
+private:
+    static inline QStringList s_lines;
+    QtMessageHandler m_previous;
+};
+
+class ThongKeSettingsTest : public ::testing::Test {
 protected:
     void SetUp() override { path = dir.filePath(QStringLiteral("KQXSUpdater.ini")); }
     void WriteRaw(const QByteArray& text) {
@@ -40,7 +58,7 @@ void ExpectEqual(const ThongKeSettings& a, const ThongKeSettings& b) {
 
 } // namespace
 
-TEST_F(SettingsTest, WithoutAFileNothingIsReadAndSavingCreatesIt) {
+TEST_F(ThongKeSettingsTest, WithoutAFileNothingIsReadAndSavingCreatesIt) {
     ThongKeSettings settings;
     settings.SoNgayThongKe = QStringLiteral("changed");
     EXPECT_FALSE(LoadThongKeSettings(path, settings));
@@ -55,7 +73,7 @@ TEST_F(SettingsTest, WithoutAFileNothingIsReadAndSavingCreatesIt) {
     EXPECT_EQ(ini.value(QStringLiteral("NgayThongKe")).toString(), "");
 }
 
-TEST_F(SettingsTest, EveryValueComesBackAsItWasSaved) {
+TEST_F(ThongKeSettingsTest, EveryValueComesBackAsItWasSaved) {
     ThongKeSettings saved;
     saved.SoNgayThongKe = QString(); // an empty edit stays empty, not "30"
     saved.SoLoTren1Bo = QStringLiteral("11");
@@ -85,7 +103,7 @@ TEST_F(SettingsTest, EveryValueComesBackAsItWasSaved) {
     EXPECT_EQ(saved.NgayThongKeDay(), DayNumberFromDate(QDate(2024, 3, 5)));
 }
 
-TEST_F(SettingsTest, TheMemoStaysOnOneReadableLine) {
+TEST_F(ThongKeSettingsTest, TheMemoStaysOnOneReadableLine) {
     ThongKeSettings saved;
     saved.LoCanLoc = QStringLiteral("Lô 12, 34\r\n56");
     ASSERT_TRUE(SaveThongKeSettings(path, saved));
@@ -93,7 +111,7 @@ TEST_F(SettingsTest, TheMemoStaysOnOneReadableLine) {
     EXPECT_TRUE(raw.contains("LoCanLoc=\"L\xC3\xB4 12, 34\\r\\n56\"\n")) << raw.toStdString();
 }
 
-TEST_F(SettingsTest, ValuesWrittenByOtherProgramsAreReadSensibly) {
+TEST_F(ThongKeSettingsTest, ValuesWrittenByOtherProgramsAreReadSensibly) {
     WriteRaw("[ThongKe]\nSoNgayThongKe=\nKieuThongKe=0x2\nSapXep=abc\nLoCanLoc=12,34,56\n"
              "NgayThongKe=20240305\nSoNhayTrung=9\n[Other]\nKeep=1\n");
     ThongKeSettings loaded;
@@ -112,7 +130,7 @@ TEST_F(SettingsTest, ValuesWrittenByOtherProgramsAreReadSensibly) {
     EXPECT_EQ(ini.value(QStringLiteral("Other/Keep")).toString(), "1");
 }
 
-TEST_F(SettingsTest, TheDateIsUsedOnlyWhenItNamesADay) {
+TEST_F(ThongKeSettingsTest, TheDateIsUsedOnlyWhenItNamesADay) {
     struct Case {
         const char* text;
         DayNumber day;
@@ -126,7 +144,7 @@ TEST_F(SettingsTest, TheDateIsUsedOnlyWhenItNamesADay) {
     }
 }
 
-TEST_F(SettingsTest, HitCountCaptionRoundTrip) {
+TEST_F(ThongKeSettingsTest, HitCountCaptionRoundTrip) {
     struct Case {
         QString caption;
         int value;
@@ -143,13 +161,13 @@ TEST_F(SettingsTest, HitCountCaptionRoundTrip) {
     EXPECT_EQ(SoNhayTrungCaption(7), "Số Nháy Trúng: 7");
 }
 
-TEST_F(SettingsTest, AnUnreadableFileIsReportedOnTheDebugOutput) {
+TEST_F(ThongKeSettingsTest, AnUnreadableFileIsReportedOnTheDebugOutput) {
     WriteRaw("[ThongKe]\nSoNgayThongKe=12\n");
     ThongKeSettings loaded;
     ASSERT_TRUE(LoadThongKeSettings(path, loaded));
     EXPECT_EQ(loaded.SoNgayThongKe, "12");
     // A settings path that is a folder cannot be written.
-    LogCapture::clear();
+    DebugCapture debug;
     EXPECT_FALSE(SaveThongKeSettings(dir.path(), loaded));
-    EXPECT_EQ(LogCapture::startingWith(QStringLiteral("Lỗi save settings: ")).size(), 1);
+    EXPECT_EQ(debug.startingWith(QStringLiteral("Lỗi save settings: ")).size(), 1);
 }

@@ -31,8 +31,8 @@ struct ThongKeSettings {
 // debug output as "Lỗi load settings: <message>", and still returns true.
 bool LoadThongKeSettings(const QString& configFile, ThongKeSettings& settings);
 
-// Writes the ten keys, creating the file when missing and keeping every other
-// key. False after a failure, reported on the debug output as
+// Writes the ten keys, creating the file when missing; every other line of the
+// file stays as it was, byte for byte. False after a failure, reported on the debug output as
 // "Lỗi save settings: <message>".
 bool SaveThongKeSettings(const QString& configFile, const ThongKeSettings& settings);
 

@@ -1,0 +1,67 @@
+#include "ArchiveImporter.h"
+
+#include "KQXSDatabase.h"
+#include "KqxsError.h"
+
+#include <QHash>
+#include <algorithm>
+
+ArchiveImporter::Summary ArchiveImporter::write(const std::vector<TKQXSRecord>& records,
+                                                const QString& databasePath) {
+    KQXSDatabase db(databasePath, KQXSDatabase::OpenMode::CreateIfMissing);
+    db.open();
+    // A damaged file would take the new days and still be damaged: say so
+    // before touching it.
+    QStringList findings;
+    for (const QString& finding : db.quickCheck())
+        findings += finding.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (!findings.isEmpty()) {
+        constexpr int kShown = 3;
+        QString shown = EscapedText(findings.mid(0, kShown).join(QStringLiteral("; ")));
+        if (findings.size() > kShown)
+            shown += QStringLiteral("; and %1 more").arg(findings.size() - kShown);
+        throw KqxsError(QStringLiteral("%1 fails SQLite's quick check, nothing was written: %2")
+                            .arg(databasePath, shown));
+    }
+    std::vector<TKQXSRecord> stored;
+    db.loadAll(stored);
+    QHash<QString, const TKQXSRecord*> storedByDay;
+    for (const TKQXSRecord& day : stored)
+        storedByDay.insert(day.Ngay, &day);
+
+    Summary summary;
+    std::vector<TKQXSRecord> changed;
+    for (const TKQXSRecord& day : records) {
+        const TKQXSRecord* before = storedByDay.value(day.Ngay);
+        if (!before) {
+            ++summary.newDays;
+            changed.push_back(day);
+        } else if (before->Prizes != day.Prizes) {
+            ++summary.replacedDays;
+            changed.push_back(day);
+        } else {
+            ++summary.unchangedDays;
+        }
+    }
+    if (!records.empty()) {
+        const auto [first, last] = std::minmax_element(
+            records.begin(), records.end(),
+            [](const TKQXSRecord& a, const TKQXSRecord& b) { return a.NgayDate < b.NgayDate; });
+        summary.first = first->Ngay;
+        summary.last = last->Ngay;
+    }
+    db.upsertAll(changed);
+    return summary;
+}
+
+QString ArchiveImporter::summaryText(const Summary& summary) {
+    if (summary.first.isEmpty())
+        return QStringLiteral("0 days written");
+    return QStringLiteral("%1 days written, from %2 to %3: %4 new, %5 replaced with different "
+                          "prizes, %6 unchanged")
+        .arg(summary.written())
+        .arg(summary.first, summary.last)
+        .arg(summary.newDays)
+        .arg(summary.replacedDays)
+        .arg(summary.unchangedDays);
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "KQXSRecord.h"
+
+#include <QString>
+#include <vector>
+
+// Writes the days of a results archive into a results file, all or nothing.
+class ArchiveImporter {
+public:
+    struct Summary {
+        int newDays = 0;       // not stored before
+        int replacedDays = 0;  // stored before with different prizes
+        int unchangedDays = 0; // stored before with the same prizes; not rewritten
+        QString first;         // the archive's first and last day, "yyyy-mm-dd"
+        QString last;
+        int written() const { return newDays + replacedDays; }
+    };
+
+    // Refuses a file that fails SQLite's quick check before anything is
+    // written; then writes every new or changed day in one transaction (a
+    // missing file is created with the KQXS table). Throws KqxsError, having
+    // written nothing, on any failure.
+    static Summary write(const std::vector<TKQXSRecord>& records, const QString& databasePath);
+
+    // "N days written, from A to B: n new, r replaced with different prizes,
+    // u unchanged", or "0 days written" for an empty archive.
+    static QString summaryText(const Summary& summary);
+};

@@ -1,0 +1,74 @@
+#include "ThongKeSettings.h"
+
+#include "IniFile.h"
+#include "KqxsError.h"
+
+#include <QDebug>
+#include <QFile>
+
+namespace {
+const QString kSection = QStringLiteral("ThongKe");
+} // namespace
+
+bool LoadThongKeSettings(const QString& configFile, ThongKeSettings& settings) {
+    if (!QFile::exists(configFile))
+        return false;
+    try {
+        const IniFile ini = IniFile::load(configFile);
+        using namespace IniValue;
+        auto text = [&](const char* key, const QString& defaultValue) {
+            return ReadText(ini, kSection, QLatin1String(key), defaultValue);
+        };
+        settings.SoNgayThongKe = text("SoNgayThongKe", QStringLiteral("30"));
+        settings.SoLoTren1Bo = text("SoLoTren1Bo", QStringLiteral("4"));
+        settings.SoNhayXacDinhTrung = text("SoNhayXacDinhTrung", QStringLiteral("1"));
+        settings.KieuThongKe = ReadInt(ini, kSection, QStringLiteral("KieuThongKe"), 0);
+        settings.SapXep = ReadInt(ini, kSection, QStringLiteral("SapXep"), 0);
+        settings.SoKetQuaHienThi = text("SoKetQuaHienThi", QStringLiteral("500"));
+        settings.SoConLoCanLoc = text("SoConLoCanLoc", QStringLiteral("10"));
+        settings.NgayThongKe = text("NgayThongKe", QString());
+        settings.LoCanLoc = text("LoCanLoc", QString());
+        settings.SoNhayTrung = ReadInt(ini, kSection, QStringLiteral("SoNhayTrung"), 0);
+    } catch (const std::exception& e) {
+        qDebug().noquote() << QStringLiteral("Lỗi load settings: ") + ErrorMessage(e);
+    }
+    return true;
+}
+
+bool SaveThongKeSettings(const QString& configFile, const ThongKeSettings& settings) {
+    try {
+        IniFile ini = IniFile::load(configFile);
+        using namespace IniValue;
+        auto text = [&](const char* key, const QString& value) {
+            WriteText(ini, kSection, QLatin1String(key), value);
+        };
+        text("SoNgayThongKe", settings.SoNgayThongKe);
+        text("SoLoTren1Bo", settings.SoLoTren1Bo);
+        text("SoNhayXacDinhTrung", settings.SoNhayXacDinhTrung);
+        WriteInt(ini, kSection, QStringLiteral("KieuThongKe"), settings.KieuThongKe);
+        WriteInt(ini, kSection, QStringLiteral("SapXep"), settings.SapXep);
+        text("SoKetQuaHienThi", settings.SoKetQuaHienThi);
+        text("SoConLoCanLoc", settings.SoConLoCanLoc);
+        text("NgayThongKe", settings.NgayThongKe);
+        text("LoCanLoc", settings.LoCanLoc);
+        WriteInt(ini, kSection, QStringLiteral("SoNhayTrung"), settings.SoNhayTrung);
+        ini.save(configFile);
+        return true;
+    } catch (const std::exception& e) {
+        qDebug().noquote() << QStringLiteral("Lỗi save settings: ") + ErrorMessage(e);
+        return false;
+    }
+}
+
+int SoNhayTrungFromCaption(const QString& caption) {
+    const qsizetype colon = caption.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return 0;
+    bool ok = false;
+    const int value = caption.mid(colon + 1).trimmed().toInt(&ok);
+    return ok ? value : 0;
+}
+
+QString SoNhayTrungCaption(int count) {
+    return QStringLiteral("Số Nháy Trúng: %1").arg(count);
+}

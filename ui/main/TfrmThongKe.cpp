@@ -15,6 +15,7 @@
 #include "TitleSort.h"
 
 #include "UpdaterSettings.h"
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -343,6 +344,14 @@ void TfrmThongKe::buildLayout() {
     connect(btnXemKQXS, &QPushButton::clicked, this, &TfrmThongKe::btnXemKQXSClick);
     connect(edtSoLoTren1Bo, &QLineEdit::textChanged, this, &TfrmThongKe::edtSoLoTren1BoChange);
     connect(titles, &QHeaderView::sectionClicked, this, &TfrmThongKe::DBGrid1TitleClick);
+    // The backtest window, from the grid's context menu: the top band has no
+    // free room for another button.
+    auto* actKiemDinh =
+        new QAction(QStringLiteral("Kiểm định thiết lập này với ngẫu nhiên..."), DBGrid1);
+    actKiemDinh->setObjectName(QStringLiteral("actKiemDinh"));
+    DBGrid1->addAction(actKiemDinh);
+    DBGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(actKiemDinh, &QAction::triggered, this, &TfrmThongKe::actKiemDinhClick);
     // The grid's double-click, also on its empty part (the hand-over then
     // reports that there is nothing to show).
     DBGrid1->viewport()->installEventFilter(this);
@@ -875,6 +884,24 @@ void TfrmThongKe::btnXemKQXSClick() {
         m_frmKQXS->activateWindow();
     } catch (const std::exception& e) {
         m_messages.showMessage(QStringLiteral("Lỗi khi hiển thị form KQXS: ") + ErrorMessage(e));
+    }
+}
+
+void TfrmThongKe::actKiemDinhClick() {
+    KiemDinhInputs inputs;
+    inputs.chosenDay = chosenDay();
+    inputs.days = edtSoNgayThongKe->text();
+    inputs.k = edtSoLoTren1Bo->text();
+    inputs.threshold = edtSoNhayXacDinhTrung->text();
+    inputs.measure = ItemIndex(cbbKieuThongKe);
+    inputs.order = ItemIndex(cbbSapXep);
+    try {
+        if (!m_frmKiemDinh)
+            m_frmKiemDinh =
+                new TfrmKiemDinh(m_messages, this, {m_options.workers, m_options.fullWalk});
+        m_frmKiemDinh->ShowKiemDinh(inputs, DrawHistory::FromStore(m_store));
+    } catch (const std::exception& e) {
+        m_messages.showMessage(QStringLiteral("Lỗi kiểm định: ") + ErrorMessage(e));
     }
 }
 

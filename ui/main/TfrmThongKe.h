@@ -4,6 +4,7 @@
 #include "MessageSink.h"
 #include "ResultRow.h"
 #include "TfrmKQXS.h"
+#include "TfrmKiemDinh.h"
 #include "TfrmTanSuat.h"
 #include "ThongKeSettings.h"
 
@@ -90,6 +91,9 @@ public:
     void btnCopyBoLoClick();
     void btnXemKQXSClick();
     void edtSoLoTren1BoChange();
+    // Opens the backtest window on the current inputs (the grid's context menu).
+    void actKiemDinhClick();
+    TfrmKiemDinh* frmKiemDinh() const { return m_frmKiemDinh; }
 
     // The input check of a run: false with the first fault's message, the
     // faulty control then has the focus.
@@ -183,6 +187,7 @@ private:
 
     QPointer<TfrmKQXS> m_frmKQXS;
     QPointer<TfrmTanSuat> m_frmTanSuat;
+    QPointer<TfrmKiemDinh> m_frmKiemDinh;
 
     // Days, day tables and the connection (FKQXSData, FValidData,
     // FFullLookupTable, FValidIndexMapping, FLookupTable).

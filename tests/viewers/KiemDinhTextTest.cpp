@@ -189,7 +189,7 @@ TEST(KiemDinhText, SummaryLinesInTheLocale) {
         {"Ngày kết quả thiếu giải:", "1"},
         {"Ngày thiếu 1.000 ngày dữ liệu trước đó:", "30"},
         {"Số bộ trúng (H):", "12.345"},
-        {"Kỳ vọng ngẫu nhiên (E):", "9876,13"}, // a 5 in the third decimal goes up
+        {"Kỳ vọng ngẫu nhiên (E):", "9.876,13"}, // a 5 in the third decimal goes up
         {"H/E:", "1,25"},
         {"Khoảng tin cậy 95% của H/E:", "1,13 - 1,38"},
         {"Ngày có ít nhất 1 bộ trúng:", "1.200 (97,24%)"},
@@ -202,6 +202,24 @@ TEST(KiemDinhText, SummaryLinesInTheLocale) {
     for (std::size_t i = 0; i < lines.size(); ++i)
         EXPECT_EQ(lines[i], expected[i])
             << lines[i].caption.toStdString() << " | " << lines[i].value.toStdString();
+}
+
+TEST(KiemDinhText, GroupedTwoDecimals) {
+    struct Case {
+        double value;
+        const char* vietnamese;
+        const char* c;
+    };
+    const Case cases[] = {{0, "0,00", "0.00"},
+                          {0.625, "0,63", "0.63"},
+                          {999.999, "1.000,00", "1,000.00"},
+                          {2441.625, "2.441,63", "2,441.63"},
+                          {1234567.5, "1.234.567,50", "1,234,567.50"},
+                          {-1234.5, "-1.234,50", "-1,234.50"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(GroupedTwoDecimals(c.value, kVietnamese), QString::fromUtf8(c.vietnamese));
+        EXPECT_EQ(GroupedTwoDecimals(c.value, QLocale::c()), QString::fromUtf8(c.c));
+    }
 }
 
 TEST(KiemDinhText, SummaryOfAStoppedOrEmptyBacktest) {
@@ -321,7 +339,7 @@ TEST(KiemDinhTableModel, ShowsTheDaysInTheLocale) {
     EXPECT_EQ(cell(0, 2), QStringLiteral("6,63"));
     EXPECT_EQ(cell(0, 3), QStringLiteral("07,45(2) 12,07(1)"));
     EXPECT_EQ(cell(1, 1), QStringLiteral("1.234"));
-    EXPECT_EQ(cell(1, 2), QStringLiteral("1000,50"));
+    EXPECT_EQ(cell(1, 2), QStringLiteral("1.000,50"));
     EXPECT_EQ(cell(2, 2), QStringLiteral("0,00"));
     EXPECT_EQ(cell(2, 3), QString());
     EXPECT_EQ(model.data(model.index(0, 1), Qt::TextAlignmentRole).value<Qt::Alignment>(),

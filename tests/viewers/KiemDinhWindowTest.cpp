@@ -3,13 +3,13 @@
 #include "DrawStore.h"
 #include "KiemDinhTableModel.h"
 #include "NumberText.h"
-#include "TTanSuatMeasures.h"
 #include "TestDatabase.h"
 #include "TfrmKiemDinh.h"
 #include "ViewerTestDays.h"
 
 #include <QAreaSeries>
 #include <QChart>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
@@ -182,7 +182,7 @@ TEST_F(KiemDinhWindowTest, RunShowsTheEngineOutcomeInTableSummaryAndChart) {
         const BacktestDay& day = days[static_cast<std::size_t>(row)];
         EXPECT_EQ(cell(row, 0), FormatDayDmy(day.date));
         EXPECT_EQ(cell(row, 1), QString::number(day.hits));
-        EXPECT_EQ(cell(row, 2), FormatTwoDecimals(day.expected, kVietnamese));
+        EXPECT_EQ(cell(row, 2), GroupedTwoDecimals(day.expected, kVietnamese));
         QStringList sets;
         for (const BacktestHit& hit : day.hitSets)
             sets << QStringLiteral("%1(%2)").arg(hit.BoLo).arg(hit.appearances);
@@ -214,6 +214,23 @@ TEST_F(KiemDinhWindowTest, RunShowsTheEngineOutcomeInTableSummaryAndChart) {
     EXPECT_DOUBLE_EQ(curves.observed.back(), 190);
     // The line has left the band: far more hits than chance.
     EXPECT_GT(curves.observed.back(), curves.high.back());
+
+    // Seen as the difference from the expected hits, the band straddles 0.
+    window->chkChenhLech()->setChecked(true);
+    auto less = [&curves](const std::vector<double>& values) {
+        std::vector<double> difference;
+        for (std::size_t i = 0; i < values.size(); ++i)
+            difference.push_back(values[i] - curves.expected[i]);
+        return difference;
+    };
+    ExpectPoints(series<QLineSeries>("Trúng thực tế"), curves.dates, less(curves.observed),
+                 "observed less expected");
+    ExpectPoints(series<QLineSeries>("Kỳ vọng ngẫu nhiên"), curves.dates,
+                 std::vector<double>(curves.dates.size(), 0.0), "expected less expected");
+    ExpectPoints(band->upperSeries(), curves.dates, less(curves.high), "band high less expected");
+    ExpectPoints(band->lowerSeries(), curves.dates, less(curves.low), "band low less expected");
+    window->chkChenhLech()->setChecked(false);
+    ExpectPoints(series<QLineSeries>("Trúng thực tế"), curves.dates, curves.observed, "again");
 
     EXPECT_EQ(window->progressBar()->value(), 100);
     EXPECT_EQ(window->lblProgressDetail()->text(), QStringLiteral("Đã xét: 38/38 ngày"));

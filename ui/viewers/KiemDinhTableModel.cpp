@@ -2,7 +2,6 @@
 
 #include "KiemDinhText.h"
 #include "NumberText.h"
-#include "TTanSuatMeasures.h"
 
 KiemDinhTableModel::KiemDinhTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -39,6 +38,9 @@ QVariant KiemDinhTableModel::data(const QModelIndex& index, int role) const {
             return QVariant::fromValue(Qt::AlignHCenter | Qt::AlignVCenter);
         return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
     }
+    // The sets of a busy day run past the column's edge.
+    if (role == Qt::ToolTipRole && column == BoTrung && !day.hitSets.empty())
+        return HitSetsText(day);
     if (role == Qt::ToolTipRole && column == KyVong)
         return QStringLiteral("%1 bộ × %2 (xác suất 1 bộ ngẫu nhiên trúng)")
             .arg(FormatGrouped(day.rows, m_locale), m_locale.toString(day.chance, 'f', 4));
@@ -50,7 +52,7 @@ QVariant KiemDinhTableModel::data(const QModelIndex& index, int role) const {
     case Trung:
         return FormatGrouped(day.hits, m_locale);
     case KyVong:
-        return FormatTwoDecimals(day.expected, m_locale);
+        return GroupedTwoDecimals(day.expected, m_locale);
     case BoTrung:
         return HitSetsText(day);
     default:

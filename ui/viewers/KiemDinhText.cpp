@@ -26,6 +26,18 @@ QString HitSetsText(const BacktestDay& day) {
     return sets.join(u' ');
 }
 
+QString GroupedTwoDecimals(double value, const QLocale& locale) {
+    QString text = FormatTwoDecimals(value, locale);
+    const qsizetype point = text.lastIndexOf(locale.decimalPoint());
+    const bool negative = text.startsWith(u'-');
+    bool ok = false;
+    const qint64 whole = text.mid(negative ? 1 : 0, point - (negative ? 1 : 0)).toLongLong(&ok);
+    if (!ok)
+        return text; // beyond 64 bits: no backtest comes near
+    return (negative ? QStringLiteral("-") : QString()) + FormatGrouped(whole, locale) +
+           text.mid(point);
+}
+
 QString PercentText(double share, const QLocale& locale) {
     return FormatTwoDecimals(100 * share, locale) + u'%';
 }
@@ -80,7 +92,8 @@ std::vector<SummaryLine> KiemDinhSummary(const BacktestSummary& s, const Backtes
     if (s.notRun > 0)
         lines.push_back({QStringLiteral("Ngày chưa xét (đã dừng):"), whole(s.notRun)});
     lines.push_back({QStringLiteral("Số bộ trúng (H):"), whole(s.hits)});
-    lines.push_back({QStringLiteral("Kỳ vọng ngẫu nhiên (E):"), decimals(s.expected)});
+    lines.push_back(
+        {QStringLiteral("Kỳ vọng ngẫu nhiên (E):"), GroupedTwoDecimals(s.expected, locale)});
     if (std::isfinite(s.ratio)) {
         lines.push_back({QStringLiteral("H/E:"), decimals(s.ratio)});
         lines.push_back(

@@ -19,6 +19,10 @@ const QStringList& SapXepItems();
 // "07,45(2) 12,07(1)".
 QString HitSetsText(const BacktestDay& day);
 
+// Two decimals, a 5 in the third rounded up, with the whole part grouped as
+// "#,##0": 2441.625 in Vietnamese reads 2.441,63.
+QString GroupedTwoDecimals(double value, const QLocale& locale);
+
 // Per cent with two decimals and "%".
 QString PercentText(double share, const QLocale& locale);
 

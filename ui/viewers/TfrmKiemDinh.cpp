@@ -13,6 +13,7 @@
 #include <QAreaSeries>
 #include <QChart>
 #include <QChartView>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
@@ -247,7 +248,6 @@ void TfrmKiemDinh::buildLayout() {
     // The chart: the hits so far, the expected hits so far, and the band in
     // which the first stays while the sets hit no more than chance lets them.
     m_chart = new QChart;
-    m_chart->setTitle(QStringLiteral("Số bộ trúng cộng dồn so với ngẫu nhiên"));
     QFont titleFont = ViewerFont(14, true);
     m_chart->setTitleFont(titleFont);
     m_chart->setLocalizeNumbers(true);
@@ -277,7 +277,6 @@ void TfrmKiemDinh::buildLayout() {
     m_axisX->setFormat(QStringLiteral("dd/MM/yyyy"));
     m_axisX->setTickCount(7);
     m_axisY = new QValueAxis;
-    m_axisY->setTitleText(QStringLiteral("Số bộ trúng cộng dồn"));
     m_axisY->setLabelFormat(QStringLiteral("%.0f"));
     for (QAbstractAxis* axis :
          {static_cast<QAbstractAxis*>(m_axisX), static_cast<QAbstractAxis*>(m_axisY)}) {
@@ -292,15 +291,26 @@ void TfrmKiemDinh::buildLayout() {
         series->attachAxis(m_axisX);
         series->attachAxis(m_axisY);
     }
-    m_chartView = new QChartView(m_chart, split); // owns the chart
+    auto* right = new QWidget(split);
+    auto* rightColumn = new QVBoxLayout(right);
+    rightColumn->setContentsMargins(0, 0, 0, 0);
+    m_chartView = new QChartView(m_chart, right); // owns the chart
     m_chartView->setObjectName(QStringLiteral("chartKiemDinh"));
     m_chartView->setRenderHint(QPainter::Antialiasing);
     m_chartView->setMinimumWidth(420);
+    rightColumn->addWidget(m_chartView, 1);
+    m_chkChenhLech = new QCheckBox(QStringLiteral("Xem chênh lệch so với kỳ vọng"), right);
+    m_chkChenhLech->setObjectName(QStringLiteral("chkChenhLech"));
+    m_chkChenhLech->setToolTip(QStringLiteral("Vẽ số bộ trúng cộng dồn trừ đi kỳ vọng: vùng 95% "
+                                              "nằm quanh 0, đường ra khỏi vùng là khác ngẫu "
+                                              "nhiên."));
+    rightColumn->addWidget(m_chkChenhLech);
+    connect(m_chkChenhLech, &QCheckBox::toggled, this, &TfrmKiemDinh::PlotCurves);
     split->addWidget(left);
-    split->addWidget(m_chartView);
+    split->addWidget(right);
     split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);
-    split->setSizes({470, 730});
+    split->setSizes({560, 700});
 
     m_timer = new QTimer(this);
     m_timer->setInterval(500);
@@ -309,8 +319,8 @@ void TfrmKiemDinh::buildLayout() {
 
     ShowSummary({});
     ShowCurves({});
-    resize(1200, 800);
-    setMinimumSize(980, 640);
+    resize(1280, 820);
+    setMinimumSize(1000, 640);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
@@ -344,6 +354,8 @@ void TfrmKiemDinh::ShowKiemDinh(const KiemDinhInputs& inputs, DrawHistory histor
         m_cbbKieuThongKe->setCurrentIndex(
             inputs.measure < m_cbbKieuThongKe->count() ? inputs.measure : -1);
         m_cbbSapXep->setCurrentIndex(inputs.order < m_cbbSapXep->count() ? inputs.order : -1);
+        if (m_curves.dates.empty())
+            PlotCurves();
     }
     show();
     raise();
@@ -537,34 +549,47 @@ void TfrmKiemDinh::ShowSummary(std::vector<SummaryLine> lines) {
     }
 }
 
-void TfrmKiemDinh::ShowCurves(const KiemDinhCurves& curves) {
+void TfrmKiemDinh::ShowCurves(KiemDinhCurves curves) {
+    m_curves = std::move(curves);
+    PlotCurves();
+}
+
+// Two views of the same curves: the hits so far beside the expected ones, or
+// both less the expected ones, where the band straddles 0 and a line that
+// leaves it stands out even when the hits run into thousands.
+void TfrmKiemDinh::PlotCurves() {
+    const bool difference = m_chkChenhLech->isChecked();
+    m_chart->setTitle(difference ? QStringLiteral("Chênh lệch số bộ trúng cộng dồn so với kỳ vọng")
+                                 : QStringLiteral("Số bộ trúng cộng dồn so với ngẫu nhiên"));
+    m_axisY->setTitleText(difference ? QStringLiteral("Thực tế − kỳ vọng (cộng dồn)")
+                                     : QStringLiteral("Số bộ trúng cộng dồn"));
+    const KiemDinhCurves& c = m_curves;
     QList<QPointF> observed, expected, low, high;
-    for (std::size_t i = 0; i < curves.dates.size(); ++i) {
-        const qreal x = static_cast<qreal>(ChartTime(curves.dates[i]));
-        observed.append({x, curves.observed[i]});
-        expected.append({x, curves.expected[i]});
-        low.append({x, curves.low[i]});
-        high.append({x, curves.high[i]});
+    double bottom = 0;
+    double top = 1;
+    for (std::size_t i = 0; i < c.dates.size(); ++i) {
+        const qreal x = static_cast<qreal>(ChartTime(c.dates[i]));
+        const double base = difference ? c.expected[i] : 0;
+        observed.append({x, c.observed[i] - base});
+        expected.append({x, c.expected[i] - base});
+        low.append({x, c.low[i] - base});
+        high.append({x, c.high[i] - base});
+        bottom = std::min({bottom, c.observed[i] - base, c.low[i] - base});
+        top = std::max({top, c.observed[i] - base, c.high[i] - base});
     }
     m_observed->replace(observed);
     m_expected->replace(expected);
     m_bandLow->replace(low);
     m_bandHigh->replace(high);
 
-    if (curves.dates.empty()) {
-        const QDate today = QDate::currentDate();
-        m_axisX->setRange(today.addDays(-1).startOfDay(), today.startOfDay());
-        m_axisY->setRange(0, 10);
-        return;
-    }
-    QDate first = DateFromDayNumber(curves.dates.front());
-    QDate last = DateFromDayNumber(curves.dates.back());
-    if (first == last)
-        first = first.addDays(-1);
+    // Without days the axes span the range the pickers show.
+    QDate first = c.dates.empty() ? m_dtpTuNgay->date() : DateFromDayNumber(c.dates.front());
+    const QDate last = c.dates.empty() ? m_dtpDenNgay->date() : DateFromDayNumber(c.dates.back());
+    if (first >= last)
+        first = last.addDays(-1);
     m_axisX->setRange(first.startOfDay(), last.startOfDay());
-    // Both curves only grow: their last points are the highest.
-    const double top = std::max(curves.observed.back(), curves.high.back());
-    m_axisY->setRange(0, std::max(1.0, top * 1.05));
+    const double margin = 0.05 * (top - bottom);
+    m_axisY->setRange(bottom < 0 ? bottom - margin : 0, top + margin);
     m_axisY->applyNiceNumbers();
 }
 

@@ -17,6 +17,7 @@ class KiemDinhTableModel;
 class QAreaSeries;
 class QChart;
 class QChartView;
+class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QDateTimeAxis;
@@ -88,6 +89,7 @@ public:
     QTableView* grid() const { return m_grid; }
     const KiemDinhTableModel* model() const { return m_model; }
     QChart* chart() const { return m_chart; }
+    QCheckBox* chkChenhLech() const { return m_chkChenhLech; }
     // The summary lines shown; empty before the first backtest.
     const std::vector<SummaryLine>& summaryLines() const { return m_summaryLines; }
 
@@ -107,7 +109,8 @@ private:
     void UpdateTimerTimer();
     void ShowProgress(int done, int total, bool stopped);
     void ShowSummary(std::vector<SummaryLine> lines);
-    void ShowCurves(const KiemDinhCurves& curves);
+    void ShowCurves(KiemDinhCurves curves);
+    void PlotCurves();
     QWidget* controlOf(KiemDinhField field) const;
     KiemDinhInputTexts inputTexts() const;
 
@@ -124,6 +127,7 @@ private:
     QElapsedTimer m_startTime;
     QTimer* m_timer = nullptr;
     std::vector<SummaryLine> m_summaryLines;
+    KiemDinhCurves m_curves; // as shown in the chart
 
     QDateEdit* m_dtpTuNgay = nullptr;
     QDateEdit* m_dtpDenNgay = nullptr;
@@ -143,6 +147,7 @@ private:
     KiemDinhTableModel* m_model = nullptr;
     QChartView* m_chartView = nullptr;
     QChart* m_chart = nullptr;
+    QCheckBox* m_chkChenhLech = nullptr;
     QLineSeries* m_observed = nullptr;
     QLineSeries* m_expected = nullptr;
     QLineSeries* m_bandLow = nullptr;

@@ -38,6 +38,7 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -566,7 +567,7 @@ void TfrmKiemDinh::PlotCurves() {
     const KiemDinhCurves& c = m_curves;
     QList<QPointF> observed, expected, low, high;
     double bottom = 0;
-    double top = 1;
+    double top = c.dates.empty() ? 10 : 1;
     for (std::size_t i = 0; i < c.dates.size(); ++i) {
         const qreal x = static_cast<qreal>(ChartTime(c.dates[i]));
         const double base = difference ? c.expected[i] : 0;
@@ -588,9 +589,19 @@ void TfrmKiemDinh::PlotCurves() {
     if (first >= last)
         first = last.addDays(-1);
     m_axisX->setRange(first.startOfDay(), last.startOfDay());
-    const double margin = 0.05 * (top - bottom);
-    m_axisY->setRange(bottom < 0 ? bottom - margin : 0, top + margin);
-    m_axisY->applyNiceNumbers();
+    // Whole-number ticks at a round step (1, 2 or 5 times a power of ten),
+    // about six of them, the axis ending on ticks.
+    const double span = std::max(6.0, top - bottom);
+    const double power = std::pow(10.0, std::floor(std::log10(span / 6)));
+    double step = power;
+    for (double factor : {2.0, 5.0, 10.0})
+        if (span / step > 8)
+            step = factor * power;
+    step = std::max(1.0, step);
+    m_axisY->setTickType(QValueAxis::TicksDynamic);
+    m_axisY->setTickAnchor(0);
+    m_axisY->setTickInterval(step);
+    m_axisY->setRange(std::floor(bottom / step) * step, std::ceil(top / step) * step);
 }
 
 void TfrmKiemDinh::CopySelectedRows() {

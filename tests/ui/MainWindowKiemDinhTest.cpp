@@ -77,15 +77,16 @@ TEST_F(MainWindowTest, GridMenuOpensTheBacktestOnTheCurrentInputs) {
 
 TEST_F(MainWindowTest, ClosingTheMainWindowStopsABacktestUnderWay) {
     fullWalk = true; // k = 5 visiting every set: still running when the window goes
-    const int threadsBefore = ProcessThreadCount();
     window = openWindow();
     typeInto("edtSoLoTren1Bo", QStringLiteral("5"));
     control<QDateEdit>("dtpNgayThongKe")->setDate(firstDay().addDays(kDays));
     window->findChild<QAction*>(QStringLiteral("actKiemDinh"))->trigger();
     TfrmKiemDinh* backtest = window->frmKiemDinh();
     ASSERT_NE(backtest, nullptr);
+    const int threadsBefore = ProcessThreadCount(); // Qt's own threads have started
     QTest::mouseClick(backtest->btnKiemDinh(), Qt::LeftButton);
     ASSERT_TRUE(backtest->isRunning());
+    ASSERT_GT(ProcessThreadCount(), threadsBefore); // the day threads
     window.reset();
     EXPECT_TRUE(QTest::qWaitFor([&] { return ProcessThreadCount() <= threadsBefore; }, 10000));
 }

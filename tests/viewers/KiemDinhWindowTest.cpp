@@ -329,6 +329,26 @@ TEST_F(KiemDinhWindowTest, RefusedInputsShowTheirMessageAndStartNothing) {
     EXPECT_EQ(window->model()->rowCount(), 0);
 }
 
+TEST_F(KiemDinhWindowTest, AFailedDayIsReportedWithTheDaysDone) {
+    // Day 45 counts more prizes than the engine holds: the runs whose window
+    // takes it in fail, the days before it stand.
+    history.table.row(history.usableRow(45))[5] = 300;
+    open(inputs("1"));
+    clickStart();
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(messages.messages.size(), 1);
+    // The day's place in the first window that failed (the last or next to last).
+    EXPECT_TRUE(messages.messages[0].startsWith(QStringLiteral("Lỗi kiểm định: day ")));
+    EXPECT_TRUE(messages.messages[0].endsWith(QStringLiteral(" counts more than 255 prizes")));
+    EXPECT_EQ(window->btnKiemDinh()->text(), QStringLiteral("Bắt đầu Kiểm định"));
+    const auto& days = window->model()->days();
+    ASSERT_FALSE(days.empty());
+    EXPECT_LT(static_cast<int>(days.size()), kRunnableDays);
+    for (const BacktestDay& day : days)
+        EXPECT_LE(day.date, first() + 45) << FormatDayDmy(day.date).toStdString();
+    EXPECT_FALSE(window->summaryLines().empty());
+}
+
 TEST_F(KiemDinhWindowTest, CtrlCCopiesTheSelectedRowsWithTheirTitles) {
     open(inputs("1"));
     clickStart();

@@ -3,7 +3,7 @@
 # user's KQXS.db from it at first start), a desktop entry and its icon.
 include(GNUInstallDirs)
 
-install(TARGETS kqxs kqxs-import kqxs-info kqxs-thongke kqxs-update
+install(TARGETS kqxs kqxs-import kqxs-info kqxs-kiemdinh kqxs-thongke kqxs-update
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${KQXS_HISTORY} ${CMAKE_SOURCE_DIR}/data/README.md
               ${CMAKE_SOURCE_DIR}/data/xsmb.LICENSE

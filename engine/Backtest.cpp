@@ -8,6 +8,25 @@
 #include <limits>
 #include <set>
 
+BacktestRange CompleteBacktestRange(const std::vector<DayNumber>& storedDates,
+                                    BacktestRange range) {
+    std::vector<DayNumber> dates;
+    for (DayNumber d : storedDates)
+        if (d > 0 && (range.to == 0 || d <= range.to))
+            dates.push_back(d);
+    std::sort(dates.begin(), dates.end());
+    dates.erase(std::unique(dates.begin(), dates.end()), dates.end());
+    if (range.to == 0)
+        range.to = dates.empty() ? range.from : dates.back();
+    if (range.from == 0) {
+        range.from =
+            dates.empty()
+                ? range.to
+                : dates[dates.size() - std::min<std::size_t>(dates.size(), kDefaultBacktestDays)];
+    }
+    return range;
+}
+
 BacktestDay ScoreBacktestDay(DayNumber date, const std::vector<ResultRow>& rows,
                              const int32_t* dayCounts, int k, int threshold) {
     BacktestDay day;

@@ -16,6 +16,20 @@
 
 // Most rows a backtest takes from each day's run.
 inline constexpr int kMaxBacktestTop = 500;
+// Stored days a range covers when its first day is left open.
+inline constexpr int kDefaultBacktestDays = 365;
+
+struct BacktestRange {
+    DayNumber from = 0; // first and last day, inclusive
+    DayNumber to = 0;
+    bool operator==(const BacktestRange&) const = default;
+};
+
+// A range with open ends (0) completed from the stored dates (any order,
+// repeats and 0 allowed): an open end is the newest stored day; an open start
+// is the first of the last kDefaultBacktestDays stored days up to the end. With
+// no stored day an open end stays open and an open start takes the end.
+BacktestRange CompleteBacktestRange(const std::vector<DayNumber>& storedDates, BacktestRange range);
 
 struct BacktestSettings {
     DayNumber from = 0; // first and last day of the range, inclusive

@@ -389,6 +389,38 @@ TEST(Backtest, StopKeepsOnlyWholeDays) {
     EXPECT_EQ(s.notRun, 120 - s.evaluated);
 }
 
+TEST(CompleteBacktestRange, OpenEndsComeFromTheStoredDays) {
+    // 400 stored days, one of them twice, with an undated record and a gap of
+    // ten days before the newest.
+    std::vector<DayNumber> stored = {0};
+    for (int d = 0; d < 399; ++d)
+        stored.push_back(kFirstDay + d);
+    stored.push_back(kFirstDay + 408);
+    stored.push_back(kFirstDay + 5);
+    struct Case {
+        BacktestRange given;
+        BacktestRange completed;
+    };
+    const Case cases[] = {
+        // Both open: the last 365 stored days (the gap does not count).
+        {{0, 0}, {kFirstDay + 35, kFirstDay + 408}},
+        // An end that is not stored stays; the start counts stored days up to it.
+        {{0, kFirstDay + 405}, {kFirstDay + 34, kFirstDay + 405}},
+        {{0, kFirstDay + 100}, {kFirstDay, kFirstDay + 100}},
+        // A given start stays, even after the newest stored day.
+        {{kFirstDay + 7, 0}, {kFirstDay + 7, kFirstDay + 408}},
+        {{kFirstDay + 500, 0}, {kFirstDay + 500, kFirstDay + 408}},
+        {{kFirstDay + 1, kFirstDay + 2}, {kFirstDay + 1, kFirstDay + 2}},
+        // Before every stored day.
+        {{0, kFirstDay - 1}, {kFirstDay - 1, kFirstDay - 1}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CompleteBacktestRange(stored, c.given), c.completed)
+            << c.given.from << " " << c.given.to;
+    EXPECT_EQ(CompleteBacktestRange({}, {0, 0}), (BacktestRange{0, 0}));
+    EXPECT_EQ(CompleteBacktestRange({}, {5, 0}), (BacktestRange{5, 5}));
+}
+
 TEST(Backtest, RefusesSettingsOutsideTheirRange) {
     const DayTable table = DaysWithFavourite(40, -1, 1);
     for (auto change : std::vector<std::function<void(BacktestSettings&)>>{

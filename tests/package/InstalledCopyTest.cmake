@@ -7,14 +7,14 @@ file(REMOVE_RECURSE ${WORK})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${WORK}/usr
                 RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
 expect("rc EQUAL 0" "install failed: ${err}")
-foreach(file bin/kqxs bin/kqxs-import bin/kqxs-info bin/kqxs-thongke bin/kqxs-update
+foreach(file bin/kqxs bin/kqxs-import bin/kqxs-info bin/kqxs-kiemdinh bin/kqxs-thongke bin/kqxs-update
              share/kqxs/xsmb.csv.gz share/kqxs/README.md share/kqxs/xsmb.LICENSE
              share/applications/kqxs.desktop share/icons/hicolor/scalable/apps/kqxs.svg)
   expect("EXISTS ${WORK}/usr/${file}" "not installed: ${file}")
 endforeach()
 file(GLOB installed RELATIVE ${WORK}/usr/bin ${WORK}/usr/bin/*)
 list(SORT installed)
-expect("installed STREQUAL \"kqxs;kqxs-import;kqxs-info;kqxs-thongke;kqxs-update\""
+expect("installed STREQUAL \"kqxs;kqxs-import;kqxs-info;kqxs-kiemdinh;kqxs-thongke;kqxs-update\""
        "unexpected programs: ${installed}")
 
 # First start with an empty home: ~/.local/share/kqxs.

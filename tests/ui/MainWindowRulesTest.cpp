@@ -1,5 +1,6 @@
 // Rules behind the main window, tested without a window.
 #include "NumberInput.h"
+#include "RunRequest.h"
 #include "RunText.h"
 #include "SetTools.h"
 #include "TitleSort.h"

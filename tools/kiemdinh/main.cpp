@@ -20,9 +20,6 @@
 
 namespace {
 
-// Stored days the range covers when --from is not given.
-constexpr int kDefaultRangeDays = 365;
-
 const char kUsage[] =
     "Usage: kqxs-kiemdinh [--db PATH] [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--top R]\n"
     "                     [--days N] [--k K] [--threshold T] [--sort 0-4] [--order 0|1]\n"
@@ -65,24 +62,6 @@ Options ParseOptions(const QStringList& args) {
     if (o.from != 0 && o.to != 0 && o.from > o.to)
         throw UsageError{QStringLiteral("Ngày bắt đầu phải không sau ngày kết thúc!")};
     return o;
-}
-
-// The range left open on the command line: it ends at the newest stored day
-// and covers the last 365 stored days up to its end.
-void CompleteRange(Options& o, const std::vector<DayNumber>& storedDates) {
-    std::vector<DayNumber> dates;
-    for (DayNumber d : storedDates)
-        if (d > 0 && (o.to == 0 || d <= o.to))
-            dates.push_back(d);
-    std::sort(dates.begin(), dates.end());
-    dates.erase(std::unique(dates.begin(), dates.end()), dates.end());
-    if (o.to == 0)
-        o.to = dates.empty() ? o.from : dates.back();
-    if (o.from == 0) {
-        o.from = dates.empty()
-                     ? o.to
-                     : dates[dates.size() - std::min<std::size_t>(dates.size(), kDefaultRangeDays)];
-    }
 }
 
 // Decimals with the given separator and no grouping.
@@ -225,7 +204,10 @@ int main(int argc, char** argv) {
     BacktestSummary summary;
     try {
         DrawHistory history = DrawHistory::FromStore(store);
-        CompleteRange(options, history.dates);
+        const BacktestRange range =
+            CompleteBacktestRange(history.dates, {options.from, options.to});
+        options.from = range.from;
+        options.to = range.to;
         settings.from = options.from;
         settings.to = options.to;
         Backtest backtest(std::move(history), settings);

@@ -2,6 +2,7 @@
 
 #include "NumberInput.h"
 #include "NumberOrder.h"
+#include "NumberText.h"
 #include "SortOrder.h"
 
 namespace {
@@ -82,4 +83,15 @@ RunInputCheck CheckRunInputs(const RunInputs& inputs) {
     RunInputCheck accepted;
     accepted.request = request;
     return accepted;
+}
+
+QString TotalCombinationsText(const QString& setSizeText, const QLocale& locale) {
+    const QString text = setSizeText.trimmed();
+    bool ok = false;
+    const int k = text.toInt(&ok);
+    if (text.isEmpty() || !ok)
+        return QStringLiteral("0/0");
+    if (k < 1 || k > kMaxSetSize)
+        return QStringLiteral("Không hợp lệ");
+    return QStringLiteral("0/") + FormatGrouped(CalculateCombinations(100, k), locale);
 }

@@ -3,6 +3,7 @@
 #include "NgayText.h"
 #include "StatisticRun.h"
 
+#include <QLocale>
 #include <QString>
 #include <optional>
 
@@ -60,3 +61,8 @@ struct RunInputCheck {
 // chosen item in each list; then a chosen day. The threshold, the number of
 // rows and the filter count have no range.
 RunInputCheck CheckRunInputs(const RunInputs& inputs);
+
+// The text of lblProgressDetail for the set size typed so far: "0/0" when the
+// text (blanks trimmed) is empty or not a whole number, "Không hợp lệ" outside
+// 1..10, else "0/" and C(100, k) grouped with the locale's separator.
+QString TotalCombinationsText(const QString& setSizeText, const QLocale& locale);

@@ -4,6 +4,7 @@
 #include "NumberInput.h"
 #include "ResultTableModel.h"
 #include "RunController.h"
+#include "RunRequest.h"
 #include "RunText.h"
 #include "SetTools.h"
 #include "SortOrder.h"
@@ -14,6 +15,7 @@
 #include "UpdaterSettings.h"
 #include "ui_TfrmThongKe.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
@@ -160,6 +162,14 @@ void TfrmThongKe::setUpForm() {
     connect(m_runControl.get(), &RunController::startFailed, this, [this](const QString& error) {
         m_messages.showMessage(QStringLiteral("Lỗi khởi tạo: ") + error);
     });
+    // The backtest window, from the grid's context menu: the top band has no
+    // free room for another button.
+    auto* actKiemDinh =
+        new QAction(QStringLiteral("Kiểm định thiết lập này với ngẫu nhiên..."), ui->DBGrid1);
+    actKiemDinh->setObjectName(QStringLiteral("actKiemDinh"));
+    ui->DBGrid1->addAction(actKiemDinh);
+    ui->DBGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(actKiemDinh, &QAction::triggered, this, &TfrmThongKe::actKiemDinhClick);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
@@ -626,6 +636,24 @@ void TfrmThongKe::btnXemKQXSClick() {
         m_frmKQXS->activateWindow();
     } catch (const std::exception& e) {
         m_messages.showMessage(QStringLiteral("Lỗi khi hiển thị form KQXS: ") + ErrorMessage(e));
+    }
+}
+
+void TfrmThongKe::actKiemDinhClick() {
+    KiemDinhInputs inputs;
+    inputs.chosenDay = chosenDay();
+    inputs.days = ui->edtSoNgayThongKe->text();
+    inputs.k = ui->edtSoLoTren1Bo->text();
+    inputs.threshold = ui->edtSoNhayXacDinhTrung->text();
+    inputs.measure = ItemIndex(ui->cbbKieuThongKe);
+    inputs.order = ItemIndex(ui->cbbSapXep);
+    try {
+        if (!m_frmKiemDinh)
+            m_frmKiemDinh =
+                new TfrmKiemDinh(m_messages, this, {m_options.workers, m_options.fullWalk});
+        m_frmKiemDinh->ShowKiemDinh(inputs, DrawHistory::FromStore(m_store));
+    } catch (const std::exception& e) {
+        m_messages.showMessage(QStringLiteral("Lỗi kiểm định: ") + ErrorMessage(e));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "ResultRow.h"
 #include "RunRequest.h"
 #include "TfrmKQXS.h"
+#include "TfrmKiemDinh.h"
 #include "TfrmTanSuat.h"
 #include "ThongKeSettings.h"
 
@@ -83,6 +84,9 @@ public:
     void btnCopyBoLoClick();
     void btnXemKQXSClick();
     void edtSoLoTren1BoChange();
+    // Opens the backtest window on the current inputs (the grid's context menu).
+    void actKiemDinhClick();
+    TfrmKiemDinh* frmKiemDinh() const { return m_frmKiemDinh; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -133,6 +137,7 @@ private:
 
     QPointer<TfrmKQXS> m_frmKQXS;
     QPointer<TfrmTanSuat> m_frmTanSuat;
+    QPointer<TfrmKiemDinh> m_frmKiemDinh;
 
     // Days, day tables and the connection (FKQXSData, FValidData,
     // FFullLookupTable, FValidIndexMapping, FLookupTable).

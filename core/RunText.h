@@ -15,10 +15,5 @@ QString ProgressDetailText(int64_t progress, int64_t total, const QLocale& local
 // Per cent of sets done, rounded half to even, within 0..100.
 int ProgressPercent(int64_t progress, int64_t total);
 
-// The text of lblProgressDetail for the set size typed so far: "0/0" when the
-// text (blanks trimmed) is empty or not a whole number, "Không hợp lệ" outside
-// 1..10, else "0/" and C(100, k) grouped with the locale's separator.
-QString TotalCombinationsText(const QString& setSizeText, const QLocale& locale);
-
 // What a collection that yields no row shows instead of a table.
 QString EmptyResultMessage();

@@ -1,6 +1,5 @@
 #include "RunText.h"
 
-#include "NumberOrder.h"
 #include "NumberText.h"
 
 #include <algorithm>
@@ -27,17 +26,6 @@ int ProgressPercent(int64_t progress, int64_t total) {
     // nearbyint rounds halves to even in the default rounding mode.
     const double percent = std::nearbyint(static_cast<double>(progress) * 100.0 / total);
     return static_cast<int>(std::clamp(percent, 0.0, 100.0));
-}
-
-QString TotalCombinationsText(const QString& setSizeText, const QLocale& locale) {
-    const QString text = setSizeText.trimmed();
-    bool ok = false;
-    const int k = text.toInt(&ok);
-    if (text.isEmpty() || !ok)
-        return QStringLiteral("0/0");
-    if (k < 1 || k > kMaxSetSize)
-        return QStringLiteral("Không hợp lệ");
-    return QStringLiteral("0/") + FormatGrouped(CalculateCombinations(100, k), locale);
 }
 
 QString EmptyResultMessage() {

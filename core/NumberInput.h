@@ -3,7 +3,7 @@
 #include <QString>
 #include <optional>
 
-// How the main window reads the texts of its inputs.
+// How the windows read the texts of their number inputs.
 
 // The text without leading and trailing blanks and control characters (every
 // character up to U+0020), as the input checks define "empty".

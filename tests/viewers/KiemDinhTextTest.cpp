@@ -1,0 +1,369 @@
+// The backtest window's rules without a window: its input check, opening
+// range, summary texts, chart curves, table model and row copy.
+#include "KiemDinhText.h"
+#include "BacktestChance.h"
+#include "CopyRows.h"
+#include "KiemDinhCurves.h"
+#include "KiemDinhInputs.h"
+#include "KiemDinhTableModel.h"
+#include "ViewerTestDays.h"
+
+#include <QAbstractItemModelTester>
+#include <QStandardItemModel>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <random>
+
+using namespace viewertest;
+
+namespace {
+
+const QLocale kVietnamese(QLocale::Vietnamese, QLocale::Vietnam);
+
+KiemDinhInputTexts ValidInputs() {
+    KiemDinhInputTexts in;
+    in.from = Day(2025, 1, 1);
+    in.to = Day(2025, 12, 31);
+    in.top = QStringLiteral("10");
+    in.days = QStringLiteral("30");
+    in.k = QStringLiteral("4");
+    in.threshold = QStringLiteral("1");
+    return in;
+}
+
+BacktestDay DayOutcome(DayNumber date, int hits, double expected,
+                       std::vector<BacktestHit> hitSets = {}) {
+    BacktestDay day;
+    day.date = date;
+    day.rows = 10;
+    day.hits = hits;
+    day.expected = expected;
+    day.chance = expected / 10;
+    day.hitSets = std::move(hitSets);
+    return day;
+}
+
+} // namespace
+
+TEST(KiemDinhInputs, ChecksInTheOrderOfTheControls) {
+    struct Case {
+        std::function<void(KiemDinhInputTexts&)> change;
+        KiemDinhField field;
+        const char* message;
+    };
+    const char* checkInputs = "Vui lòng kiểm tra lại các thông số nhập vào!";
+    const Case cases[] = {
+        // The first fault wins: a reversed range before an empty R.
+        {[](auto& in) { in.from = in.to + 1, in.top.clear(); }, KiemDinhField::Range,
+         "Ngày bắt đầu không được sau ngày kết thúc!"},
+        {[](auto& in) { in.top = QStringLiteral(" \t"); }, KiemDinhField::Top,
+         "Vui lòng nhập số bộ lấy mỗi ngày!"},
+        {[](auto& in) { in.top = QStringLiteral("1 "); }, KiemDinhField::Top, checkInputs},
+        {[](auto& in) { in.top = QStringLiteral("0"); }, KiemDinhField::Top,
+         "Số bộ lấy mỗi ngày phải từ 1 đến 500!"},
+        {[](auto& in) { in.top = QStringLiteral("501"), in.k.clear(); }, KiemDinhField::Top,
+         "Số bộ lấy mỗi ngày phải từ 1 đến 500!"},
+        {[](auto& in) { in.days.clear(); }, KiemDinhField::Days, "Vui lòng nhập số ngày thống kê!"},
+        {[](auto& in) { in.days = QStringLiteral("3x"); }, KiemDinhField::Days, checkInputs},
+        {[](auto& in) { in.days = QStringLiteral("0"); }, KiemDinhField::Days,
+         "Số ngày thống kê phải lớn hơn 0!"},
+        {[](auto& in) { in.k.clear(); }, KiemDinhField::K, "Vui lòng nhập số lô trên 1 bộ!"},
+        {[](auto& in) { in.k = QStringLiteral("99999999999"); }, KiemDinhField::K, checkInputs},
+        {[](auto& in) { in.k = QStringLiteral("11"); }, KiemDinhField::K,
+         "Số lô trên 1 bộ phải từ 1 đến 10!"},
+        {[](auto& in) { in.k = QStringLiteral("0"); }, KiemDinhField::K,
+         "Số lô trên 1 bộ phải từ 1 đến 10!"},
+        {[](auto& in) { in.threshold.clear(); }, KiemDinhField::Threshold,
+         "Vui lòng nhập số nháy xác định trúng!"},
+        {[](auto& in) { in.threshold = QStringLiteral("-"); }, KiemDinhField::Threshold,
+         checkInputs},
+        {[](auto& in) { in.measure = -1; }, KiemDinhField::Measure, "Vui lòng chọn kiểu thống kê!"},
+        {[](auto& in) { in.order = -1; }, KiemDinhField::Order, "Vui lòng chọn kiểu sắp xếp!"},
+    };
+    for (const Case& c : cases) {
+        KiemDinhInputTexts in = ValidInputs();
+        c.change(in);
+        const KiemDinhCheck check = CheckKiemDinhInputs(in);
+        EXPECT_EQ(check.field, c.field) << c.message;
+        EXPECT_EQ(check.message, QString::fromUtf8(c.message));
+    }
+}
+
+TEST(KiemDinhInputs, PassingInputsGiveTheBacktestSettings) {
+    KiemDinhInputTexts in = ValidInputs();
+    in.top = QStringLiteral("500");
+    in.days = QStringLiteral("45");
+    in.k = QStringLiteral("3");
+    in.threshold = QStringLiteral("0"); // any threshold passes, as in the main window
+    in.measure = 4;                     // Chớm Gan
+    in.order = 1;                       // ascending
+    in.from = in.to;                    // a one-day range
+    const KiemDinhCheck check = CheckKiemDinhInputs(in);
+    ASSERT_EQ(check.field, KiemDinhField::None) << check.message.toStdString();
+    EXPECT_EQ(check.settings.from, in.to);
+    EXPECT_EQ(check.settings.to, in.to);
+    EXPECT_EQ(check.settings.top, 500);
+    EXPECT_EQ(check.settings.days, 45);
+    EXPECT_EQ(check.settings.run.k, 3);
+    EXPECT_EQ(check.settings.run.threshold, 0);
+    EXPECT_EQ(check.settings.run.sortSlot, 11);
+    EXPECT_EQ(check.settings.run.sortDirection, 1);
+    in.measure = 1;
+    in.order = 0;
+    const KiemDinhCheck other = CheckKiemDinhInputs(in);
+    EXPECT_EQ(other.settings.run.sortSlot, 2); // Số ngày về
+    EXPECT_EQ(other.settings.run.sortDirection, -1);
+}
+
+TEST(KiemDinhInputs, OpeningRangeEndsAtTheChosenDay) {
+    // 400 stored days from 2024-01-01, out of order, with a repeat and an
+    // undated record.
+    std::vector<DayNumber> stored;
+    const DayNumber first = Day(2024, 1, 1);
+    for (int i = 399; i >= 0; --i)
+        stored.push_back(first + i);
+    stored.push_back(first + 7);
+    stored.push_back(0);
+    const DayNumber last = first + 399;
+    struct Case {
+        DayNumber chosen;
+        BacktestRange range;
+    };
+    const Case cases[] = {
+        // Today, after the newest stored day: the last 365 stored days.
+        {last + 100, {last - 364, last}},
+        {last, {last - 364, last}},
+        // An earlier chosen day: the range ends there.
+        {first + 380, {first + 16, first + 380}},
+        // Fewer than 365 stored days up to the chosen day: all of them.
+        {first + 99, {first, first + 99}},
+        // Before every stored day: the newest ones, as with no chosen day.
+        {first - 5, {last - 364, last}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OpeningRange(stored, c.chosen), c.range) << c.chosen;
+}
+
+TEST(KiemDinhInputs, OpeningRangeSkipsGapsInTheStoredDays) {
+    // Every other day stored: 365 stored days span 729 calendar days.
+    std::vector<DayNumber> stored;
+    const DayNumber first = Day(2020, 1, 1);
+    for (int i = 0; i < 500; ++i)
+        stored.push_back(first + 2 * i);
+    const BacktestRange range = OpeningRange(stored, first + 2 * 499 + 1);
+    EXPECT_EQ(range.to, first + 2 * 499);
+    EXPECT_EQ(range.from, first + 2 * (499 - 364));
+}
+
+TEST(KiemDinhText, SummaryLinesInTheLocale) {
+    BacktestSummary s;
+    s.calendarDays = 1461;
+    s.evaluated = 1234;
+    s.notStored = 3;
+    s.unusable = 1;
+    s.shortHistory = 30;
+    s.hits = 12345;
+    s.expected = 9876.125;
+    s.ratio = 1.25;
+    s.interval = {1.125, 1.375, true};
+    s.daysWithHit = 1200;
+    s.shareWithHit = 1200.0 / 1234;
+    s.randomListShare = 0.99996;
+    s.sameSetsShare = 0.9;
+    s.sameSetsExact = false;
+    BacktestSettings settings;
+    settings.from = Day(2021, 1, 1);
+    settings.to = Day(2024, 12, 31);
+    settings.days = 1000;
+    settings.top = 10;
+    settings.run.k = 4;
+    settings.run.threshold = 2;
+    settings.run.sortSlot = 6;
+    settings.run.sortDirection = 1;
+    const std::vector<SummaryLine> expected = {
+        {"Khoảng kiểm định:", "01/01/2021 - 31/12/2024 (1.461 ngày)"},
+        {"Thiết lập:",
+         "1.000 ngày, 4 lô/bộ, trúng từ 2 nháy, Tỷ lệ ra đều tăng dần, 10 bộ mỗi ngày"},
+        {"Số ngày đã xét:", "1.234"},
+        {"Ngày không có kết quả:", "3"},
+        {"Ngày kết quả thiếu giải:", "1"},
+        {"Ngày thiếu 1.000 ngày dữ liệu trước đó:", "30"},
+        {"Số bộ trúng (H):", "12.345"},
+        {"Kỳ vọng ngẫu nhiên (E):", "9.876,13"}, // a 5 in the third decimal goes up
+        {"H/E:", "1,25"},
+        {"Khoảng tin cậy 95% của H/E:", "1,13 - 1,38"},
+        {"Ngày có ít nhất 1 bộ trúng:", "1.200 (97,24%)"},
+        {"Ngẫu nhiên, 10 bộ bất kỳ:", "100,00%"},
+        {"Ngẫu nhiên, cùng các bộ với lô xáo trộn:", "90,00% (ước lượng)"},
+        {"Kết luận:", "các bộ đứng đầu trúng nhiều hơn ngẫu nhiên (cả khoảng tin cậy nằm trên 1)"},
+    };
+    const std::vector<SummaryLine> lines = KiemDinhSummary(s, settings, kVietnamese);
+    ASSERT_EQ(lines.size(), expected.size());
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i], expected[i])
+            << lines[i].caption.toStdString() << " | " << lines[i].value.toStdString();
+}
+
+TEST(KiemDinhText, GroupedTwoDecimals) {
+    struct Case {
+        double value;
+        const char* vietnamese;
+        const char* c;
+    };
+    const Case cases[] = {{0, "0,00", "0.00"},
+                          {0.625, "0,63", "0.63"},
+                          {999.999, "1.000,00", "1,000.00"},
+                          {2441.625, "2.441,63", "2,441.63"},
+                          {1234567.5, "1.234.567,50", "1,234,567.50"},
+                          {-1234.5, "-1.234,50", "-1,234.50"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(GroupedTwoDecimals(c.value, kVietnamese), QString::fromUtf8(c.vietnamese));
+        EXPECT_EQ(GroupedTwoDecimals(c.value, QLocale::c()), QString::fromUtf8(c.c));
+    }
+}
+
+TEST(KiemDinhText, SummaryOfAStoppedOrEmptyBacktest) {
+    BacktestSettings settings;
+    settings.from = Day(2025, 1, 1);
+    settings.to = Day(2025, 1, 10);
+    BacktestSummary s;
+    s.calendarDays = 10;
+    s.evaluated = 0;
+    s.notRun = 4;
+    s.ratio = std::nan("");
+    auto valueOf = [](const std::vector<SummaryLine>& lines, const char* caption) {
+        for (const SummaryLine& line : lines)
+            if (line.caption == QString::fromUtf8(caption))
+                return line.value;
+        return QStringLiteral("<none>");
+    };
+    std::vector<SummaryLine> lines = KiemDinhSummary(s, settings, QLocale::c());
+    EXPECT_EQ(valueOf(lines, "Ngày chưa xét (đã dừng):"), QStringLiteral("4"));
+    EXPECT_EQ(valueOf(lines, "H/E:"), QStringLiteral("không xác định (E = 0)"));
+    EXPECT_EQ(valueOf(lines, "Khoảng tin cậy 95% của H/E:"), QStringLiteral("<none>"));
+    EXPECT_EQ(valueOf(lines, "Kết luận:"), QStringLiteral("chưa có ngày nào được xét"));
+
+    // The three other verdicts.
+    s.evaluated = 3;
+    s.notRun = 0;
+    s.ratio = 0.5;
+    s.interval = {0, std::numeric_limits<double>::infinity(), false};
+    lines = KiemDinhSummary(s, settings, QLocale::c());
+    EXPECT_EQ(valueOf(lines, "Ngày chưa xét (đã dừng):"), QStringLiteral("<none>"));
+    EXPECT_EQ(valueOf(lines, "Khoảng tin cậy 95% của H/E:"),
+              QStringLiteral("0.00 - không giới hạn"));
+    EXPECT_EQ(valueOf(lines, "Kết luận:"), QStringLiteral("quá ít ngày để so với ngẫu nhiên"));
+    s.interval = {0.25, 0.75, true};
+    EXPECT_EQ(valueOf(KiemDinhSummary(s, settings, QLocale::c()), "Kết luận:"),
+              QStringLiteral("các bộ đứng đầu trúng ít hơn ngẫu nhiên "
+                             "(cả khoảng tin cậy nằm dưới 1)"));
+    s.interval = {0.25, 1.0, true};
+    EXPECT_EQ(valueOf(KiemDinhSummary(s, settings, QLocale::c()), "Kết luận:"),
+              QStringLiteral("không khác ngẫu nhiên (khoảng tin cậy chứa 1)"));
+}
+
+TEST(KiemDinhCurves, AddUpTheDaysWithTheBandOfTheirResiduals) {
+    const std::vector<BacktestDay> days = {DayOutcome(Day(2025, 3, 1), 3, 1.5),
+                                           DayOutcome(Day(2025, 3, 2), 0, 2.0),
+                                           DayOutcome(Day(2025, 3, 4), 10, 6.0)};
+    const KiemDinhCurves c = CumulativeCurves(days);
+    const double z = 1.959963984540054;
+    EXPECT_EQ(c.dates, (std::vector<DayNumber>{Day(2025, 3, 1), Day(2025, 3, 2), Day(2025, 3, 4)}));
+    EXPECT_EQ(c.observed, (std::vector<double>{3, 3, 13}));
+    EXPECT_EQ(c.expected, (std::vector<double>{1.5, 3.5, 9.5}));
+    // Residuals 1.5, -2, 4: cumulative squares 2.25, 6.25, 22.25.
+    const double half[] = {z * 1.5, z * 2.5, z * std::sqrt(22.25)};
+    const double low[] = {0, 0, 9.5 - half[2]}; // stopped at 0
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_DOUBLE_EQ(c.high[i], c.expected[i] + half[i]) << i;
+        EXPECT_DOUBLE_EQ(c.low[i], low[i]) << i;
+    }
+    EXPECT_TRUE(CumulativeCurves({}).dates.empty());
+}
+
+TEST(KiemDinhCurves, LineLeavesTheBandExactlyWhenTheIntervalExcludesOne) {
+    // Days whose sets hit as often as chance, more often, or less; the last
+    // point of the line is outside the band when the summary's interval leaves
+    // out 1, and inside when it holds 1.
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<double> chance(0.05, 0.8);
+    int outside = 0;
+    int inside = 0;
+    for (int trial = 0; trial < 300; ++trial) {
+        const double factor = trial % 3 == 0 ? 1.0 : trial % 3 == 1 ? 1.15 : 0.85;
+        std::vector<BacktestDay> days;
+        std::vector<int64_t> hits;
+        std::vector<double> expected;
+        for (int d = 0; d < 120; ++d) {
+            const double p = chance(rng);
+            const int h = std::binomial_distribution<int>(10, std::min(1.0, p * factor))(rng);
+            days.push_back(DayOutcome(Day(2025, 1, 1) + d, h, 10 * p));
+            hits.push_back(h);
+            expected.push_back(10 * p);
+        }
+        const RatioInterval interval = HitRatioInterval(hits.data(), expected.data(), 120);
+        ASSERT_TRUE(interval.bounded);
+        const KiemDinhCurves c = CumulativeCurves(days);
+        const bool inBand = c.low.back() <= c.observed.back() && c.observed.back() <= c.high.back();
+        const bool holdsOne = interval.low <= 1 && 1 <= interval.high;
+        EXPECT_EQ(inBand, holdsOne) << trial;
+        (inBand ? inside : outside) += 1;
+    }
+    // Both kinds of outcome were seen.
+    EXPECT_GT(inside, 30);
+    EXPECT_GT(outside, 30);
+}
+
+TEST(KiemDinhTableModel, ShowsTheDaysInTheLocale) {
+    KiemDinhTableModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    EXPECT_EQ(model.rowCount(), 0);
+    ASSERT_EQ(model.columnCount(), 4);
+    const char* titles[] = {"Ngày", "Trúng", "Kỳ vọng", "Bộ trúng"};
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(model.headerData(c, Qt::Horizontal).toString(), QString::fromUtf8(titles[c]));
+
+    std::vector<BacktestDay> days = {
+        DayOutcome(Day(2025, 3, 1), 2, 6.625,
+                   {{1, QStringLiteral("07,45"), 2}, {4, QStringLiteral("12,07"), 1}}),
+        DayOutcome(Day(2025, 3, 2), 1234, 1000.5, {}),
+        DayOutcome(Day(2025, 3, 3), 0, 0.004, {}),
+    };
+    model.setDays(days, kVietnamese);
+    ASSERT_EQ(model.rowCount(), 3);
+    auto cell = [&model](int row, int column) {
+        return model.data(model.index(row, column)).toString();
+    };
+    EXPECT_EQ(cell(0, 0), QStringLiteral("01/03/2025"));
+    EXPECT_EQ(cell(0, 1), QStringLiteral("2"));
+    EXPECT_EQ(cell(0, 2), QStringLiteral("6,63"));
+    EXPECT_EQ(cell(0, 3), QStringLiteral("07,45(2) 12,07(1)"));
+    EXPECT_EQ(cell(1, 1), QStringLiteral("1.234"));
+    EXPECT_EQ(cell(1, 2), QStringLiteral("1.000,50"));
+    EXPECT_EQ(cell(2, 2), QStringLiteral("0,00"));
+    EXPECT_EQ(cell(2, 3), QString());
+    EXPECT_EQ(model.data(model.index(0, 1), Qt::TextAlignmentRole).value<Qt::Alignment>(),
+              Qt::AlignRight | Qt::AlignVCenter);
+    EXPECT_FALSE(model.data(model.index(3, 0)).isValid());
+
+    // Replacing and clearing are resets the tester follows.
+    days.pop_back();
+    model.setDays(days, QLocale::c());
+    EXPECT_EQ(cell(0, 2), QStringLiteral("6.63"));
+    model.clear();
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
+TEST(CopyRows, TitlesThenTheRowsTabSeparated) {
+    QStandardItemModel model(3, 3);
+    model.setHorizontalHeaderLabels(
+        {QStringLiteral("Ngày"), QStringLiteral("Trúng"), QStringLiteral("Bộ\ttrúng")});
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            model.setItem(r, c, new QStandardItem(QStringLiteral("r%1c%2").arg(r).arg(c)));
+    model.item(2, 2)->setText(QStringLiteral("a\tb\nc"));
+    EXPECT_EQ(RowsAsTsv(model, {2, 0}), QStringLiteral("Ngày\tTrúng\tBộ trúng\n"
+                                                       "r2c0\tr2c1\ta b c\n"
+                                                       "r0c0\tr0c1\tr0c2\n"));
+    EXPECT_EQ(RowsAsTsv(model, {}), QStringLiteral("Ngày\tTrúng\tBộ trúng\n"));
+}

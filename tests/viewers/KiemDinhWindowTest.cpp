@@ -1,0 +1,396 @@
+// The backtest window, driven offscreen over a small results file.
+#include "CopyRows.h"
+#include "DrawStore.h"
+#include "KiemDinhTableModel.h"
+#include "NumberText.h"
+#include "TestDatabase.h"
+#include "TfrmKiemDinh.h"
+#include "ViewerTestDays.h"
+
+#include <QAreaSeries>
+#include <QChart>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <random>
+
+namespace {
+
+const QLocale kVietnamese(QLocale::Vietnamese, QLocale::Vietnam);
+
+// 70 calendar days from 2024-01-01: day 50 never stored, day 60 stored with a
+// prize missing, and lô 07 ending the special prize of every day, so that a
+// setting ordered by appearances ranks the sets holding it first.
+class KiemDinhWindowTest : public ::testing::Test {
+protected:
+    static constexpr int kCalendarDays = 70;
+    static DayNumber first() { return viewertest::Day(2024, 1, 1); }
+    static DayNumber last() { return first() + kCalendarDays - 1; }
+    // Usable days with 30 usable days before them: 70 - 1 - 1 - 30.
+    static constexpr int kRunnableDays = 38;
+
+    void SetUp() override {
+        QLocale::setDefault(kVietnamese);
+        std::mt19937 rng(5);
+        std::vector<TKQXSRecord> records;
+        for (int d = 0; d < kCalendarDays; ++d) {
+            std::vector<int> lo(kPrizeCount);
+            for (int& x : lo)
+                x = static_cast<int>(rng() % 100);
+            lo[0] = 7;
+            if (d == 50)
+                continue;
+            TKQXSRecord record = MakeDay(FormatNgayText(first() + d), lo);
+            if (d == 60)
+                record.Prizes[5].clear();
+            records.push_back(record);
+        }
+        database.write(records);
+        DrawStore store(messages, database.path());
+        store.ConnectDatabase();
+        store.LoadKQXSData();
+        history = DrawHistory::FromStore(store);
+        ASSERT_EQ(history.dates.size(), 69u);
+        ASSERT_TRUE(messages.messages.isEmpty());
+    }
+    void TearDown() override {
+        window.reset();
+        QLocale::setDefault(QLocale::c());
+    }
+
+    void open(const KiemDinhInputs& inputs, KiemDinhOptions options = {2, false}) {
+        window = std::make_unique<TfrmKiemDinh>(messages, nullptr, options);
+        window->ShowKiemDinh(inputs, history);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    static KiemDinhInputs inputs(const char* k) {
+        KiemDinhInputs in;
+        in.chosenDay = last();
+        in.k = QString::fromLatin1(k);
+        return in;
+    }
+    void clickStart() { QTest::mouseClick(window->btnKiemDinh(), Qt::LeftButton); }
+    bool waitIdle() {
+        return QTest::qWaitFor([this] { return !window->isRunning(); }, 120000);
+    }
+    QString cell(int row, int column) const {
+        const QAbstractItemModel* model = window->grid()->model();
+        return model->data(model->index(row, column)).toString();
+    }
+    // The engine's own backtest of a setting over the same days.
+    std::unique_ptr<Backtest> engineRun(BacktestSettings settings) const {
+        settings.threads = 2;
+        auto backtest = std::make_unique<Backtest>(history, settings);
+        backtest->start();
+        backtest->wait();
+        return backtest;
+    }
+    template <class T> T* series(const char* name) const {
+        for (QAbstractSeries* s : window->chart()->series())
+            if (s->name() == QString::fromUtf8(name))
+                return qobject_cast<T*>(s);
+        ADD_FAILURE() << "no series " << name;
+        return nullptr;
+    }
+
+    TestDatabase database;
+    RecordingMessageSink messages;
+    DrawHistory history;
+    std::unique_ptr<TfrmKiemDinh> window;
+};
+
+void ExpectPoints(const QXYSeries* series, const std::vector<DayNumber>& dates,
+                  const std::vector<double>& values, const char* what) {
+    ASSERT_NE(series, nullptr) << what;
+    const QList<QPointF> points = series->points();
+    ASSERT_EQ(points.size(), static_cast<qsizetype>(dates.size())) << what;
+    for (std::size_t i = 0; i < dates.size(); ++i) {
+        const QDate date = DateFromDayNumber(dates[i]);
+        EXPECT_EQ(static_cast<qint64>(points[i].x()), date.startOfDay().toMSecsSinceEpoch())
+            << what << " " << i;
+        EXPECT_DOUBLE_EQ(points[i].y(), values[i]) << what << " " << i;
+    }
+}
+
+} // namespace
+
+TEST_F(KiemDinhWindowTest, OpensWithTheInputsItIsGiven) {
+    KiemDinhInputs in;
+    in.chosenDay = first() + 40;
+    in.days = QStringLiteral("20");
+    in.k = QStringLiteral("3");
+    in.threshold = QStringLiteral("2");
+    in.measure = 3;
+    in.order = 1;
+    open(in);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Kiểm Định Thiết Lập Với Ngẫu Nhiên"));
+    EXPECT_FALSE(window->isModal());
+    EXPECT_EQ(DayNumberFromDate(window->dtpTuNgay()->date()), first());
+    EXPECT_EQ(DayNumberFromDate(window->dtpDenNgay()->date()), first() + 40);
+    EXPECT_EQ(window->edtSoNgayThongKe()->text(), QStringLiteral("20"));
+    EXPECT_EQ(window->edtSoLoTren1Bo()->text(), QStringLiteral("3"));
+    EXPECT_EQ(window->edtSoNhayXacDinhTrung()->text(), QStringLiteral("2"));
+    EXPECT_EQ(window->cbbKieuThongKe()->currentText(), QStringLiteral("Đang Gan"));
+    EXPECT_EQ(window->cbbSapXep()->currentText(), QStringLiteral("Tăng dần"));
+    EXPECT_EQ(window->edtSoBoMoiNgay()->text(), QStringLiteral("10"));
+    EXPECT_EQ(window->btnKiemDinh()->text(), QStringLiteral("Bắt đầu Kiểm định"));
+    EXPECT_EQ(window->model()->rowCount(), 0);
+    EXPECT_TRUE(window->summaryLines().empty());
+
+    // No stored day: nothing to open.
+    TfrmKiemDinh empty(messages);
+    empty.ShowKiemDinh(in, DrawHistory{});
+    EXPECT_FALSE(empty.isVisible());
+    EXPECT_EQ(messages.messages,
+              QStringList{QStringLiteral("Không có dữ liệu KQXS để kiểm định!")});
+}
+
+TEST_F(KiemDinhWindowTest, RunShowsTheEngineOutcomeInTableSummaryAndChart) {
+    open(inputs("2"));
+    window->edtSoBoMoiNgay()->setText(QStringLiteral("5"));
+    clickStart();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
+
+    BacktestSettings settings;
+    settings.from = first();
+    settings.to = last();
+    settings.top = 5;
+    settings.run.k = 2;
+    const auto engine = engineRun(settings);
+    const std::vector<BacktestDay> days = engine->days();
+    const BacktestSummary summary = engine->summary();
+    ASSERT_EQ(static_cast<int>(days.size()), kRunnableDays);
+    EXPECT_EQ(summary.notStored, 1);
+    EXPECT_EQ(summary.unusable, 1);
+    EXPECT_EQ(summary.shortHistory, 30);
+    // Every pair holding 07 hits every day.
+    EXPECT_EQ(summary.hits, 5 * kRunnableDays);
+
+    ASSERT_EQ(window->grid()->model()->rowCount(), kRunnableDays);
+    for (int row = 0; row < kRunnableDays; ++row) {
+        const BacktestDay& day = days[static_cast<std::size_t>(row)];
+        EXPECT_EQ(cell(row, 0), FormatDayDmy(day.date));
+        EXPECT_EQ(cell(row, 1), QString::number(day.hits));
+        EXPECT_EQ(cell(row, 2), GroupedTwoDecimals(day.expected, kVietnamese));
+        QStringList sets;
+        for (const BacktestHit& hit : day.hitSets)
+            sets << QStringLiteral("%1(%2)").arg(hit.BoLo).arg(hit.appearances);
+        EXPECT_EQ(cell(row, 3), sets.join(u' '));
+        EXPECT_TRUE(cell(row, 3).contains(QStringLiteral("07"))) << row;
+    }
+    EXPECT_EQ(cell(0, 0), QStringLiteral("31/01/2024")); // the 31st usable day
+
+    EXPECT_EQ(window->summaryLines(), KiemDinhSummary(summary, engine->settings(), kVietnamese));
+    const auto& lines = window->summaryLines();
+    EXPECT_EQ(lines.back().value, QStringLiteral("các bộ đứng đầu trúng nhiều hơn ngẫu nhiên "
+                                                 "(cả khoảng tin cậy nằm trên 1)"));
+    // The summary shows these lines as labels.
+    for (const char* shown : {"Số bộ trúng (H):", "190", "Ngày không có kết quả:"}) {
+        bool found = false;
+        for (const QLabel* label : window->findChildren<QLabel*>())
+            found = found || label->text() == QString::fromUtf8(shown);
+        EXPECT_TRUE(found) << shown;
+    }
+
+    const KiemDinhCurves curves = CumulativeCurves(days);
+    ExpectPoints(series<QLineSeries>("Trúng thực tế"), curves.dates, curves.observed, "observed");
+    ExpectPoints(series<QLineSeries>("Kỳ vọng ngẫu nhiên"), curves.dates, curves.expected,
+                 "expected");
+    const QAreaSeries* band = series<QAreaSeries>("Vùng 95% quanh kỳ vọng");
+    ASSERT_NE(band, nullptr);
+    ExpectPoints(band->upperSeries(), curves.dates, curves.high, "band high");
+    ExpectPoints(band->lowerSeries(), curves.dates, curves.low, "band low");
+    EXPECT_DOUBLE_EQ(curves.observed.back(), 190);
+    // The line has left the band: far more hits than chance.
+    EXPECT_GT(curves.observed.back(), curves.high.back());
+
+    // Seen as the difference from the expected hits, the band straddles 0.
+    window->chkChenhLech()->setChecked(true);
+    auto less = [&curves](const std::vector<double>& values) {
+        std::vector<double> difference;
+        for (std::size_t i = 0; i < values.size(); ++i)
+            difference.push_back(values[i] - curves.expected[i]);
+        return difference;
+    };
+    ExpectPoints(series<QLineSeries>("Trúng thực tế"), curves.dates, less(curves.observed),
+                 "observed less expected");
+    ExpectPoints(series<QLineSeries>("Kỳ vọng ngẫu nhiên"), curves.dates,
+                 std::vector<double>(curves.dates.size(), 0.0), "expected less expected");
+    ExpectPoints(band->upperSeries(), curves.dates, less(curves.high), "band high less expected");
+    ExpectPoints(band->lowerSeries(), curves.dates, less(curves.low), "band low less expected");
+    window->chkChenhLech()->setChecked(false);
+    ExpectPoints(series<QLineSeries>("Trúng thực tế"), curves.dates, curves.observed, "again");
+
+    EXPECT_EQ(window->progressBar()->value(), 100);
+    EXPECT_EQ(window->lblProgressDetail()->text(), QStringLiteral("Đã xét: 38/38 ngày"));
+    EXPECT_EQ(window->btnKiemDinh()->text(), QStringLiteral("Bắt đầu Kiểm định"));
+}
+
+TEST_F(KiemDinhWindowTest, StopKeepsTheDaysDone) {
+    // Whole-walk runs of k = 5, one day at a time: long enough to stop midway.
+    open(inputs("5"), {1, true});
+    clickStart();
+    ASSERT_TRUE(window->isRunning());
+    EXPECT_EQ(window->btnKiemDinh()->text(), QStringLiteral("STOP"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            return !window->lblProgressDetail()->text().startsWith(QStringLiteral("Đã xét: 0/"));
+        },
+        120000));
+    clickStart();
+    EXPECT_FALSE(window->isRunning());
+    EXPECT_EQ(window->btnKiemDinh()->text(), QStringLiteral("Bắt đầu Kiểm định"));
+    const int done = window->model()->rowCount();
+    ASSERT_GE(done, 1);
+    ASSERT_LT(done, kRunnableDays);
+    EXPECT_EQ(window->lblProgressDetail()->text(),
+              QStringLiteral("Đã xét: %1/38 ngày (đã dừng)").arg(done));
+    const auto& lines = window->summaryLines();
+    auto value = [&lines](const char* caption) {
+        for (const SummaryLine& line : lines)
+            if (line.caption == QString::fromUtf8(caption))
+                return line.value;
+        return QString();
+    };
+    EXPECT_EQ(value("Số ngày đã xét:"), QString::number(done));
+    EXPECT_EQ(value("Ngày chưa xét (đã dừng):"), QString::number(kRunnableDays - done));
+    // Every day kept is whole: the same as that day run alone.
+    for (const BacktestDay& day : window->model()->days()) {
+        BacktestSettings settings;
+        settings.from = settings.to = day.date;
+        settings.run.k = 5;
+        const auto alone = engineRun(settings);
+        ASSERT_EQ(alone->days().size(), 1u);
+        EXPECT_EQ(day.hits, alone->days()[0].hits);
+        EXPECT_EQ(day.hitSets, alone->days()[0].hitSets);
+    }
+    EXPECT_EQ(window->chart()->series().size(), 3);
+    EXPECT_EQ(series<QLineSeries>("Trúng thực tế")->count(), done);
+    EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
+}
+
+TEST_F(KiemDinhWindowTest, RefusedInputsShowTheirMessageAndStartNothing) {
+    open(inputs("2"));
+    struct Case {
+        std::function<void()> change;
+        const char* message;
+        std::function<QWidget*()> focused;
+    };
+    const Case cases[] = {
+        {[this] { window->edtSoBoMoiNgay()->setText(QStringLiteral("501")); },
+         "Số bộ lấy mỗi ngày phải từ 1 đến 500!", [this] { return window->edtSoBoMoiNgay(); }},
+        {[this] { window->edtSoLoTren1Bo()->clear(); }, "Vui lòng nhập số lô trên 1 bộ!",
+         [this] { return window->edtSoLoTren1Bo(); }},
+        {[this] { window->edtSoNgayThongKe()->setText(QStringLiteral("0")); },
+         "Số ngày thống kê phải lớn hơn 0!", [this] { return window->edtSoNgayThongKe(); }},
+        {[this] { window->cbbSapXep()->setCurrentIndex(-1); }, "Vui lòng chọn kiểu sắp xếp!",
+         [this] { return window->cbbSapXep(); }},
+        {[this] {
+             window->dtpTuNgay()->setDate(DateFromDayNumber(last()));
+             window->dtpDenNgay()->setDate(DateFromDayNumber(last() - 1));
+         },
+         "Ngày bắt đầu không được sau ngày kết thúc!", [this] { return window->dtpTuNgay(); }},
+    };
+    for (const Case& c : cases) {
+        window->ShowKiemDinh(inputs("2"), history); // back to valid inputs
+        window->edtSoBoMoiNgay()->setText(QStringLiteral("10"));
+        window->btnKiemDinh()->setFocus();
+        messages.messages.clear();
+        c.change();
+        clickStart();
+        EXPECT_FALSE(window->isRunning()) << c.message;
+        EXPECT_EQ(messages.messages, QStringList{QString::fromUtf8(c.message)});
+        EXPECT_EQ(window->focusWidget(), c.focused()) << c.message;
+        EXPECT_TRUE(window->summaryLines().empty()) << c.message;
+    }
+
+    // A range with no day to run: said so, with the skipped days in the summary.
+    window->ShowKiemDinh(inputs("2"), history);
+    window->dtpDenNgay()->setDate(DateFromDayNumber(first() + 9));
+    messages.messages.clear();
+    clickStart();
+    EXPECT_FALSE(window->isRunning());
+    EXPECT_EQ(messages.messages,
+              QStringList{QStringLiteral("Không có ngày nào trong khoảng có kết quả hợp lệ và đủ "
+                                         "30 ngày dữ liệu trước đó!")});
+    ASSERT_FALSE(window->summaryLines().empty());
+    EXPECT_EQ(window->summaryLines()[5].value, QStringLiteral("10")); // short history
+    EXPECT_EQ(window->model()->rowCount(), 0);
+}
+
+TEST_F(KiemDinhWindowTest, AFailedDayIsReportedWithTheDaysDone) {
+    // Day 45 counts more prizes than the engine holds: the runs whose window
+    // takes it in fail, the days before it stand.
+    history.table.row(history.usableRow(45))[5] = 300;
+    open(inputs("1"));
+    clickStart();
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(messages.messages.size(), 1);
+    // The day's place in the first window that failed (the last or next to last).
+    EXPECT_TRUE(messages.messages[0].startsWith(QStringLiteral("Lỗi kiểm định: day ")));
+    EXPECT_TRUE(messages.messages[0].endsWith(QStringLiteral(" counts more than 255 prizes")));
+    EXPECT_EQ(window->btnKiemDinh()->text(), QStringLiteral("Bắt đầu Kiểm định"));
+    const auto& days = window->model()->days();
+    ASSERT_FALSE(days.empty());
+    EXPECT_LT(static_cast<int>(days.size()), kRunnableDays);
+    for (const BacktestDay& day : days)
+        EXPECT_LE(day.date, first() + 45) << FormatDayDmy(day.date).toStdString();
+    EXPECT_FALSE(window->summaryLines().empty());
+}
+
+TEST_F(KiemDinhWindowTest, CtrlCCopiesTheSelectedRowsWithTheirTitles) {
+    open(inputs("1"));
+    clickStart();
+    ASSERT_TRUE(waitIdle());
+    QTableView* grid = window->grid();
+    ASSERT_GT(grid->model()->rowCount(), 3);
+    grid->setFocus();
+    grid->selectionModel()->clearSelection();
+    for (int row : {3, 0})
+        grid->selectionModel()->select(grid->model()->index(row, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+    const QString copied = QGuiApplication::clipboard()->text();
+    const QStringList lines = copied.split(u'\n');
+    ASSERT_EQ(lines.size(), 4) << copied.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("Ngày\tTrúng\tKỳ vọng\tBộ trúng"));
+    EXPECT_EQ(lines[1], QStringList({cell(0, 0), cell(0, 1), cell(0, 2), cell(0, 3)}).join(u'\t'));
+    EXPECT_EQ(lines[2], QStringList({cell(3, 0), cell(3, 1), cell(3, 2), cell(3, 3)}).join(u'\t'));
+    EXPECT_EQ(lines[3], QString());
+    EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
+
+    // Nothing selected: said so, the clipboard untouched.
+    grid->selectionModel()->clearSelection();
+    QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), copied);
+    EXPECT_EQ(messages.messages, QStringList{QStringLiteral("Không có dữ liệu để copy!")});
+}
+
+TEST_F(KiemDinhWindowTest, EscapeClosesTheWindowAndStopsItsBacktest) {
+    open(inputs("5"), {1, true});
+    clickStart();
+    ASSERT_TRUE(window->isRunning());
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(window->isRunning());
+    EXPECT_EQ(window->btnKiemDinh()->text(), QStringLiteral("Bắt đầu Kiểm định"));
+    // Opening again keeps what was shown and takes the inputs afresh.
+    const int kept = window->model()->rowCount();
+    KiemDinhInputs in = inputs("3");
+    window->ShowKiemDinh(in, history);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->edtSoLoTren1Bo()->text(), QStringLiteral("3"));
+    EXPECT_EQ(window->model()->rowCount(), kept);
+}

@@ -1,0 +1,44 @@
+#include "KiemDinhCurves.h"
+
+#include <algorithm>
+#include <cmath>
+
+// The band is the summary's 95 % interval seen along the range, at the ratio 1
+// that chance gives. HitRatioInterval keeps a ratio theta when
+//     (H - theta E)^2 <= z^2 * sum_d (h_d - theta e_d)^2,
+// estimating the variance of H - theta E by the sum of the squared day terms,
+// which are uncorrelated from day to day but not binomial within a day (the R
+// sets of a day overlap and hit together). At theta = 1 and over the days up
+// to t that reads
+//     |H_t - E_t| <= z * sqrt(V_t),  V_t = sum_{d <= t} (h_d - e_d)^2,
+// so the band is E_t +- z sqrt(V_t): on the last day the line lies inside the
+// band exactly when the interval's test does not reject 1 (with a bounded
+// interval: when 1 lies inside it, and the summary says "no different from
+// chance"). On earlier days it shows how the verdict
+// would have read then. The lower edge stops at 0, below which no count goes.
+KiemDinhCurves CumulativeCurves(const std::vector<BacktestDay>& days) {
+    constexpr double z = 1.959963984540054;
+    KiemDinhCurves curves;
+    const std::size_t n = days.size();
+    curves.dates.reserve(n);
+    curves.observed.reserve(n);
+    curves.expected.reserve(n);
+    curves.low.reserve(n);
+    curves.high.reserve(n);
+    double hits = 0;
+    double expected = 0;
+    double variance = 0;
+    for (const BacktestDay& day : days) {
+        hits += day.hits;
+        expected += day.expected;
+        const double residual = day.hits - day.expected;
+        variance += residual * residual;
+        const double half = z * std::sqrt(variance);
+        curves.dates.push_back(day.date);
+        curves.observed.push_back(hits);
+        curves.expected.push_back(expected);
+        curves.low.push_back(std::max(0.0, expected - half));
+        curves.high.push_back(expected + half);
+    }
+    return curves;
+}

@@ -1,0 +1,78 @@
+#include "KiemDinhTableModel.h"
+
+#include "KiemDinhText.h"
+#include "NumberText.h"
+
+KiemDinhTableModel::KiemDinhTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void KiemDinhTableModel::setDays(std::vector<BacktestDay> days, const QLocale& locale) {
+    beginResetModel();
+    m_days = std::move(days);
+    m_locale = locale;
+    endResetModel();
+}
+
+void KiemDinhTableModel::clear() {
+    beginResetModel();
+    m_days.clear();
+    endResetModel();
+}
+
+int KiemDinhTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_days.size());
+}
+
+int KiemDinhTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : kColumnCount;
+}
+
+QVariant KiemDinhTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= kColumnCount)
+        return {};
+    const BacktestDay& day = m_days[static_cast<std::size_t>(index.row())];
+    const int column = index.column();
+    if (role == Qt::TextAlignmentRole) {
+        if (column == Trung || column == KyVong)
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        if (column == Ngay)
+            return QVariant::fromValue(Qt::AlignHCenter | Qt::AlignVCenter);
+        return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    // The sets of a busy day run past the column's edge.
+    if (role == Qt::ToolTipRole && column == BoTrung && !day.hitSets.empty())
+        return HitSetsText(day);
+    if (role == Qt::ToolTipRole && column == KyVong)
+        return QStringLiteral("%1 bộ × %2 (xác suất 1 bộ ngẫu nhiên trúng)")
+            .arg(FormatGrouped(day.rows, m_locale), m_locale.toString(day.chance, 'f', 4));
+    if (role != Qt::DisplayRole)
+        return {};
+    switch (column) {
+    case Ngay:
+        return FormatDayDmy(day.date);
+    case Trung:
+        return FormatGrouped(day.hits, m_locale);
+    case KyVong:
+        return GroupedTwoDecimals(day.expected, m_locale);
+    case BoTrung:
+        return HitSetsText(day);
+    default:
+        return {};
+    }
+}
+
+QVariant KiemDinhTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    switch (section) {
+    case Ngay:
+        return QStringLiteral("Ngày");
+    case Trung:
+        return QStringLiteral("Trúng");
+    case KyVong:
+        return QStringLiteral("Kỳ vọng");
+    case BoTrung:
+        return QStringLiteral("Bộ trúng");
+    default:
+        return {};
+    }
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Backtest.h"
+
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+// Texts of the backtest window. Numbers follow the locale: whole numbers
+// grouped ("#,##0"), two decimals with its decimal separator, dates as
+// dd/mm/yyyy.
+
+// The items of the measure and of the order list, as the main window has them.
+const QStringList& KieuThongKeItems();
+const QStringList& SapXepItems();
+
+// The sets of a day that hit, each with its lô's summed count on the day:
+// "07,45(2) 12,07(1)".
+QString HitSetsText(const BacktestDay& day);
+
+// Two decimals, a 5 in the third rounded up, with the whole part grouped as
+// "#,##0": 2441.625 in Vietnamese reads 2.441,63.
+QString GroupedTwoDecimals(double value, const QLocale& locale);
+
+// Per cent with two decimals and "%".
+QString PercentText(double share, const QLocale& locale);
+
+// One line of the summary: what it is and its value.
+struct SummaryLine {
+    QString caption;
+    QString value;
+    bool operator==(const SummaryLine&) const = default;
+};
+
+// The summary of a backtest, line by line: the range and setting it ran,
+// the days and the days skipped by reason, H, E, H/E with its 95 % interval,
+// the share of days with a hit beside its chance values, and what that means.
+std::vector<SummaryLine> KiemDinhSummary(const BacktestSummary& summary,
+                                         const BacktestSettings& settings, const QLocale& locale);

@@ -1,0 +1,632 @@
+#include "TfrmKiemDinh.h"
+
+#include "CopyRows.h"
+#include "KiemDinhTableModel.h"
+#include "KqxsError.h"
+#include "NgayText.h"
+#include "NumberText.h"
+#include "RunText.h"
+#include "ViewerFont.h"
+
+#include <QAbstractAxis>
+#include <QAbstractSeries>
+#include <QAreaSeries>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTimeAxis>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QSplitter>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString kIdleCaption = QStringLiteral("Bắt đầu Kiểm định");
+const QString kBusyCaption = QStringLiteral("STOP");
+const QString kErrorPrefix = QStringLiteral("Lỗi kiểm định: ");
+
+qint64 ChartTime(DayNumber day) {
+    return DateFromDayNumber(day).startOfDay().toMSecsSinceEpoch();
+}
+
+QLabel* Caption(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(ViewerFont(12));
+    return label;
+}
+
+// Digits only from the keyboard, as the main window's number inputs; texts
+// the window sets itself are not filtered, and the start checks them.
+QLineEdit* NumberEdit(const char* name, QLabel* caption, QWidget* parent) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setFont(ViewerFont(12));
+    edit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+    edit->setAccessibleName(caption->text());
+    caption->setBuddy(edit);
+    return edit;
+}
+
+QDateEdit* DatePicker(const char* name, QLabel* caption, QWidget* parent) {
+    auto* picker = new QDateEdit(parent);
+    picker->setObjectName(QLatin1String(name));
+    picker->setFont(ViewerFont(12));
+    picker->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    picker->setCalendarPopup(true);
+    picker->setAccessibleName(caption->text());
+    caption->setBuddy(picker);
+    return picker;
+}
+
+QComboBox* ListBox(const char* name, QLabel* caption, const QStringList& items, QWidget* parent) {
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(QLatin1String(name));
+    combo->setFont(ViewerFont(12));
+    combo->addItems(items);
+    combo->setAccessibleName(caption->text());
+    caption->setBuddy(combo);
+    return combo;
+}
+
+QGroupBox* Group(const QString& title, QWidget* parent) {
+    auto* group = new QGroupBox(title, parent);
+    group->setAccessibleName(title.trimmed());
+    return group;
+}
+
+} // namespace
+
+TfrmKiemDinh::TfrmKiemDinh(MessageSink& messages, QWidget* parent, KiemDinhOptions options)
+    : QDialog(parent), m_messages(messages), m_options(options) {
+    buildLayout();
+}
+
+TfrmKiemDinh::~TfrmKiemDinh() {
+    // The day threads post their end to this window: none may outlive it.
+    m_activeRunId = 0;
+    m_backtest.reset();
+}
+
+void TfrmKiemDinh::buildLayout() {
+    setObjectName(QStringLiteral("frmKiemDinh"));
+    setWindowTitle(QStringLiteral("Kiểm Định Thiết Lập Với Ngẫu Nhiên"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowMaximizeButtonHint);
+    setModal(false);
+    setFont(ViewerFont(12));
+    setStyleSheet(QStringLiteral(
+        "QPushButton { color: white; background-color: #2e6da4; border: 1px solid #204d74;"
+        " border-radius: 3px; font-weight: bold; padding: 8px 16px; }"
+        "QPushButton:hover { background-color: #3a7fc0; }"
+        "QPushButton:pressed { background-color: #204d74; }"
+        "QPushButton:disabled { background-color: #9db5cc; color: #eef2f6; }"
+        // Bold captions on the frame's top line; the fields keep a regular face.
+        "QGroupBox { font-weight: bold; border: 1px solid #b8b8b8; border-radius: 2px;"
+        " margin-top: 7px; padding-top: 10px; }"
+        "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+        " left: 7px; top: 0px; }"));
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(8, 8, 8, 8);
+    auto* band = new QHBoxLayout;
+    root->addLayout(band);
+
+    // The range and the rows taken each day.
+    QGroupBox* gbxKhoang = Group(QStringLiteral(" Khoảng kiểm định "), this);
+    auto* range = new QFormLayout(gbxKhoang);
+    QLabel* lblTuNgay = Caption(QStringLiteral("Từ ngày:"), gbxKhoang);
+    m_dtpTuNgay = DatePicker("dtpTuNgay", lblTuNgay, gbxKhoang);
+    QLabel* lblDenNgay = Caption(QStringLiteral("Đến ngày:"), gbxKhoang);
+    m_dtpDenNgay = DatePicker("dtpDenNgay", lblDenNgay, gbxKhoang);
+    QLabel* lblSoBo = Caption(QStringLiteral("Số bộ lấy mỗi ngày:"), gbxKhoang);
+    m_edtSoBoMoiNgay = NumberEdit("edtSoBoMoiNgay", lblSoBo, gbxKhoang);
+    m_edtSoBoMoiNgay->setText(QStringLiteral("10"));
+    m_edtSoBoMoiNgay->setToolTip(QStringLiteral("R: số bộ đứng đầu lấy từ kết quả thống kê "
+                                                "của mỗi ngày (1 đến %1)")
+                                     .arg(kMaxBacktestTop));
+    range->addRow(lblTuNgay, m_dtpTuNgay);
+    range->addRow(lblDenNgay, m_dtpDenNgay);
+    range->addRow(lblSoBo, m_edtSoBoMoiNgay);
+    band->addWidget(gbxKhoang, 3);
+
+    // The setting each day runs with, as in the main window.
+    QGroupBox* gbxThietLap = Group(QStringLiteral(" Thiết lập thống kê "), this);
+    auto* setting = new QGridLayout(gbxThietLap);
+    QLabel* lblSoNgay = Caption(QStringLiteral("Số ngày thống kê:"), gbxThietLap);
+    m_edtSoNgayThongKe = NumberEdit("edtSoNgayThongKe", lblSoNgay, gbxThietLap);
+    QLabel* lblSoLo = Caption(QStringLiteral("Số lô trên 1 bộ:"), gbxThietLap);
+    m_edtSoLoTren1Bo = NumberEdit("edtSoLoTren1Bo", lblSoLo, gbxThietLap);
+    QLabel* lblSoNhay = Caption(QStringLiteral("Số nháy xác định trúng:"), gbxThietLap);
+    m_edtSoNhayXacDinhTrung = NumberEdit("edtSoNhayXacDinhTrung", lblSoNhay, gbxThietLap);
+    QLabel* lblKieu = Caption(QStringLiteral("Kiểu thống kê:"), gbxThietLap);
+    m_cbbKieuThongKe = ListBox("cbbKieuThongKe", lblKieu, KieuThongKeItems(), gbxThietLap);
+    QLabel* lblSapXep = Caption(QStringLiteral("Sắp xếp:"), gbxThietLap);
+    m_cbbSapXep = ListBox("cbbSapXep", lblSapXep, SapXepItems(), gbxThietLap);
+    setting->addWidget(lblSoNgay, 0, 0);
+    setting->addWidget(m_edtSoNgayThongKe, 0, 1);
+    setting->addWidget(lblSoLo, 1, 0);
+    setting->addWidget(m_edtSoLoTren1Bo, 1, 1);
+    setting->addWidget(lblSoNhay, 2, 0);
+    setting->addWidget(m_edtSoNhayXacDinhTrung, 2, 1);
+    setting->addWidget(lblKieu, 0, 2);
+    setting->addWidget(m_cbbKieuThongKe, 0, 3);
+    setting->addWidget(lblSapXep, 1, 2);
+    setting->addWidget(m_cbbSapXep, 1, 3);
+    setting->setColumnStretch(1, 1);
+    setting->setColumnStretch(3, 1);
+    setting->setHorizontalSpacing(10);
+    band->addWidget(gbxThietLap, 5);
+
+    // Start and stop, with the progress.
+    QGroupBox* gbxTienDo = Group(QStringLiteral(" Tiến độ kiểm định "), this);
+    auto* progress = new QGridLayout(gbxTienDo);
+    m_btnKiemDinh = new QPushButton(kIdleCaption, gbxTienDo);
+    m_btnKiemDinh->setObjectName(QStringLiteral("btnKiemDinh"));
+    m_btnKiemDinh->setFont(ViewerFont(12, true));
+    m_btnKiemDinh->setAutoDefault(false);
+    m_progressBar = new QProgressBar(gbxTienDo);
+    m_progressBar->setObjectName(QStringLiteral("ProgressBar"));
+    m_progressBar->setRange(0, 100);
+    m_progressBar->setValue(0);
+    m_progressBar->setTextVisible(false);
+    m_progressBar->setFixedHeight(17);
+    m_progressBar->setAccessibleName(QStringLiteral("Tiến độ kiểm định"));
+    m_lblProgressDetail = Caption(QStringLiteral("Đã xét: 0/0 ngày"), gbxTienDo);
+    m_lblProgressDetail->setObjectName(QStringLiteral("lblProgressDetail"));
+    m_lblProgressDetail->setFont(ViewerFont(11));
+    m_lblThoiGianChay = Caption(QStringLiteral("0 giây"), gbxTienDo);
+    m_lblThoiGianChay->setObjectName(QStringLiteral("lblThoiGianChay"));
+    m_lblThoiGianChay->setFont(ViewerFont(11));
+    m_lblThoiGianChay->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    progress->addWidget(m_btnKiemDinh, 0, 0, 1, 2);
+    progress->addWidget(m_progressBar, 1, 0, 1, 2);
+    progress->addWidget(m_lblProgressDetail, 2, 0);
+    progress->addWidget(m_lblThoiGianChay, 2, 1);
+    band->addWidget(gbxTienDo, 3);
+
+    // The summary and the days on the left, the chart on the right.
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    split->setChildrenCollapsible(false);
+    root->addWidget(split, 1);
+    auto* left = new QWidget(split);
+    auto* leftColumn = new QVBoxLayout(left);
+    leftColumn->setContentsMargins(0, 0, 0, 0);
+    QGroupBox* gbxTongKet = Group(QStringLiteral(" Tổng kết "), left);
+    m_summaryBox = gbxTongKet;
+    m_summaryLayout = new QGridLayout(gbxTongKet);
+    m_summaryLayout->setHorizontalSpacing(10);
+    m_summaryLayout->setVerticalSpacing(3);
+    m_summaryLayout->setColumnStretch(1, 1);
+    leftColumn->addWidget(gbxTongKet);
+
+    m_model = new KiemDinhTableModel(this);
+    m_grid = new QTableView(left);
+    m_grid->setObjectName(QStringLiteral("gridKiemDinh"));
+    m_grid->setModel(m_model);
+    m_grid->setFont(ViewerFont(12));
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_grid->setWordWrap(false);
+    m_grid->setAccessibleName(QStringLiteral("Kết quả từng ngày"));
+    QHeaderView* rows = m_grid->verticalHeader();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(20);
+    rows->setVisible(false);
+    QHeaderView* titles = m_grid->horizontalHeader();
+    titles->setFont(ViewerFont(12, true));
+    titles->setDefaultAlignment(Qt::AlignCenter);
+    titles->setHighlightSections(false);
+    titles->setStretchLastSection(true);
+    m_grid->setColumnWidth(KiemDinhTableModel::Ngay, 90);
+    m_grid->setColumnWidth(KiemDinhTableModel::Trung, 56);
+    m_grid->setColumnWidth(KiemDinhTableModel::KyVong, 70);
+    m_grid->installEventFilter(this);
+    leftColumn->addWidget(m_grid, 1);
+
+    // The chart: the hits so far, the expected hits so far, and the band in
+    // which the first stays while the sets hit no more than chance lets them.
+    m_chart = new QChart;
+    QFont titleFont = ViewerFont(14, true);
+    m_chart->setTitleFont(titleFont);
+    m_chart->setLocalizeNumbers(true);
+    m_chart->setLocale(m_locale);
+    m_chart->legend()->setAlignment(Qt::AlignBottom);
+    m_chart->legend()->setFont(ViewerFont(12));
+    m_bandLow = new QLineSeries;
+    m_bandHigh = new QLineSeries;
+    m_band = new QAreaSeries(m_bandHigh, m_bandLow);
+    m_bandLow->setParent(m_band);
+    m_bandHigh->setParent(m_band);
+    m_band->setName(QStringLiteral("Vùng 95% quanh kỳ vọng"));
+    m_band->setColor(QColor(70, 130, 180, 70));
+    m_band->setBorderColor(QColor(70, 130, 180, 120));
+    m_expected = new QLineSeries;
+    m_expected->setName(QStringLiteral("Kỳ vọng ngẫu nhiên"));
+    m_expected->setPen(QPen(QColor(30, 80, 140), 2, Qt::DashLine));
+    m_observed = new QLineSeries;
+    m_observed->setName(QStringLiteral("Trúng thực tế"));
+    m_observed->setPen(QPen(QColor(200, 30, 40), 2.5));
+    // Drawn in the order added: the band under both lines.
+    m_chart->addSeries(m_band);
+    m_chart->addSeries(m_expected);
+    m_chart->addSeries(m_observed);
+    m_axisX = new QDateTimeAxis;
+    m_axisX->setTitleText(QStringLiteral("Ngày"));
+    m_axisX->setFormat(QStringLiteral("dd/MM/yyyy"));
+    m_axisX->setTickCount(7);
+    m_axisY = new QValueAxis;
+    m_axisY->setLabelFormat(QStringLiteral("%.0f"));
+    for (QAbstractAxis* axis :
+         {static_cast<QAbstractAxis*>(m_axisX), static_cast<QAbstractAxis*>(m_axisY)}) {
+        axis->setTitleFont(ViewerFont(12, true));
+        axis->setLabelsFont(ViewerFont(11));
+    }
+    m_chart->addAxis(m_axisX, Qt::AlignBottom);
+    m_chart->addAxis(m_axisY, Qt::AlignLeft);
+    for (QAbstractSeries* series :
+         {static_cast<QAbstractSeries*>(m_band), static_cast<QAbstractSeries*>(m_expected),
+          static_cast<QAbstractSeries*>(m_observed)}) {
+        series->attachAxis(m_axisX);
+        series->attachAxis(m_axisY);
+    }
+    auto* right = new QWidget(split);
+    auto* rightColumn = new QVBoxLayout(right);
+    rightColumn->setContentsMargins(0, 0, 0, 0);
+    m_chartView = new QChartView(m_chart, right); // owns the chart
+    m_chartView->setObjectName(QStringLiteral("chartKiemDinh"));
+    m_chartView->setRenderHint(QPainter::Antialiasing);
+    m_chartView->setMinimumWidth(420);
+    rightColumn->addWidget(m_chartView, 1);
+    m_chkChenhLech = new QCheckBox(QStringLiteral("Xem chênh lệch so với kỳ vọng"), right);
+    m_chkChenhLech->setObjectName(QStringLiteral("chkChenhLech"));
+    m_chkChenhLech->setToolTip(QStringLiteral("Vẽ số bộ trúng cộng dồn trừ đi kỳ vọng: vùng 95% "
+                                              "nằm quanh 0, đường ra khỏi vùng là khác ngẫu "
+                                              "nhiên."));
+    rightColumn->addWidget(m_chkChenhLech);
+    connect(m_chkChenhLech, &QCheckBox::toggled, this, &TfrmKiemDinh::PlotCurves);
+    split->addWidget(left);
+    split->addWidget(right);
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
+    split->setSizes({560, 700});
+
+    m_timer = new QTimer(this);
+    m_timer->setInterval(500);
+    connect(m_timer, &QTimer::timeout, this, &TfrmKiemDinh::UpdateTimerTimer);
+    connect(m_btnKiemDinh, &QPushButton::clicked, this, &TfrmKiemDinh::btnKiemDinhClick);
+
+    ShowSummary({});
+    ShowCurves({});
+    resize(1280, 820);
+    setMinimumSize(1000, 640);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+bool TfrmKiemDinh::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_grid && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        // The view alone would copy its current cell only.
+        CopySelectedRows();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmKiemDinh::ShowKiemDinh(const KiemDinhInputs& inputs, DrawHistory history) {
+    if (history.dates.empty()) {
+        m_messages.showMessage(QStringLiteral("Không có dữ liệu KQXS để kiểm định!"));
+        return;
+    }
+    m_history = std::move(history);
+    // A backtest under way keeps its inputs on show; the window is only raised.
+    if (!m_running) {
+        const BacktestRange range = OpeningRange(m_history.dates, inputs.chosenDay);
+        m_dtpTuNgay->setDate(DateFromDayNumber(range.from));
+        m_dtpDenNgay->setDate(DateFromDayNumber(range.to));
+        m_edtSoNgayThongKe->setText(inputs.days);
+        m_edtSoLoTren1Bo->setText(inputs.k);
+        m_edtSoNhayXacDinhTrung->setText(inputs.threshold);
+        // An item outside the list leaves it without a selection, which the
+        // start refuses, as the main window's would.
+        m_cbbKieuThongKe->setCurrentIndex(
+            inputs.measure < m_cbbKieuThongKe->count() ? inputs.measure : -1);
+        m_cbbSapXep->setCurrentIndex(inputs.order < m_cbbSapXep->count() ? inputs.order : -1);
+        if (m_curves.dates.empty())
+            PlotCurves();
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+KiemDinhInputTexts TfrmKiemDinh::inputTexts() const {
+    KiemDinhInputTexts texts;
+    texts.from = DayNumberFromDate(m_dtpTuNgay->date());
+    texts.to = DayNumberFromDate(m_dtpDenNgay->date());
+    texts.top = m_edtSoBoMoiNgay->text();
+    texts.days = m_edtSoNgayThongKe->text();
+    texts.k = m_edtSoLoTren1Bo->text();
+    texts.threshold = m_edtSoNhayXacDinhTrung->text();
+    texts.measure = m_cbbKieuThongKe->currentIndex();
+    texts.order = m_cbbSapXep->currentIndex();
+    return texts;
+}
+
+QWidget* TfrmKiemDinh::controlOf(KiemDinhField field) const {
+    switch (field) {
+    case KiemDinhField::Range:
+        return m_dtpTuNgay;
+    case KiemDinhField::Top:
+        return m_edtSoBoMoiNgay;
+    case KiemDinhField::Days:
+        return m_edtSoNgayThongKe;
+    case KiemDinhField::K:
+        return m_edtSoLoTren1Bo;
+    case KiemDinhField::Threshold:
+        return m_edtSoNhayXacDinhTrung;
+    case KiemDinhField::Measure:
+        return m_cbbKieuThongKe;
+    case KiemDinhField::Order:
+        return m_cbbSapXep;
+    case KiemDinhField::None:
+        break;
+    }
+    return nullptr;
+}
+
+void TfrmKiemDinh::btnKiemDinhClick() {
+    if (m_running)
+        StopKiemDinh();
+    else
+        StartKiemDinh();
+}
+
+void TfrmKiemDinh::StartKiemDinh() {
+    const KiemDinhCheck check = CheckKiemDinhInputs(inputTexts());
+    if (check.field != KiemDinhField::None) {
+        m_messages.showMessage(check.message);
+        if (QWidget* control = controlOf(check.field))
+            control->setFocus();
+        return;
+    }
+    if (m_history.dates.empty()) {
+        m_messages.showMessage(QStringLiteral("Không có dữ liệu KQXS để kiểm định!"));
+        return;
+    }
+    BacktestSettings settings = check.settings;
+    settings.threads = m_options.threads;
+    settings.run.walk = m_options.fullWalk ? SetWalk::Full : SetWalk::Auto;
+    const QString decimalPoint = m_locale.decimalPoint();
+    settings.run.decimalSeparator = decimalPoint.isEmpty() ? QChar(u'.') : decimalPoint.front();
+    try {
+        auto backtest = std::make_unique<Backtest>(m_history, settings);
+        m_stopped = false;
+        m_startTime.start();
+        ShowProgress(0, backtest->total(), false);
+        m_model->clear();
+        ShowCurves({});
+        ShowSummary({});
+        if (backtest->total() == 0) {
+            // Nothing to run: the summary still tells which days were skipped.
+            ShowSummary(KiemDinhSummary(backtest->summary(), settings, m_locale));
+            m_messages.showMessage(QStringLiteral("Không có ngày nào trong khoảng có kết quả hợp "
+                                                  "lệ và đủ %1 ngày dữ liệu trước đó!")
+                                       .arg(FormatGrouped(settings.days, m_locale)));
+            return;
+        }
+        m_backtest = std::move(backtest);
+        const quint64 runId = ++m_runCounter;
+        m_activeRunId = runId;
+        SetRunning(true);
+        m_timer->start();
+        // Runs on a day thread: the end is handed to the window's thread. The
+        // window joins the threads before it goes, and Qt drops a call queued
+        // for a destroyed object, so `this` is valid when it runs.
+        m_backtest->start([this, runId] {
+            QMetaObject::invokeMethod(
+                this, [this, runId] { BacktestFinished(runId); }, Qt::QueuedConnection);
+        });
+    } catch (const std::exception& e) {
+        m_activeRunId = 0;
+        m_backtest.reset();
+        m_timer->stop();
+        SetRunning(false);
+        m_messages.showMessage(kErrorPrefix + ErrorMessage(e));
+    }
+}
+
+void TfrmKiemDinh::StopKiemDinh() {
+    if (!m_backtest)
+        return;
+    m_stopped = true;
+    m_timer->stop();
+    // Days under way are abandoned at their next group of sets, so the wait is
+    // short; the queued end of this run is then ignored.
+    m_backtest->requestStop();
+    m_backtest->wait();
+    m_activeRunId = 0;
+    ShowOutcome();
+}
+
+void TfrmKiemDinh::BacktestFinished(quint64 runId) {
+    if (runId == 0 || runId != m_activeRunId)
+        return;
+    m_activeRunId = 0;
+    ShowOutcome();
+}
+
+void TfrmKiemDinh::ShowOutcome() {
+    m_timer->stop();
+    ShowProgress(m_backtest->progress(), m_backtest->total(), m_stopped);
+
+    std::vector<BacktestDay> days = m_backtest->days();
+    const QString failure = m_backtest->failure();
+    ShowSummary(KiemDinhSummary(m_backtest->summary(), m_backtest->settings(), m_locale));
+    ShowCurves(CumulativeCurves(days));
+    m_model->setDays(std::move(days), m_locale);
+    m_backtest.reset();
+    SetRunning(false);
+    if (!failure.isEmpty())
+        m_messages.showMessage(kErrorPrefix + failure);
+}
+
+void TfrmKiemDinh::SetRunning(bool running) {
+    m_running = running;
+    m_btnKiemDinh->setText(running ? kBusyCaption : kIdleCaption);
+}
+
+void TfrmKiemDinh::UpdateTimerTimer() {
+    if (!m_backtest)
+        return;
+    ShowProgress(m_backtest->progress(), m_backtest->total(), false);
+}
+
+void TfrmKiemDinh::ShowProgress(int done, int total, bool stopped) {
+    m_progressBar->setValue(ProgressPercent(done, total));
+    QString detail = QStringLiteral("Đã xét: %1/%2 ngày")
+                         .arg(FormatGrouped(done, m_locale), FormatGrouped(total, m_locale));
+    if (stopped)
+        detail += QStringLiteral(" (đã dừng)");
+    m_lblProgressDetail->setText(detail);
+    m_lblThoiGianChay->setText(FormatElapsedTime(static_cast<int>(m_startTime.elapsed() / 1000)));
+}
+
+void TfrmKiemDinh::ShowSummary(std::vector<SummaryLine> lines) {
+    while (QLayoutItem* item = m_summaryLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_summaryLines = std::move(lines);
+    if (m_summaryLines.empty()) {
+        auto* hint = Caption(QStringLiteral("Mỗi ngày của khoảng được thống kê như khi chọn ngày "
+                                            "đó trong cửa sổ chính; R bộ đứng đầu được so với "
+                                            "kết quả của chính ngày đó và với số bộ trúng mà R "
+                                            "bộ chọn ngẫu nhiên sẽ có."),
+                             m_summaryBox);
+        hint->setWordWrap(true);
+        hint->setStyleSheet(QStringLiteral("color: #555;"));
+        m_summaryLayout->addWidget(hint, 0, 0, 1, 2);
+        return;
+    }
+    int row = 0;
+    for (const SummaryLine& line : m_summaryLines) {
+        QLabel* caption = Caption(line.caption, m_summaryBox);
+        QLabel* value = Caption(line.value, m_summaryBox);
+        value->setWordWrap(true);
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        if (row == static_cast<int>(m_summaryLines.size()) - 1) {
+            // What the figures mean, set apart as the hit count is in the main window.
+            value->setFont(ViewerFont(12, true));
+            value->setStyleSheet(QStringLiteral("color: blue;"));
+        }
+        m_summaryLayout->addWidget(caption, row, 0);
+        m_summaryLayout->addWidget(value, row, 1);
+        ++row;
+    }
+}
+
+void TfrmKiemDinh::ShowCurves(KiemDinhCurves curves) {
+    m_curves = std::move(curves);
+    PlotCurves();
+}
+
+// Two views of the same curves: the hits so far beside the expected ones, or
+// both less the expected ones, where the band straddles 0 and a line that
+// leaves it stands out even when the hits run into thousands.
+void TfrmKiemDinh::PlotCurves() {
+    const bool difference = m_chkChenhLech->isChecked();
+    m_chart->setTitle(difference ? QStringLiteral("Chênh lệch số bộ trúng cộng dồn so với kỳ vọng")
+                                 : QStringLiteral("Số bộ trúng cộng dồn so với ngẫu nhiên"));
+    m_axisY->setTitleText(difference ? QStringLiteral("Thực tế − kỳ vọng (cộng dồn)")
+                                     : QStringLiteral("Số bộ trúng cộng dồn"));
+    const KiemDinhCurves& c = m_curves;
+    QList<QPointF> observed, expected, low, high;
+    double bottom = 0;
+    double top = c.dates.empty() ? 10 : 1;
+    for (std::size_t i = 0; i < c.dates.size(); ++i) {
+        const qreal x = static_cast<qreal>(ChartTime(c.dates[i]));
+        const double base = difference ? c.expected[i] : 0;
+        observed.append({x, c.observed[i] - base});
+        expected.append({x, c.expected[i] - base});
+        low.append({x, c.low[i] - base});
+        high.append({x, c.high[i] - base});
+        bottom = std::min({bottom, c.observed[i] - base, c.low[i] - base});
+        top = std::max({top, c.observed[i] - base, c.high[i] - base});
+    }
+    m_observed->replace(observed);
+    m_expected->replace(expected);
+    m_bandLow->replace(low);
+    m_bandHigh->replace(high);
+
+    // Without days the axes span the range the pickers show.
+    QDate first = c.dates.empty() ? m_dtpTuNgay->date() : DateFromDayNumber(c.dates.front());
+    const QDate last = c.dates.empty() ? m_dtpDenNgay->date() : DateFromDayNumber(c.dates.back());
+    if (first >= last)
+        first = last.addDays(-1);
+    m_axisX->setRange(first.startOfDay(), last.startOfDay());
+    // Whole-number ticks at a round step (1, 2 or 5 times a power of ten),
+    // about six of them, the axis ending on ticks.
+    const double span = std::max(6.0, top - bottom);
+    const double power = std::pow(10.0, std::floor(std::log10(span / 6)));
+    double step = power;
+    for (double factor : {2.0, 5.0, 10.0})
+        if (span / step > 8)
+            step = factor * power;
+    step = std::max(1.0, step);
+    m_axisY->setTickType(QValueAxis::TicksDynamic);
+    m_axisY->setTickAnchor(0);
+    m_axisY->setTickInterval(step);
+    m_axisY->setRange(std::floor(bottom / step) * step, std::ceil(top / step) * step);
+}
+
+void TfrmKiemDinh::CopySelectedRows() {
+    QList<int> rows;
+    for (const QModelIndex& index : m_grid->selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    if (rows.isEmpty()) {
+        m_messages.showMessage(QStringLiteral("Không có dữ liệu để copy!"));
+        return;
+    }
+    const QString text = RowsAsTsv(*m_model, rows);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard)
+        clipboard->setText(text);
+    // A clipboard that did not take the text is reported, not assumed.
+    if (!clipboard || clipboard->text() != text)
+        m_messages.showMessage(QStringLiteral("Lỗi copy vào clipboard: ") +
+                               QStringLiteral("clipboard không nhận nội dung"));
+}
+
+void TfrmKiemDinh::reject() {
+    // Closing stops a backtest under way; the days done stay shown for the
+    // next opening.
+    if (m_running)
+        StopKiemDinh();
+    QDialog::reject();
+}

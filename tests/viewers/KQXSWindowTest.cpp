@@ -258,7 +258,7 @@ TEST_F(KQXSWindowTest, AFailedSaveShowsItsMessageAndLeavesNoFile) {
     EXPECT_EQ(dialog.asked.size(), 1);
 }
 
-TEST_F(KQXSWindowTest, TabDoesNotWalkTheCells) {
+TEST_F(KQXSWindowTest, TabDoesNotWalkTheCellsAndEscapeCloses) {
     const std::vector<TKQXSRecord> days{MakeDay(Day(2025, 3, 1)), MakeDay(Day(2025, 3, 2))};
     TfrmKQXS window{messages};
     window.LoadFromMemory(days);
@@ -267,6 +267,9 @@ TEST_F(KQXSWindowTest, TabDoesNotWalkTheCells) {
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_Tab);
     EXPECT_EQ(grid->currentIndex().column(), 0);
+    // Escape from the grid closes the window.
+    QTest::keyClick(grid, Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
 }
 
 TEST_F(KQXSWindowTest, LeavesOutDaysWithoutDateOrSpecialPrize) {

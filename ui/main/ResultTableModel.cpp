@@ -97,13 +97,13 @@ QVariant ResultTableModel::value(const ResultRow& row, int position, int slot) c
         return row.Miss;
     case 4: {
         // A share: the per cent as a fraction, as spreadsheets hold one.
-        const std::optional<double> percent = ReadNumber(QString(row.TyLeWin).remove(u'%'));
+        const std::optional<double> percent = readNumber(QString(row.TyLeWin).remove(u'%'));
         return percent ? QVariant(*percent / 100.0) : QVariant(row.TyLeWin);
     }
     case 5:
         return QVariant::fromValue<qlonglong>(row.TongSoNhay);
     case 6: {
-        const std::optional<double> ratio = ReadNumber(row.TyLeVeDeu);
+        const std::optional<double> ratio = readNumber(row.TyLeVeDeu);
         return ratio ? QVariant(*ratio) : QVariant(row.TyLeVeDeu);
     }
     case 7:
@@ -119,7 +119,7 @@ QVariant ResultTableModel::value(const ResultRow& row, int position, int slot) c
     }
 }
 
-std::optional<double> ResultTableModel::ReadNumber(const QString& text) const {
+std::optional<double> ResultTableModel::readNumber(const QString& text) const {
     bool ok = false;
     const double number = m_locale.toDouble(text.trimmed(), &ok);
     return ok ? std::optional<double>(number) : std::nullopt;

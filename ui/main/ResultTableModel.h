@@ -56,7 +56,7 @@ public:
 
 private:
     QVariant value(const ResultRow& row, int position, int slot) const;
-    std::optional<double> ReadNumber(const QString& text) const;
+    std::optional<double> readNumber(const QString& text) const;
 
     QLocale m_locale;
     std::shared_ptr<const std::vector<ResultRow>> m_rows;

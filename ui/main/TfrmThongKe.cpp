@@ -196,7 +196,6 @@ void TfrmThongKe::setUpKeyboard() {
         enter->watch(button, button);
     enter->watch(ui->edtLoCanLoc, nullptr);
     auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    f5->setObjectName(QStringLiteral("F5ThongKe"));
     connect(f5, &QShortcut::activated, ui->btnThongKe, &QPushButton::click);
 }
 

@@ -97,7 +97,7 @@ QLineEdit* MakeEdit(QWidget* parent, const QRect& geometry, Qt::Alignment alignm
 void SetFittedText(QLabel* label, const QString& text, QFont font) {
     label->setText(text);
     const int room = label->contentsRect().width();
-    while (font.pixelSize() > 9 && QFontMetrics(font).horizontalAdvance(text) > room)
+    while (font.pixelSize() > 9 && QFontMetricsF(font).horizontalAdvance(text) > room)
         font.setPixelSize(font.pixelSize() - 1);
     label->setFont(font);
 }

@@ -60,8 +60,9 @@ TEST(ResultGrid, WidestRowsAndArrowedTitlesFitTheirColumns) {
                     << model.title(c).toStdString();
             }
         }
-        if (k <= 8)
+        if (k <= 8) {
             EXPECT_LE(grid.horizontalHeader()->length(), grid.viewport()->width());
+        }
 
         // Counts show as plain digits, whatever the locale groups.
         const QModelIndex count = model.index(0, 5);

@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     // it, they are destroyed before it.
     TfrmThongKe frmThongKe(messages);
     messages.setParent(&frmThongKe);
-    TfrmKQXS frmKQXS(&frmThongKe);
+    TfrmKQXS frmKQXS(messages, &frmThongKe);
     TfrmTanSuat frmTanSuat(messages, &frmThongKe);
     frmThongKe.setViewers(&frmKQXS, &frmTanSuat);
 

@@ -27,7 +27,12 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "KQXS developers <kqxs@localhost>")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 # The shared libraries the programs link come from dpkg-shlibdeps; these are
 # what they load at run time without linking: Qt's SQLite driver, OpenSSL for
-# the HTTPS results sources, and fonts with Vietnamese letters.
+# the HTTPS results sources, and fonts with Vietnamese letters. libxlsxwriter,
+# which writes the saved workbooks, is linked and named as well, so the package
+# says it needs it even where dpkg-shlibdeps does not run. Noto Sans is the
+# windows' first font where Segoe UI is missing (its digits fit the draw grid's
+# narrow columns; with DejaVu Sans the grid scrolls sideways): recommended.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libssl3, fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libssl3, libxlsxwriter4, fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-core")
 include(CPack)

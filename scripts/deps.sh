@@ -10,6 +10,7 @@ KQXS_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   sqlite3 libsqlite3-dev fonts-dejavu-core fonts-noto-core
   zlib1g-dev dpkg-dev desktop-file-utils
+  libxlsxwriter-dev unzip
 )
 
 kqxs_install_deps() {

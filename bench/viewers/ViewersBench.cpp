@@ -20,7 +20,8 @@ std::vector<TKQXSRecord> History() {
 // Load, show and paint the first screen, as a click on "Xem KQXS" does.
 void BM_OpenDrawResults(benchmark::State& state) {
     const std::vector<TKQXSRecord> days = History();
-    TfrmKQXS window;
+    RecordingMessageSink messages;
+    TfrmKQXS window(messages);
     for (auto _ : state) {
         window.LoadFromMemory(days);
         window.show();

@@ -1,12 +1,14 @@
 // The main window's way to the backtest window.
 #include "MainWindowFixture.h"
 
+#include "GridExport.h"
 #include "KiemDinhTableModel.h"
 #include "TfrmKiemDinh.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
@@ -15,8 +17,9 @@ TEST_F(MainWindowTest, GridMenuOpensTheBacktestOnTheCurrentInputs) {
     QTableView* grid = control<QTableView>("DBGrid1");
     auto* action = window->findChild<QAction*>(QStringLiteral("actKiemDinh"));
     ASSERT_NE(action, nullptr);
-    EXPECT_TRUE(grid->actions().contains(action));
-    EXPECT_EQ(grid->contextMenuPolicy(), Qt::ActionsContextMenu);
+    // The grid's right-click menu offers it after the export items.
+    std::unique_ptr<QMenu> menu(grid->findChild<GridExport*>()->createContextMenu(grid));
+    EXPECT_EQ(menu->actions().last(), action);
     EXPECT_EQ(action->text(), QStringLiteral("Kiểm định thiết lập này với ngẫu nhiên..."));
 
     control<QDateEdit>("dtpNgayThongKe")->setDate(QDate(2024, 2, 20));

@@ -3,7 +3,17 @@
 // file) and KQXS_SHOT_DIR (where the PNGs go) are set.
 #include "MainWindowFixture.h"
 
+#include "BoxMessageSink.h"
+#include "TfrmKQXS.h"
+#include "TfrmTanSuat.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDateEdit>
 #include <QDir>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 TEST(MainWindowShot, BeforeAndAfterARun) {
@@ -41,5 +51,93 @@ TEST(MainWindowShot, BeforeAndAfterARun) {
     window.btnThongKeClick();
     QTest::qWait(200);
     save("main-stopped.png");
+    EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
+}
+
+// Not a check either: the viewers, the sorted grid, a message box, the grid's
+// menu and the date picker's calendar, on a real display (an X server such as
+// Xvfb: popups and boxes are their own windows, so the whole screen is taken).
+TEST(MainWindowShot, ViewersBoxesAndCalendar) {
+    const QString database = qEnvironmentVariable("KQXS_SHOT_DB");
+    const QString outDir = qEnvironmentVariable("KQXS_SHOT_DIR");
+    if (database.isEmpty() || outDir.isEmpty() ||
+        QGuiApplication::platformName() == QLatin1String("offscreen"))
+        GTEST_SKIP() << "KQXS_SHOT_DB, KQXS_SHOT_DIR and a display are needed";
+    QDir().mkpath(outDir);
+    // The screen, or the part of it a window covers.
+    auto screen = [&](const char* name, const QWidget* only = nullptr) {
+        QTest::qWait(300);
+        const QRect area = only ? only->frameGeometry() : QRect(0, 0, -1, -1);
+        QGuiApplication::primaryScreen()
+            ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+            .save(QDir(outDir).filePath(QLatin1String(name)));
+    };
+    RecordingMessageSink messages;
+    ThongKeOptions options;
+    options.databasePath = database;
+    options.settingsPath = QDir(outDir).filePath(QStringLiteral("KQXSUpdater.ini"));
+    options.startupUpdate = false;
+    TfrmThongKe window(messages, options);
+    window.move(0, 0);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+
+    // The date picker's calendar, opened by its arrow.
+    auto* picker = window.findChild<QDateEdit*>(QStringLiteral("dtpNgayThongKe"));
+    QTest::mouseClick(picker, Qt::LeftButton, {},
+                      QPoint(picker->width() - 8, picker->height() / 2));
+    screen("calendar.png");
+    if (QWidget* calendar = QApplication::activePopupWidget())
+        calendar->close();
+
+    // A run, then the grid sorted by "Tỷ Lệ Về Đều".
+    window.btnThongKeClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isProcessing(); }, 600000));
+    auto* grid = window.findChild<QTableView*>(QStringLiteral("DBGrid1"));
+    window.DBGrid1TitleClick(6);
+    grid->setFocus();
+    screen("sorted.png", &window);
+
+    // The start button with the keyboard's focus.
+    window.findChild<QPushButton*>(QStringLiteral("btnThongKe"))->setFocus(Qt::TabFocusReason);
+    screen("focus.png", &window);
+    grid->setFocus();
+
+    // The grid's right-click menu.
+    const QPoint at = grid->visualRect(grid->model()->index(2, 1)).center();
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, grid->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(grid->viewport(), &menuEvent);
+    screen("menu.png");
+    if (QWidget* menu = QApplication::activePopupWidget())
+        menu->close();
+
+    // A message box over the window.
+    BoxMessageSink sink(&window);
+    const std::unique_ptr<QMessageBox> box = sink.createBox(
+        QStringLiteral("Lỗi lưu file: không mở được file /khong/co/ThongKe.csv (No such file "
+                       "or directory)"));
+    box->show();
+    screen("message-box.png");
+    box->close();
+
+    // The draw results window.
+    TfrmKQXS draws(messages, &window);
+    window.setViewers(&draws, nullptr);
+    window.btnXemKQXSClick();
+    draws.move(0, 0);
+    screen("draw-results.png", &draws);
+    draws.close();
+
+    // The frequency window of a ten-lô set over 3000 days, recomputed.
+    TfrmTanSuat frequency(messages, &window);
+    const std::vector<TKQXSRecord>& days = window.drawStore().FKQXSData();
+    frequency.PrepareTanSuat(QStringLiteral("27,45,83,09,18,36,54,72,90,08"),
+                             days.back().NgayDate + 1, 3000, 2, days, 0, 0, QString(), QString(),
+                             QString(), 0, 0, 0, 0, 0);
+    frequency.show();
+    frequency.move(0, 0);
+    frequency.btnXemTanSuatClick();
+    screen("frequency.png", &frequency);
     EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
 }

@@ -71,7 +71,7 @@ TEST_F(MainWindowTest, DoubleClickChecksTheInputsItHandsOver) {
 
 TEST_F(MainWindowTest, ViewButtonShowsEveryLoadedDayModeless) {
     window = openWindow();
-    auto* given = new TfrmKQXS(window.get());
+    auto* given = new TfrmKQXS(messages, window.get());
     window->setViewers(given, nullptr);
     click("btnXemKQXS");
     ASSERT_EQ(window->frmKQXS(), given);
@@ -86,7 +86,7 @@ TEST_F(MainWindowTest, ViewButtonShowsEveryLoadedDayModeless) {
 
 TEST_F(MainWindowTest, ClosingTheMainWindowEndsTheProgramWithTheDrawWindowOpen) {
     window = openWindow();
-    auto* frmKQXS = new TfrmKQXS(window.get());
+    auto* frmKQXS = new TfrmKQXS(messages, window.get());
     window->setViewers(frmKQXS, nullptr);
     click("btnXemKQXS");
     ASSERT_TRUE(frmKQXS->isVisible());

@@ -24,6 +24,24 @@ std::shared_ptr<std::vector<ResultRow>> Rows(int count) {
 }
 } // namespace
 
+TEST(ResultTableModel, ShowsPlainDigitsAndHoldsTypedValuesForASpreadsheet) {
+    ResultTableModel model(nullptr, QLocale(QLocale::Vietnamese, QLocale::Vietnam));
+    auto rows = Rows(1);
+    (*rows)[0].TongSoNhay = 1080;
+    (*rows)[0].TyLeWin = QStringLiteral("9,50%");
+    (*rows)[0].TyLeVeDeu = QStringLiteral("1234,5");
+    model.setRows(rows, 1);
+    EXPECT_EQ(model.index(0, 5).data().toString(), QStringLiteral("1080"));
+    EXPECT_EQ(model.index(0, 4).data().toString(), QStringLiteral("9,50%"));
+    EXPECT_DOUBLE_EQ(model.index(0, 4).data(Qt::EditRole).toDouble(), 0.095);
+    EXPECT_EQ(model.index(0, 4).data(Qt::EditRole).typeId(), QMetaType::Double);
+    EXPECT_DOUBLE_EQ(model.index(0, 6).data(Qt::EditRole).toDouble(), 1234.5);
+    // A text that does not read as a number stays a text.
+    (*rows)[0].TyLeVeDeu = QStringLiteral("n/a");
+    model.setRows(rows, 1);
+    EXPECT_EQ(model.index(0, 6).data(Qt::EditRole), QVariant(QStringLiteral("n/a")));
+}
+
 TEST(ResultTableModel, PassesTheModelTesterThroughEveryChange) {
     ResultTableModel model;
     ModelCheck check(&model);
@@ -44,6 +62,14 @@ TEST(ResultTableModel, PassesTheModelTesterThroughEveryChange) {
     model.updateSortIndicators(9, +1);
     EXPECT_EQ(model.title(2), QStringLiteral("Win"));
     EXPECT_EQ(model.title(9), QStringLiteral("Max Gan↑"));
+
+    // The edit role holds the values for a spreadsheet, the titles without arrows.
+    EXPECT_EQ(model.index(3, 2).data(Qt::EditRole).typeId(), QMetaType::Int);
+    EXPECT_EQ(model.index(3, 5).data(Qt::EditRole).toLongLong(), 1000000000003LL);
+    EXPECT_EQ(model.index(3, 1).data(Qt::EditRole).toString(), QStringLiteral("03,98"));
+    EXPECT_EQ(model.index(0, 0).data(Qt::EditRole), QVariant(1));
+    EXPECT_EQ(model.headerData(9, Qt::Horizontal, Qt::EditRole).toString(),
+              QStringLiteral("Max Gan"));
 
     model.setRows(rows, 10); // cut
     EXPECT_EQ(model.rowCount(), 10);

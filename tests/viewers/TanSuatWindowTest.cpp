@@ -1,15 +1,20 @@
+#include "ItemLineLabel.h"
+#include "PickerCalendar.h"
 #include "TTanSuatGridModel.h"
 #include "TfrmTanSuat.h"
 #include "ViewerTestDays.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDateEdit>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -19,6 +24,63 @@ namespace {
 
 const QColor kRed(255, 0, 0);
 const QColor kPaleBlue(204, 245, 255);
+
+// An edit shows its whole text when the cursor at either end paints the same
+// picture: a text wider than the box scrolls to keep the cursor in view.
+bool ShowsWhole(QLineEdit* edit) {
+    edit->setCursorPosition(0);
+    const QImage start = edit->grab().toImage();
+    edit->setCursorPosition(static_cast<int>(edit->text().size()));
+    return edit->grab().toImage() == start;
+}
+
+// A one-line label shows its whole text in its own font.
+bool FitsOnOneLine(const QLabel* label) {
+    return QFontMetricsF(label->font()).horizontalAdvance(label->text()) <=
+           label->contentsRect().width();
+}
+
+// The lines of a word-wrapped label as it paints them.
+QStringList PaintedLines(const QLabel* label) {
+    const QString painted = ItemLineLabel::BoundItems(label->text());
+    QTextLayout layout(painted, label->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(label->contentsRect().width());
+        lines.append(painted.mid(line.textStart(), line.textLength()));
+    }
+    layout.endLayout();
+    return lines;
+}
+
+// Every painted line of the detail label holds whole items, and all of them
+// fit the label's height.
+void ExpectDetailLineFits(const QLabel* label) {
+    ASSERT_NE(qobject_cast<const ItemLineLabel*>(label), nullptr) << "painted as a plain label";
+    const QStringList items = label->text().split(QStringLiteral(" | "));
+    ASSERT_EQ(items.size(), 10) << label->text().toStdString();
+    QStringList seen;
+    for (QString line : PaintedLines(label)) {
+        line.replace(QChar(0x00A0), u' ');
+        line = line.trimmed();
+        if (line.endsWith(u'|'))
+            line.chop(1);
+        for (const QString& part : line.trimmed().split(QStringLiteral(" | "))) {
+            EXPECT_TRUE(items.contains(part))
+                << "a line breaks inside \"" << part.toStdString() << '"';
+            seen.append(part);
+        }
+    }
+    EXPECT_EQ(seen, items);
+    const QRect needed = label->fontMetrics().boundingRect(
+        label->contentsRect(), Qt::TextWordWrap | label->alignment(),
+        ItemLineLabel::BoundItems(label->text()));
+    EXPECT_LE(needed.height(), label->contentsRect().height()) << label->text().toStdString();
+}
 
 class TanSuatWindowTest : public ::testing::Test {
 protected:
@@ -332,6 +394,76 @@ TEST_F(TanSuatWindowTest, HugeDayCountStopsAtThePickersFirstDate) {
     EXPECT_EQ(window.DateTimePicker1()->date(), window.DateTimePicker1()->minimumDate());
     EXPECT_EQ(Cell(window.RowCount() - 1, 1), QStringLiteral("1"));
     EXPECT_EQ(window.height(), 700);
+}
+
+TEST_F(TanSuatWindowTest, TextsFitWithATenLoSetOverThreeThousandDays) {
+    std::vector<int> counts(3200);
+    for (size_t i = 0; i < counts.size(); ++i)
+        counts[i] = static_cast<int>(i % 5);
+    days = DaysWithCounts(Day(2016, 1, 1), counts);
+    const QString tenLo = QStringLiteral("27,45,83,09,18,36,54,72,90,08");
+    window.PrepareTanSuat(tenLo, Day(2016, 1, 1) + 3200, 3000, 1, days, 3000, 3000,
+                          QStringLiteral("100,00%"), QStringLiteral("81.000"),
+                          QStringLiteral("1.234,56"), 3000, 3000, 3000, 3000, 3000);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.btnXemTanSuat()->setFocus(); // no cursor in the edits
+
+    EXPECT_TRUE(ShowsWhole(window.edtBoLo())) << "the set edit scrolls";
+    for (const QLabel* title : {window.lblKhoangNgayThongKe(), window.lblBoLo()})
+        EXPECT_TRUE(FitsOnOneLine(title)) << title->text().toStdString();
+    // This machine's fonts fit at the window's own sizes.
+    EXPECT_EQ(window.lblKhoangNgayThongKe()->font().pixelSize(), 17);
+    EXPECT_EQ(window.lblBoLo()->font().pixelSize(), 19);
+    ExpectDetailLineFits(window.lblThongTinChiTiet());
+
+    // The window's own measures, with a four-digit day count in the title.
+    Click();
+    EXPECT_TRUE(window.lblKhoangNgayThongKe()->text().startsWith(
+        QStringLiteral("Tần Suất 3000 Ngày. Từ Ngày ")));
+    EXPECT_TRUE(FitsOnOneLine(window.lblKhoangNgayThongKe()));
+    ExpectDetailLineFits(window.lblThongTinChiTiet());
+    EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
+}
+
+TEST_F(TanSuatWindowTest, EachInputIsNamedAfterItsOwnLabel) {
+    const std::pair<QWidget*, const char*> inputs[] = {
+        {window.DateTimePicker1(), "Từ Ngày:"},
+        {window.DateTimePicker2(), "Đến Ngày:"},
+        {window.Edit1(), "Số Ngày:"},
+        {window.edtBoLo(), "Bộ Lô"},
+        {window.Edit2(), "Số Nháy Xác Định Trúng:"},
+    };
+    for (const auto& [input, name] : inputs) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(input);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromUtf8(name));
+    }
+}
+
+TEST_F(TanSuatWindowTest, CalendarsSpeakVietnameseWhateverTheLocale) {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    RecordingMessageSink englishMessages;
+    TfrmTanSuat english(englishMessages);
+    ExpectVietnameseCalendar(english.DateTimePicker1());
+    ExpectVietnameseCalendar(english.DateTimePicker2());
+}
+
+TEST_F(TanSuatWindowTest, TabLeavesTheCalendarAndEscapeCloses) {
+    days = DaysWithCounts(Day(2025, 3, 1), {1, 0, 1});
+    Open(QStringLiteral("27"), Day(2025, 3, 4), 3, 1);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTableView* grid = window.StringGrid1();
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    QTest::keyClick(grid, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), grid);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_NE(QApplication::focusWidget(), grid);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
 }
 
 TEST_F(TanSuatWindowTest, ShowTanSuatIsModalUntilClosed) {

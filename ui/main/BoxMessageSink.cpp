@@ -4,7 +4,11 @@
 #include <QMessageBox>
 
 void BoxMessageSink::showMessage(const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text,
-                    QMessageBox::Ok, m_parent);
-    box.exec();
+    createBox(text)->exec();
+}
+
+std::unique_ptr<QMessageBox> BoxMessageSink::createBox(const QString& text) const {
+    return std::make_unique<QMessageBox>(QMessageBox::NoIcon,
+                                         QApplication::applicationDisplayName(), text,
+                                         QMessageBox::Ok, m_parent);
 }

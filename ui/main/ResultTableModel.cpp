@@ -20,8 +20,8 @@ const QStringList& ResultTableModel::baseTitles() {
     return titles;
 }
 
-ResultTableModel::ResultTableModel(QObject* parent)
-    : QAbstractTableModel(parent), m_titles(baseTitles()) {}
+ResultTableModel::ResultTableModel(QObject* parent, const QLocale& locale)
+    : QAbstractTableModel(parent), m_locale(locale), m_titles(baseTitles()) {}
 
 void ResultTableModel::setRows(std::shared_ptr<const std::vector<ResultRow>> rows, int count) {
     beginResetModel();
@@ -68,34 +68,61 @@ QVariant ResultTableModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::AlignVCenter |
                                    (IsTextSlot(slot) ? Qt::AlignLeft : Qt::AlignRight));
+    if (role == Qt::EditRole)
+        return value(*row, index.row(), slot);
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
         return {};
+    // Numbers show as plain digits (a view would group them by the locale).
     switch (slot) {
-    case 0:
-        return index.row() + 1;
     case 1:
         return row->BoLo;
-    case 2:
-        return row->Win;
-    case 3:
-        return row->Miss;
     case 4:
         return row->TyLeWin;
-    case 5:
-        return QVariant::fromValue<qlonglong>(row->TongSoNhay);
     case 6:
         return row->TyLeVeDeu;
-    case 7:
-        return row->MaxThong;
-    case 8:
-        return row->DangThong;
-    case 9:
-        return row->MaxGan;
-    case 10:
-        return row->DangGan;
     default:
-        return row->ChomGan;
+        return QString::number(value(*row, index.row(), slot).toLongLong());
     }
+}
+
+QVariant ResultTableModel::value(const ResultRow& row, int position, int slot) const {
+    switch (slot) {
+    case 0:
+        return position + 1;
+    case 1:
+        return row.BoLo;
+    case 2:
+        return row.Win;
+    case 3:
+        return row.Miss;
+    case 4: {
+        // A share: the per cent as a fraction, as spreadsheets hold one.
+        const std::optional<double> percent = readNumber(QString(row.TyLeWin).remove(u'%'));
+        return percent ? QVariant(*percent / 100.0) : QVariant(row.TyLeWin);
+    }
+    case 5:
+        return QVariant::fromValue<qlonglong>(row.TongSoNhay);
+    case 6: {
+        const std::optional<double> ratio = readNumber(row.TyLeVeDeu);
+        return ratio ? QVariant(*ratio) : QVariant(row.TyLeVeDeu);
+    }
+    case 7:
+        return row.MaxThong;
+    case 8:
+        return row.DangThong;
+    case 9:
+        return row.MaxGan;
+    case 10:
+        return row.DangGan;
+    default:
+        return row.ChomGan;
+    }
+}
+
+std::optional<double> ResultTableModel::readNumber(const QString& text) const {
+    bool ok = false;
+    const double number = m_locale.toDouble(text.trimmed(), &ok);
+    return ok ? std::optional<double>(number) : std::nullopt;
 }
 
 QVariant ResultTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -108,6 +135,8 @@ QVariant ResultTableModel::headerData(int section, Qt::Orientation orientation, 
         return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
         return m_titles[section];
+    if (role == Qt::EditRole)
+        return baseTitles()[section]; // without the sort arrow
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::AlignCenter);
     if (role == Qt::FontRole && m_titleFont)

@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QFont>
+#include <QLocale>
 #include <QStringList>
 #include <memory>
 #include <optional>
@@ -13,12 +14,18 @@
 // the main window owns, viewed in place. Showing new rows re-points the model
 // at a list; no row is copied. Without a list the model has "no table": the
 // grid shows its column titles and no rows.
+//
+// Cells show numbers as plain digits. The edit role holds each value for a
+// spreadsheet: numbers as numbers (the two ratios read back from their texts in
+// the window's locale, %Win as a fraction), the set as text; a title's edit
+// role is the title without its sort arrow.
 class ResultTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     static constexpr int kColumns = 12;
 
-    explicit ResultTableModel(QObject* parent = nullptr);
+    // locale: the one the ratio texts were written in.
+    explicit ResultTableModel(QObject* parent = nullptr, const QLocale& locale = QLocale());
 
     // Shows rows[0 .. min(size, count) - 1]; count <= 0 gives an empty table.
     // The list may be re-ordered by its owner as long as it calls setRows again.
@@ -48,6 +55,10 @@ public:
     static const QStringList& baseTitles();
 
 private:
+    QVariant value(const ResultRow& row, int position, int slot) const;
+    std::optional<double> readNumber(const QString& text) const;
+
+    QLocale m_locale;
     std::shared_ptr<const std::vector<ResultRow>> m_rows;
     int m_count = 0;
     int m_currentRow = -1;

@@ -1,7 +1,10 @@
 #include "TfrmThongKe.h"
 
+#include "ClipboardText.h"
+#include "GridExport.h"
 #include "KqxsError.h"
 #include "NumberInput.h"
+#include "ResultGrid.h"
 #include "ResultTableModel.h"
 #include "RunController.h"
 #include "RunRequest.h"
@@ -13,16 +16,18 @@
 #include "ThreadPoolRoom.h"
 #include "TitleSort.h"
 #include "UpdaterSettings.h"
+#include "VietnameseCalendar.h"
 #include "ui_TfrmThongKe.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QHash>
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 
 namespace {
@@ -40,15 +45,6 @@ QFont UiFont(int pixelSize, bool bold = false) {
     return font;
 }
 
-QFont GridFont() {
-    QFont font;
-    font.setFamilies({QStringLiteral("Consolas"), QStringLiteral("DejaVu Sans Mono"),
-                      QStringLiteral("Noto Sans Mono")});
-    font.setStyleHint(QFont::Monospace);
-    font.setPixelSize(12);
-    return font;
-}
-
 // The selected item of an editable list, as a VCL-style ItemIndex: a typed
 // text that names no item leaves the list without a selection (-1).
 int ItemIndex(const QComboBox* combo) {
@@ -59,20 +55,35 @@ int ItemIndex(const QComboBox* combo) {
     return combo->findText(text, Qt::MatchFixedString);
 }
 
-// The memo takes no line break from Enter.
-class NoEnterFilter : public QObject {
+bool IsEnterKey(const QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// Enter on the watched controls clicks a button: the run's inputs and the
+// start button click the start button, any other button clicks itself. The
+// memo takes no line break from Enter and passes it to nothing.
+class EnterClicks : public QObject {
 public:
     using QObject::QObject;
+    void watch(QWidget* control, QAbstractButton* button) {
+        m_targets.insert(control, button);
+        control->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter)
-                return true;
-        }
-        return QObject::eventFilter(watched, event);
+        if (!IsEnterKey(event))
+            return QObject::eventFilter(watched, event);
+        if (QAbstractButton* button = m_targets.value(watched))
+            button->click();
+        return true;
     }
+
+private:
+    QHash<QObject*, QAbstractButton*> m_targets; // nullptr: Enter does nothing
 };
 
 } // namespace
@@ -137,8 +148,8 @@ void TfrmThongKe::setUpForm() {
     // An editable list's own line edit is named after the list's label too.
     for (QComboBox* list : {ui->cbbKieuThongKe, ui->cbbSapXep})
         list->lineEdit()->setAccessibleName(list->accessibleName());
-    ui->edtLoCanLoc->installEventFilter(new NoEnterFilter(ui->edtLoCanLoc));
-
+    UseVietnameseCalendar(ui->dtpNgayThongKe);
+    setUpKeyboard();
     setUpGrid();
 
     m_summaryPanel = new QLabel(ui->StatusBar1);
@@ -162,13 +173,12 @@ void TfrmThongKe::setUpForm() {
     connect(m_runControl.get(), &RunController::startFailed, this, [this](const QString& error) {
         m_messages.showMessage(QStringLiteral("Lỗi khởi tạo: ") + error);
     });
-    // The backtest window, from the grid's context menu: the top band has no
-    // free room for another button.
+    // The backtest window, from the grid's right-click menu: the top band has
+    // no free room for another button.
     auto* actKiemDinh =
         new QAction(QStringLiteral("Kiểm định thiết lập này với ngẫu nhiên..."), ui->DBGrid1);
     actKiemDinh->setObjectName(QStringLiteral("actKiemDinh"));
-    ui->DBGrid1->addAction(actKiemDinh);
-    ui->DBGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_export->addMenuAction(actKiemDinh);
     connect(actKiemDinh, &QAction::triggered, this, &TfrmThongKe::actKiemDinhClick);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -177,46 +187,58 @@ void TfrmThongKe::setUpForm() {
     }
 }
 
+// The keyboard drives a whole run: Enter in an input of the run or on the
+// start button, or F5 anywhere in the window, starts a run or stops one.
+void TfrmThongKe::setUpKeyboard() {
+    auto* enter = new EnterClicks(this);
+    for (QWidget* input : std::initializer_list<QWidget*>{
+             ui->dtpNgayThongKe, ui->edtSoNgayThongKe, ui->edtSoLoTren1Bo,
+             ui->edtSoNhayXacDinhTrung, ui->cbbKieuThongKe, ui->cbbSapXep, ui->edtSoKetQuaHienThi,
+             ui->edtSoConLoCanLoc}) {
+        enter->watch(input, ui->btnThongKe);
+        // The line edit inside a list or a date picker may hold the focus itself.
+        for (QLineEdit* inner :
+             input->findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly))
+            enter->watch(inner, ui->btnThongKe);
+    }
+    for (QPushButton* button : ui->pnlTop->findChildren<QPushButton*>())
+        enter->watch(button, button);
+    enter->watch(ui->edtLoCanLoc, nullptr);
+    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    connect(f5, &QShortcut::activated, ui->btnThongKe, &QPushButton::click);
+}
+
 void TfrmThongKe::setUpGrid() {
     QTableView* grid = ui->DBGrid1;
-    m_resultModel = new ResultTableModel(this);
-    grid->setModel(m_resultModel);
-    grid->setFont(GridFont());
-    QHeaderView* titles = grid->horizontalHeader();
-    titles->setFont(UiFont(12, true));
-    m_resultModel->setTitleFont(UiFont(12, true));
-    titles->setSectionsClickable(true);
-    titles->setHighlightSections(false);
-    titles->setSectionResizeMode(QHeaderView::Interactive);
-    titles->setDefaultAlignment(Qt::AlignCenter);
-    // By slot; ChomGan has no width of its own and takes the grid's default.
-    const int widths[ResultTableModel::kColumns] = {47, 183, 47, 47, 74, 66,
-                                                    82, 69,  76, 56, 62, 64};
-    for (int column = 0; column < ResultTableModel::kColumns; ++column)
-        grid->setColumnWidth(column, widths[column]);
-    // The title under the pointer is highlighted.
-    titles->setStyleSheet(QStringLiteral(
-        "QHeaderView::section { background-color: #f0f0f0; border: none;"
-        " border-right: 1px solid #c8c8c8; border-bottom: 1px solid #c8c8c8; padding: 2px; }"
-        "QHeaderView::section:hover { background-color: #d6e4f3; }"));
-    // The row indicator: a narrow column before the rows marking the current one.
-    QHeaderView* indicator = grid->verticalHeader();
-    indicator->setFixedWidth(14);
-    indicator->setDefaultSectionSize(20);
-    indicator->setSectionResizeMode(QHeaderView::Fixed);
-    indicator->setDefaultAlignment(Qt::AlignCenter);
+    m_resultModel = new ResultTableModel(this, m_locale);
+    ResultGrid::SetUp(*grid, *m_resultModel);
+    // Rows can be picked for copying; Tab leaves the grid.
+    grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    grid->setTabKeyNavigation(false);
+    m_export =
+        new GridExport(grid, m_messages, QStringLiteral("ThongKe"), QStringLiteral("Thống kê"));
     connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, m_resultModel,
             [this](const QModelIndex& current) { m_resultModel->setCurrentRow(current.row()); });
-    connect(titles, &QHeaderView::sectionClicked, this, &TfrmThongKe::DBGrid1TitleClick);
+    connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &TfrmThongKe::DBGrid1TitleClick);
     // The grid's double-click, also on its empty part (the hand-over then
-    // reports that there is nothing to show).
+    // reports that there is nothing to show), and Enter on a row.
     grid->viewport()->installEventFilter(this);
+    grid->installEventFilter(this);
+}
+
+void TfrmThongKe::setSaveFileDialog(SaveFileDialog* dialog) {
+    m_export->setSaveFileDialog(dialog);
 }
 
 bool TfrmThongKe::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui->DBGrid1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         // The press before it has already made the row under the pointer current.
         DBGrid1DblClick();
+        return true;
+    }
+    if (watched == ui->DBGrid1 && IsEnterKey(event)) {
+        DBGrid1DblClick(); // on the current row, as a double-click
         return true;
     }
     return QWidget::eventFilter(watched, event);
@@ -512,6 +534,7 @@ void TfrmThongKe::DisplayResults(const std::shared_ptr<std::vector<ResultRow>>& 
     const int count = ReadInteger(ui->edtSoKetQuaHienThi->text()).value_or(500);
     try {
         m_resultModel->setRows(rows, count);
+        ResultGrid::FitToRows(*ui->DBGrid1, *m_resultModel);
         if (m_resultModel->rowCount() > 0) {
             ui->DBGrid1->setCurrentIndex(m_resultModel->index(0, 0));
             ui->DBGrid1->setFocus();
@@ -606,14 +629,7 @@ void TfrmThongKe::btnCopyBoLoClick() {
         return;
     }
     try {
-        QClipboard* clipboard = QGuiApplication::clipboard();
-        if (!clipboard)
-            throw KqxsError(QStringLiteral("không có clipboard"));
-        clipboard->setText(text);
-        // A clipboard that did not take the text (no owner, another program
-        // holding it) is reported rather than claimed as copied.
-        if (clipboard->text() != text)
-            throw KqxsError(QStringLiteral("clipboard không nhận nội dung"));
+        PutOnClipboard(text);
         m_messages.showMessage(QStringLiteral("Đã copy vào clipboard thành công!"));
     } catch (const std::exception& e) {
         m_messages.showMessage(QStringLiteral("Lỗi copy vào clipboard: ") + ErrorMessage(e));
@@ -629,7 +645,7 @@ void TfrmThongKe::btnXemKQXSClick() {
     }
     try {
         if (!m_frmKQXS)
-            m_frmKQXS = new TfrmKQXS(this);
+            m_frmKQXS = new TfrmKQXS(m_messages, this);
         m_frmKQXS->LoadFromMemory(m_store.FKQXSData());
         m_frmKQXS->show();
         m_frmKQXS->raise();

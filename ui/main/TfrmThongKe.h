@@ -16,10 +16,12 @@
 #include <memory>
 #include <vector>
 
+class GridExport;
 class QEventLoop;
 class QLabel;
 class ResultTableModel;
 class RunController;
+class SaveFileDialog;
 class TKQXSAutoUpdater;
 class ThreadPoolRoom;
 namespace Ui {
@@ -45,7 +47,9 @@ struct ThongKeOptions {
 // RunController's and its rows the engine's; the checks of the inputs and the
 // rules of the tools are plain functions (RunRequest, SetTools, TitleSort).
 // Controls carry the names the rest of the program and UI automation know
-// them by (objectName) and their label text as accessible name.
+// them by (objectName) and their label text as accessible name. The keyboard
+// drives a run (Enter in an input, F5); the result rows go to a spreadsheet
+// with Ctrl+C and the grid's right-click menu.
 class TfrmThongKe : public QWidget {
     Q_OBJECT
 public:
@@ -60,6 +64,9 @@ public:
     void setViewers(TfrmKQXS* frmKQXS, TfrmTanSuat* frmTanSuat);
     TfrmKQXS* frmKQXS() const { return m_frmKQXS; }
     TfrmTanSuat* frmTanSuat() const { return m_frmTanSuat; }
+    // Where saving the result rows asks for a file name; nullptr: Qt's file dialog.
+    void setSaveFileDialog(SaveFileDialog* dialog);
+    GridExport* resultExport() const { return m_export; }
 
     bool isProcessing() const;
     bool hasWorkers() const;
@@ -94,6 +101,7 @@ protected:
 private:
     void setUpForm();
     void setUpGrid();
+    void setUpKeyboard();
     void FormCreate();
     void FormDestroy();
     void RunStartupUpdate();
@@ -128,6 +136,7 @@ private:
 
     std::unique_ptr<Ui::TfrmThongKe> ui; // the controls of the form
     ResultTableModel* m_resultModel = nullptr;
+    GridExport* m_export = nullptr;   // the result rows to a spreadsheet
     QLabel* m_summaryPanel = nullptr; // StatusBar1's summary panel
 
     // Declared before the coordinator: it goes after it.

@@ -48,6 +48,21 @@ int TKQXSTableModel::ColumnWidth(int column) {
     return kColumns[static_cast<size_t>(column)].width;
 }
 
+QStringList TKQXSTableModel::ColumnTextPatterns(int column) {
+    switch (column) {
+    case 0:
+        return {QStringLiteral("00/00/0000")};
+    case 1: {
+        QStringList labels;
+        for (DayNumber day = 1; day <= 7; ++day)
+            labels.append(GetThuLabel(day));
+        return labels;
+    }
+    default:
+        return {QString(kPrizeDigits[static_cast<size_t>(column - 2)], u'0')};
+    }
+}
+
 int TKQXSTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
 }
@@ -61,12 +76,13 @@ QVariant TKQXSTableModel::data(const QModelIndex& index, int role) const {
         return {};
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
-    if (role != Qt::DisplayRole)
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     const TKQXSRecord& day = m_rows[static_cast<size_t>(index.row())];
     switch (index.column()) {
     case 0:
-        return FormatDayDmy(day.NgayDate);
+        return role == Qt::EditRole ? QVariant(DateFromDayNumber(day.NgayDate))
+                                    : QVariant(FormatDayDmy(day.NgayDate));
     case 1:
         return day.Thu;
     default:

@@ -3,10 +3,13 @@
 #include "KQXSRecord.h"
 
 #include <QAbstractTableModel>
+#include <QStringList>
 #include <vector>
 
 // The draw results window's memory table: its own copy of the listable days,
-// newest first, in 29 columns (date, weekday, the 27 prizes).
+// newest first, in 29 columns (date, weekday, the 27 prizes). Its edit role
+// gives the date as a date, for a spreadsheet; prizes stay texts, leading
+// zeros and all.
 class TKQXSTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -22,6 +25,9 @@ public:
 
     static QString ColumnTitle(int column);
     static int ColumnWidth(int column);
+    // Texts of every shape a column's cells take, digits standing for any
+    // digit: a date, the weekday labels, a prize of the tier's digit count.
+    static QStringList ColumnTextPatterns(int column);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

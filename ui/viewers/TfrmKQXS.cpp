@@ -1,5 +1,7 @@
 #include "TfrmKQXS.h"
 
+#include "ColumnFit.h"
+#include "GridExport.h"
 #include "NumberText.h"
 #include "TKQXSTableModel.h"
 #include "ViewerFont.h"
@@ -13,6 +15,7 @@
 #include <QScreen>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <algorithm>
 
 namespace {
 constexpr int kClientWidth = 1203;
@@ -20,8 +23,8 @@ constexpr int kClientHeight = 659;
 constexpr int kRowHeight = 20;
 
 // Draws a cell's text centred on the whole cell, clipped at its edges but never
-// shortened with an ellipsis: the columns are sized for five digits with no
-// room for the view's usual text margins.
+// shortened with an ellipsis: a prize keeps all its digits even in a column a
+// user has narrowed.
 class CentredCellDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -46,7 +49,7 @@ public:
 };
 } // namespace
 
-TfrmKQXS::TfrmKQXS(QWidget* parent) : QDialog(parent) {
+TfrmKQXS::TfrmKQXS(MessageSink& messages, QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Kết Quả Xổ Số"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(false);
@@ -62,8 +65,9 @@ TfrmKQXS::TfrmKQXS(QWidget* parent) : QDialog(parent) {
     m_grid->setItemDelegate(new CentredCellDelegate(m_grid));
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_grid->setWordWrap(false);
+    m_grid->setTabKeyNavigation(false); // Tab leaves the grid
     // Fixed section sizes: the view never measures rows, so 7,530 days show at once.
     QHeaderView* rows = m_grid->verticalHeader();
     rows->setSectionResizeMode(QHeaderView::Fixed);
@@ -77,9 +81,28 @@ TfrmKQXS::TfrmKQXS(QWidget* parent) : QDialog(parent) {
     titles->setHighlightSections(false);
     for (int c = 0; c < TKQXSTableModel::kColumnCount; ++c)
         m_grid->setColumnWidth(c, TKQXSTableModel::ColumnWidth(c));
+    FitColumns();
+    m_export = new GridExport(m_grid, messages, QStringLiteral("KQXS"), QStringLiteral("KQXS"));
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+}
+
+// Every text a column can hold is known beforehand (a date, a weekday label,
+// a prize of its tier's digits), so the columns are fitted once, to the widest
+// of them in the fonts this machine gives the grid.
+void TfrmKQXS::FitColumns() {
+    const QHeaderView* titles = m_grid->horizontalHeader();
+    for (int c = 0; c < TKQXSTableModel::kColumnCount; ++c)
+        ColumnFit::Widen(
+            *m_grid, c,
+            std::max(
+                ColumnFit::TitleWidth(*titles, TKQXSTableModel::ColumnTitle(c), titles->font()),
+                ColumnFit::CellWidthAnyDigits(*m_grid, TKQXSTableModel::ColumnTextPatterns(c))));
+}
+
+void TfrmKQXS::setSaveFileDialog(SaveFileDialog* dialog) {
+    m_export->setSaveFileDialog(dialog);
 }
 
 void TfrmKQXS::LoadFromMemory(const std::vector<TKQXSRecord>& data) {

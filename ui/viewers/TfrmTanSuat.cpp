@@ -1,9 +1,11 @@
 #include "TfrmTanSuat.h"
 
+#include "ItemLineLabel.h"
 #include "KqxsError.h"
 #include "NumberText.h"
 #include "TTanSuatCellDelegate.h"
 #include "TTanSuatGridModel.h"
+#include "VietnameseCalendar.h"
 #include "ViewerFont.h"
 
 #include <QDateEdit>
@@ -65,12 +67,20 @@ QLabel* MakeLabel(const QString& text, QWidget* parent, const QRect& geometry) {
     return label;
 }
 
-QDateEdit* MakePicker(QWidget* parent, const QRect& geometry) {
+// An input is named after its own label (its accessible name and the label's
+// buddy); without one, assistive tools would name it after the group box.
+void NameAfter(QWidget* input, QLabel* label) {
+    label->setBuddy(input);
+    input->setAccessibleName(label->text());
+}
+
+QDateEdit* MakePicker(QWidget* parent, const QRect& geometry, QLabel* label) {
     auto* picker = new QDateEdit(parent);
     picker->setGeometry(geometry);
-    picker->setCalendarPopup(true);
     picker->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     picker->setFont(ViewerFont(15));
+    UseVietnameseCalendar(picker);
+    NameAfter(picker, label);
     return picker;
 }
 
@@ -80,6 +90,24 @@ QLineEdit* MakeEdit(QWidget* parent, const QRect& geometry, Qt::Alignment alignm
     edit->setAlignment(alignment);
     edit->setFont(ViewerFont(15));
     return edit;
+}
+
+// A one-line title in its font, made smaller only if a machine's fonts are too
+// wide for the label to show it whole.
+void SetFittedText(QLabel* label, const QString& text, QFont font) {
+    label->setText(text);
+    const int room = label->contentsRect().width();
+    while (font.pixelSize() > 9 && QFontMetricsF(font).horizontalAdvance(text) > room)
+        font.setPixelSize(font.pixelSize() - 1);
+    label->setFont(font);
+}
+
+QFont RangeTitleFont() {
+    return ViewerFont(17, true);
+}
+
+QFont BoLoTitleFont() {
+    return ViewerFont(19, false, true);
 }
 
 void SetTextColour(QWidget* widget, const QColor& colour) {
@@ -97,36 +125,43 @@ TfrmTanSuat::TfrmTanSuat(MessageSink& messages, QWidget* parent)
     setFont(ViewerFont(12));
     setFixedSize(kClientWidth, kDesignClientHeight);
 
-    m_lblKhoangNgayThongKe = MakeLabel({}, this, {4, 2, 592, 24});
+    // The three lines above the grid share its top 116 pixels; the detail line
+    // has three lines' room, as ten items of four-digit values need.
+    m_lblKhoangNgayThongKe = MakeLabel({}, this, {4, 2, 592, 23});
     m_lblKhoangNgayThongKe->setAlignment(Qt::AlignCenter);
-    m_lblKhoangNgayThongKe->setFont(ViewerFont(17, true));
+    m_lblKhoangNgayThongKe->setFont(RangeTitleFont());
     SetTextColour(m_lblKhoangNgayThongKe, QColor(138, 43, 226));
 
-    m_lblBoLo = MakeLabel({}, this, {4, 26, 592, 26});
+    m_lblBoLo = MakeLabel({}, this, {4, 25, 592, 26});
     m_lblBoLo->setAlignment(Qt::AlignCenter);
-    m_lblBoLo->setFont(ViewerFont(19, false, true));
+    m_lblBoLo->setFont(BoLoTitleFont());
     SetTextColour(m_lblBoLo, Qt::red);
 
-    m_lblThongTinChiTiet = MakeLabel({}, this, {4, 52, 592, 64});
+    m_lblThongTinChiTiet = new ItemLineLabel(this);
+    m_lblThongTinChiTiet->setGeometry(4, 51, 592, 66);
     m_lblThongTinChiTiet->setWordWrap(true);
     m_lblThongTinChiTiet->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     m_lblThongTinChiTiet->setFont(ViewerFont(16));
 
+    // Dates and the day count on the left; the set edit across the rest of
+    // the first row, wide enough for ten lô; the threshold and the button below it.
     m_groupBox = new QGroupBox(QStringLiteral("Chọn Ngày Xem Tần Suất"), this);
     m_groupBox->setGeometry(600, 2, 447, 112);
-    MakeLabel(QStringLiteral("Từ Ngày:"), m_groupBox, {6, 20, 64, 26});
-    m_picker1 = MakePicker(m_groupBox, {70, 20, 116, 26});
-    MakeLabel(QStringLiteral("Đến Ngày:"), m_groupBox, {6, 50, 64, 26});
-    m_picker2 = MakePicker(m_groupBox, {70, 50, 116, 26});
-    MakeLabel(QStringLiteral("Số Ngày:"), m_groupBox, {6, 80, 64, 26});
+    m_picker1 = MakePicker(m_groupBox, {70, 20, 116, 26},
+                           MakeLabel(QStringLiteral("Từ Ngày:"), m_groupBox, {6, 20, 62, 26}));
+    m_picker2 = MakePicker(m_groupBox, {70, 50, 116, 26},
+                           MakeLabel(QStringLiteral("Đến Ngày:"), m_groupBox, {6, 50, 62, 26}));
     m_edit1 = MakeEdit(m_groupBox, {70, 80, 116, 26}, Qt::AlignCenter);
-    m_edtBoLo = MakeEdit(m_groupBox, {192, 20, 150, 26}, Qt::AlignLeft | Qt::AlignVCenter);
+    NameAfter(m_edit1, MakeLabel(QStringLiteral("Số Ngày:"), m_groupBox, {6, 80, 62, 26}));
+    m_edtBoLo = MakeEdit(m_groupBox, {192, 20, 249, 26}, Qt::AlignLeft | Qt::AlignVCenter);
+    m_edtBoLo->setAccessibleName(QStringLiteral("Bộ Lô"));
     auto* lblNhayXDTrung =
         MakeLabel(QStringLiteral("Số Nháy Xác Định Trúng:"), m_groupBox, {192, 50, 92, 56});
     lblNhayXDTrung->setWordWrap(true);
-    m_edit2 = MakeEdit(m_groupBox, {286, 64, 56, 26}, Qt::AlignCenter);
+    m_edit2 = MakeEdit(m_groupBox, {286, 65, 54, 26}, Qt::AlignCenter);
+    NameAfter(m_edit2, lblNhayXDTrung);
     m_btnXemTanSuat = new QPushButton(QStringLiteral("Xem\nTần Suất"), m_groupBox);
-    m_btnXemTanSuat->setGeometry(346, 20, 96, 86);
+    m_btnXemTanSuat->setGeometry(346, 50, 95, 56);
     m_btnXemTanSuat->setFont(ViewerFont(19, true));
     SetTextColour(m_btnXemTanSuat, QColor(150, 75, 0));
 
@@ -143,6 +178,7 @@ TfrmTanSuat::TfrmTanSuat(MessageSink& messages, QWidget* parent)
     m_grid->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_grid->setWordWrap(false);
+    m_grid->setTabKeyNavigation(false); // Tab leaves the grid
     // The header row (day numbers) and the month column are the grid's fixed
     // row and column, each one default cell high or 60 pixels wide.
     QHeaderView* days = m_grid->horizontalHeader();
@@ -194,8 +230,9 @@ void TfrmTanSuat::PrepareTanSuat(const QString& BoLo, DayNumber NgayThongKe, int
     m_startDate = static_cast<DayNumber>(
         std::max<qint64>(start, DayNumberFromDate(m_picker1->minimumDate())));
 
-    m_lblKhoangNgayThongKe->setText(RangeTitle(SoNgayThongKe, m_startDate, m_endDate));
-    m_lblBoLo->setText(BoLoTitle(BoLo, NguongNhay));
+    SetFittedText(m_lblKhoangNgayThongKe, RangeTitle(SoNgayThongKe, m_startDate, m_endDate),
+                  RangeTitleFont());
+    SetFittedText(m_lblBoLo, BoLoTitle(BoLo, NguongNhay), BoLoTitleFont());
     m_lblThongTinChiTiet->setText(DetailText(Win, Miss, WinPercent, TongNhay, TyLeVeDeu, MaxThong,
                                              DangThong, MaxGan, DangGan, ChomGan));
     WriteControls(m_startDate, m_endDate, SoNgayThongKe, NguongNhay, BoLo);
@@ -326,8 +363,8 @@ void TfrmTanSuat::btnXemTanSuatClick() {
     m_startDate = start;
     m_endDate = end;
 
-    m_lblKhoangNgayThongKe->setText(RangeTitle(dayCount, start, end));
-    m_lblBoLo->setText(BoLoTitle(boLo, threshold));
+    SetFittedText(m_lblKhoangNgayThongKe, RangeTitle(dayCount, start, end), RangeTitleFont());
+    SetFittedText(m_lblBoLo, BoLoTitle(boLo, threshold), BoLoTitleFont());
     m_lblThongTinChiTiet->setText(QStringLiteral("Đang tính toán thống kê chi tiết..."));
     m_lblThongTinChiTiet->repaint();
 

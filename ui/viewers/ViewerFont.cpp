@@ -5,7 +5,7 @@
 QFont ViewerFont(int pixelSize, bool bold, bool italic) {
     QFont font;
     font.setFamilies(
-        {QStringLiteral("Segoe UI"), QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans")});
+        {QStringLiteral("Segoe UI"), QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans")});
     font.setPixelSize(pixelSize);
     font.setBold(bold);
     font.setItalic(italic);

@@ -1,0 +1,108 @@
+// The result rows to a spreadsheet: Ctrl+C and the grid's right-click menu.
+#include "MainWindowFixture.h"
+
+#include "GridExport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QTest>
+
+namespace {
+class AnsweringDialog : public SaveFileDialog {
+public:
+    QString askSaveFileName(QWidget*, const QString&, const QString& suggestedPath,
+                            const QString&) override {
+        suggested.append(suggestedPath);
+        return answer;
+    }
+    QString answer;
+    QStringList suggested;
+};
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+const QStringList kTitles = {
+    QStringLiteral("STT"),          QStringLiteral("Bộ Lô"),     QStringLiteral("Win"),
+    QStringLiteral("Miss"),         QStringLiteral("%Win"),      QStringLiteral("Tổng Nháy"),
+    QStringLiteral("Tỷ Lệ Về Đều"), QStringLiteral("Max Thông"), QStringLiteral("Đang Thông"),
+    QStringLiteral("Max Gan"),      QStringLiteral("Đang Gan"),  QStringLiteral("Chớm Gan")};
+} // namespace
+
+TEST_F(MainWindowTest, CtrlCCopiesTheSelectedRowsWithTitlesAsCells) {
+    window = openWindow();
+    typeInto("edtSoLoTren1Bo", QStringLiteral("2"));
+    click("btnThongKe");
+    ASSERT_TRUE(waitIdle());
+    clickTitle(6); // sorted: the title carries an arrow, the copy does not
+    ASSERT_EQ(gridTitle(6), QStringLiteral("Tỷ Lệ Về Đều↓"));
+    auto* grid = control<QTableView>("DBGrid1");
+    grid->setFocus();
+    QItemSelectionModel* selection = grid->selectionModel();
+    selection->select(grid->model()->index(1, 0),
+                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selection->select(grid->model()->index(4, 0),
+                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+
+    const QString expected = kTitles.join(u'\t') + u'\n' + gridRow(1).join(u'\t') + u'\n' +
+                             gridRow(4).join(u'\t') + u'\n';
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
+    EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
+}
+
+TEST_F(MainWindowTest, ResultRowsSaveThroughTheMenuAndAFailureLeavesNoFile) {
+    window = openWindow();
+    AnsweringDialog dialog;
+    window->setSaveFileDialog(&dialog);
+    typeInto("edtSoLoTren1Bo", QStringLiteral("1"));
+    typeInto("edtSoKetQuaHienThi", QStringLiteral("3"));
+    click("btnThongKe");
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(gridRows(), 3);
+    auto* grid = control<QTableView>("DBGrid1");
+
+    // The menu opens over the rows.
+    const QPoint at = grid->visualRect(grid->model()->index(1, 1)).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(grid->viewport(), &event);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QTemporaryDir out;
+    dialog.answer = out.filePath(QStringLiteral("thongke.csv"));
+    menu->actions().at(2)->trigger(); // "Lưu cả bảng ra file CSV..."
+    menu->close();
+    ASSERT_EQ(dialog.suggested.size(), 1);
+    EXPECT_TRUE(dialog.suggested[0].endsWith(QStringLiteral("/ThongKe.csv")));
+    QString csv = kTitles.join(u',') + QStringLiteral("\r\n");
+    for (int row = 0; row < 3; ++row) {
+        QStringList cells = gridRow(row);
+        for (QString& cell : cells)
+            if (cell.contains(u','))
+                cell = u'"' + cell + u'"'; // the ratios' decimal comma
+        csv += cells.join(u',') + QStringLiteral("\r\n");
+    }
+    EXPECT_EQ(ReadFile(dialog.answer), QByteArrayLiteral("\xEF\xBB\xBF") + csv.toUtf8());
+
+    dialog.answer = out.filePath(QStringLiteral("thongke.xlsx"));
+    window->resultExport()->saveAsXlsx();
+    EXPECT_TRUE(ReadFile(dialog.answer).startsWith("PK"));
+    EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
+
+    dialog.answer = out.filePath(QStringLiteral("no/such/folder/thongke.csv"));
+    window->resultExport()->saveAsCsv();
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_TRUE(messages.messages[0].startsWith(QStringLiteral("Lỗi lưu file: ")))
+        << messages.messages[0].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dialog.answer));
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files),
+              (QStringList{QStringLiteral("thongke.csv"), QStringLiteral("thongke.xlsx")}));
+}

@@ -1,0 +1,115 @@
+// What the main window looks like to a reader: every result column fits its
+// texts and titles, the window's style stays on its own buttons, the focused
+// button shows it, and the date picker speaks Vietnamese.
+#include "MainWindowFixture.h"
+
+#include "BoxMessageSink.h"
+#include "GridFit.h"
+#include "PickerCalendar.h"
+#include "TfrmKQXS.h"
+#include "TfrmTanSuat.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+const QColor kButtonBlue(0x2e, 0x6d, 0xa4);
+
+bool HasPixel(const QImage& image, const QColor& colour) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) == colour)
+                return true;
+    return false;
+}
+
+// Every column of the result grid shows its widest text and its title whole.
+void ExpectGridFits(const QTableView* grid, const char* when) {
+    const QAbstractItemModel* model = grid->model();
+    for (int c = 0; c < model->columnCount(); ++c) {
+        int widest = 0;
+        for (int row = 0; row < model->rowCount(); ++row)
+            widest =
+                std::max(widest, gridfit::CellNeeds(*grid, model->index(row, c).data().toString()));
+        const QString title = model->headerData(c, Qt::Horizontal).toString();
+        EXPECT_LE(widest, grid->columnWidth(c)) << when << ": " << title.toStdString();
+        EXPECT_LE(gridfit::TitleNeeds(*grid, c), grid->columnWidth(c))
+            << when << ": " << title.toStdString();
+    }
+}
+} // namespace
+
+TEST_F(MainWindowTest, EveryResultColumnFitsItsTextsAndItsTitleWithTheArrow) {
+    window = openWindow();
+    typeInto("edtSoLoTren1Bo", QStringLiteral("3"));
+    click("btnThongKe");
+    ASSERT_TRUE(waitIdle());
+    auto* grid = control<QTableView>("DBGrid1");
+    ExpectGridFits(grid, "after the run");
+    // Each title sorted both ways, its arrow in place.
+    for (int column = 0; column < 12; ++column)
+        for (int click = 0; click < 2; ++click) {
+            clickTitle(column);
+            const QString title = gridTitle(column);
+            ASSERT_TRUE(title.endsWith(u'↓') || title.endsWith(u'↑')) << title.toStdString();
+            ExpectGridFits(grid, title.toUtf8().constData());
+        }
+    // All twelve columns show without scrolling sideways.
+    EXPECT_LE(grid->horizontalHeader()->length(), grid->viewport()->width());
+}
+
+TEST_F(MainWindowTest, TheWindowsLookStaysOnItsOwnButtons) {
+    window = openWindow();
+    auto* start = control<QPushButton>("btnThongKe");
+    EXPECT_NE(start->style(), QApplication::style());
+    EXPECT_TRUE(HasPixel(start->grab().toImage(), kButtonBlue));
+
+    // A message box over the window keeps the platform's look.
+    BoxMessageSink sink(window.get());
+    const std::unique_ptr<QMessageBox> box = sink.createBox(QStringLiteral("Lỗi lưu file: x"));
+    box->show();
+    QAbstractButton* ok = box->button(QMessageBox::Ok);
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->style(), QApplication::style());
+    EXPECT_FALSE(HasPixel(box->grab().toImage(), kButtonBlue));
+
+    // So do the secondary windows; the frequency window's button keeps its
+    // own brown caption.
+    TfrmTanSuat tanSuat(messages, window.get());
+    tanSuat.show();
+    EXPECT_EQ(tanSuat.btnXemTanSuat()->style(), QApplication::style());
+    const QImage button = tanSuat.btnXemTanSuat()->grab().toImage();
+    EXPECT_FALSE(HasPixel(button, kButtonBlue));
+    EXPECT_TRUE(HasPixel(button, QColor(150, 75, 0)));
+    TfrmKQXS kqxs(messages, window.get());
+    EXPECT_EQ(kqxs.DBGrid1()->style(), QApplication::style());
+}
+
+TEST_F(MainWindowTest, TheFocusedButtonShowsIt) {
+    window = openWindow();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    auto* start = control<QPushButton>("btnThongKe");
+    control<QWidget>("edtSoNgayThongKe")->setFocus();
+    const QImage plain = start->grab().toImage();
+    start->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(start->hasFocus());
+    const QImage focused = start->grab().toImage();
+    EXPECT_NE(focused, plain);
+    // A border of its own colour, on every side.
+    const QColor border(0xff, 0xb3, 0x00);
+    EXPECT_EQ(focused.pixelColor(1, focused.height() / 2), border);
+    EXPECT_EQ(focused.pixelColor(focused.width() - 2, focused.height() / 2), border);
+    EXPECT_EQ(focused.pixelColor(focused.width() / 2, 1), border);
+    EXPECT_FALSE(HasPixel(plain, border));
+}
+
+TEST_F(MainWindowTest, ThePickersCalendarNamesMonthsAndDaysInVietnamese) {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    window = openWindow();
+    ExpectVietnameseCalendar(control<QDateEdit>("dtpNgayThongKe"));
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "MessageSink.h"
+#include "SaveFileDialog.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class QAction;
+class QMenu;
+class QTableView;
+
+// Takes a grid's rows to a spreadsheet: Ctrl+C copies the selected rows with
+// the column titles as tab-separated text, and a right-click menu offers that
+// copy and saving the whole table as CSV or as an Excel workbook. The rows go
+// through TableExport; failures go to the window's MessageSink.
+class GridExport : public QObject {
+    Q_OBJECT
+public:
+    // fileName: the suggested file name without its extension; sheetName: the
+    // workbook's one sheet.
+    GridExport(QTableView* grid, MessageSink& messages, QString fileName, QString sheetName);
+
+    // Where the save asks for a file name; nullptr: Qt's file dialog.
+    void setSaveFileDialog(SaveFileDialog* dialog);
+
+    void copySelectedRows();
+    void saveAsCsv();
+    void saveAsXlsx();
+
+    // An action of the window's own, shown after the export items in the
+    // right-click menu (which would otherwise hide the grid's actions).
+    void addMenuAction(QAction* action);
+
+    // The right-click menu, made afresh; the caller owns it.
+    QMenu* createContextMenu(QWidget* parent);
+    // The model rows of the selection, top to bottom.
+    QList<int> selectedRows() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    enum class Format { Csv, Xlsx };
+    void save(Format format);
+
+    QTableView* m_grid;
+    MessageSink& m_messages;
+    QString m_fileName;
+    QString m_sheetName;
+    QtSaveFileDialog m_qtDialog;
+    SaveFileDialog* m_dialog = &m_qtDialog;
+    QList<QAction*> m_menuActions;
+};

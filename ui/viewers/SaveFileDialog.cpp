@@ -1,0 +1,8 @@
+#include "SaveFileDialog.h"
+
+#include <QFileDialog>
+
+QString QtSaveFileDialog::askSaveFileName(QWidget* parent, const QString& caption,
+                                          const QString& suggestedPath, const QString& filter) {
+    return QFileDialog::getSaveFileName(parent, caption, suggestedPath, filter);
+}

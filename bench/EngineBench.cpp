@@ -89,7 +89,7 @@ void Kernel(benchmark::State& state) {
     const int k = static_cast<int>(state.range(0));
     const int days = static_cast<int>(state.range(1));
     const int threshold = static_cast<int>(state.range(2));
-    const int slot = static_cast<int>(state.range(3));
+    const ResultSlot slot = *SlotAt(static_cast<int>(state.range(3)));
     const int direction = static_cast<int>(state.range(4));
     const DayTable table = Days(days);
     const HitTables tables(table, threshold);
@@ -103,8 +103,8 @@ void Kernel(benchmark::State& state) {
         sets += worker.processed();
         benchmark::DoNotOptimize(worker.entries().size());
     }
-    state.counters["sets/s/core"] = benchmark::Counter(static_cast<double>(sets),
-                                                       benchmark::Counter::kIsRate);
+    state.counters["sets/s/core"] =
+        benchmark::Counter(static_cast<double>(sets), benchmark::Counter::kIsRate);
 }
 
 // The Parts' own per-set design, minus the row texts and the buffer: unrank the
@@ -130,8 +130,8 @@ void Plain(benchmark::State& state) {
         }
         sets += 10000;
     }
-    state.counters["sets/s/core"] = benchmark::Counter(static_cast<double>(sets),
-                                                       benchmark::Counter::kIsRate);
+    state.counters["sets/s/core"] =
+        benchmark::Counter(static_cast<double>(sets), benchmark::Counter::kIsRate);
 }
 
 void KernelArgs(benchmark::internal::Benchmark* b) {
@@ -139,9 +139,11 @@ void KernelArgs(benchmark::internal::Benchmark* b) {
     for (int k : {4, 5})
         for (int days : {30, 365})
             for (int threshold : {1, 3})
-                for (int slot : {5, 2, 6, 10, 11})
+                for (ResultSlot slot :
+                     {ResultSlot::TongSoNhay, ResultSlot::Win, ResultSlot::TyLeVeDeu,
+                      ResultSlot::DangGan, ResultSlot::ChomGan})
                     for (int direction : {-1, 1})
-                        b->Args({k, days, threshold, slot, direction});
+                        b->Args({k, days, threshold, SlotIndex(slot), direction});
 }
 
 void PlainArgs(benchmark::internal::Benchmark* b) {

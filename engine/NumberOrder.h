@@ -37,6 +37,12 @@ std::vector<int> GetCombinationByRank(int64_t rank, int n, int k);
 void CombinationByRank(int64_t rank, int n, int k, int* positions);
 // The rank (1-based) of strictly increasing positions; inverse of GetCombinationByRank.
 int64_t RankOfCombination(const int* positions, int n, int k);
+// Moves k strictly increasing positions (of 100) to the first set in rank order
+// after every set that shares positions[0..level]: the rightmost of
+// positions[0..level] that can still grow grows by one and the positions right
+// of it follow on consecutively. Returns the index of the position that grew.
+// Such a set must exist (not the last prefix of its length).
+int NextPrefix(int* positions, int k, int level);
 // The set text of k positions: their lô texts joined by "," with no blank.
 QString SetText(const int* positions, int k);
 

@@ -171,9 +171,12 @@ QString CsvField(const QString& field) {
     return u'"' + quoted + u'"';
 }
 
-const QStringList kColumns = {"STT",       "BoLo",       "Win",       "Miss",
-                              "TyLeWin",   "TongSoNhay", "TyLeVeDeu", "MaxThong",
-                              "DangThong", "MaxGan",     "DangGan",   "ChomGan"};
+const QStringList kColumns = [] {
+    QStringList names;
+    for (const char* name : kResultFieldNames)
+        names.append(QLatin1String(name));
+    return names;
+}();
 
 void PrintCsv(const std::vector<ResultRow>& rows) {
     QString out = kColumns.join(u',') + u'\n';
@@ -201,7 +204,8 @@ void PrintTable(const std::vector<ResultRow>& rows) {
             if (c > 0)
                 out += QStringLiteral("  ");
             // The set text reads left to right; numbers line up on the right.
-            out += c == 1 ? line[c].leftJustified(widths[c]) : line[c].rightJustified(widths[c]);
+            out += c == SlotIndex(ResultSlot::BoLo) ? line[c].leftJustified(widths[c])
+                                                    : line[c].rightJustified(widths[c]);
         }
         out += u'\n';
     }

@@ -16,7 +16,7 @@
 class ResultTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    static constexpr int kColumns = 12;
+    static constexpr int kColumns = kResultSlotCount;
 
     explicit ResultTableModel(QObject* parent = nullptr);
 
@@ -30,9 +30,9 @@ public:
     const ResultRow* rowAt(int row) const;
 
     // Moves the sort arrow: every arrow is removed from the titles, then the
-    // column of `slot` (if >= 0) gets "↓" for direction -1 and "↑" otherwise.
+    // column of `slot` (if any) gets "↓" for direction -1 and "↑" otherwise.
     // Without a table the titles stay as they are.
-    void updateSortIndicators(int slot, int direction);
+    void updateSortIndicators(std::optional<ResultSlot> slot, int direction);
     QString title(int column) const { return m_titles.value(column); }
     // The row the grid's indicator marks; -1 for none.
     void setCurrentRow(int row);

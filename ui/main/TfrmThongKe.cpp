@@ -376,7 +376,7 @@ void TfrmThongKe::FormCreate() {
     m_store.setEventPump({});
     UpdateDataSummary();
     UpdateTotalCombinationsLabel();
-    FCurrentSortColumn = -1;
+    FCurrentSortColumn.reset();
     FCurrentSortDirection = -1;
     LoadThongKeSettings();
 }
@@ -682,7 +682,7 @@ void TfrmThongKe::StopStatisticThreads() {
 
 void TfrmThongKe::CollectThreadResults() {
     const int count = ReadInteger(edtSoKetQuaHienThi->text()).value_or(500);
-    const int slot = GetSortColumn(ItemIndex(cbbKieuThongKe));
+    const ResultSlot slot = GetSortColumn(ItemIndex(cbbKieuThongKe));
     const int direction = GetSortDirection(ItemIndex(cbbSapXep));
     *FResultData = m_run ? m_run->collect(slot, direction, count) : std::vector<ResultRow>{};
     lblThoiGianChay->setText(FormatElapsedTime(elapsedSeconds()));
@@ -736,12 +736,12 @@ void TfrmThongKe::DBGrid1TitleClick(int column) {
         return;
     if (column < 0 || column >= ResultTableModel::kColumns)
         return;
-    const int slot = SlotOfField(QLatin1String(kResultFieldNames[column]));
-    if (slot < 0)
+    const std::optional<ResultSlot> slot = SlotOfField(QLatin1String(kResultFieldNames[column]));
+    if (!slot)
         return;
     FCurrentSortDirection = slot == FCurrentSortColumn ? -FCurrentSortDirection : -1;
     FCurrentSortColumn = slot;
-    SortRowsForTitle(*FResultData, slot, FCurrentSortDirection, m_locale);
+    SortRowsForTitle(*FResultData, *slot, FCurrentSortDirection, m_locale);
     DisplayResults(FResultData);
     UpdateSortIndicators();
 }

@@ -70,7 +70,7 @@ public:
     bool hasWorkers() const { return m_run != nullptr; }
     const DrawStore& drawStore() const { return m_store; }
     const std::vector<ResultRow>& resultData() const { return *FResultData; }
-    int currentSortColumn() const { return FCurrentSortColumn; }
+    std::optional<ResultSlot> currentSortColumn() const { return FCurrentSortColumn; }
     int currentSortDirection() const { return FCurrentSortDirection; }
 
     // The inputs as the settings file keeps them, and back.
@@ -200,6 +200,6 @@ private:
     bool FStopped = false;
     bool FUpdateCompleted = false;
     bool m_destroying = false;
-    int FCurrentSortColumn = -1;
+    std::optional<ResultSlot> FCurrentSortColumn;
     int FCurrentSortDirection = -1;
 };

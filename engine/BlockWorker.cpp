@@ -128,17 +128,11 @@ bool BlockWorker::skipClosedSubtrees(int from, int* p, int64_t& rank, int64_t& r
         bool first = true;
         for (int t = level + 1; t < k; ++t)
             first = first && p[t] == p[t - 1] + 1;
-        int64_t sets;
-        if (first) {
-            sets = TabledCombinations(99 - p[level], k - 1 - level);
-            for (int t = level + 1; t < k; ++t)
-                p[t] = 100 - k + t;
-        } else {
-            for (int t = level + 1; t < k; ++t)
-                p[t] = 100 - k + t;
-            sets = RankOfCombination(p, 100, k) - rank + 1;
-        }
-        sets = std::min(sets, remaining);
+        for (int t = level + 1; t < k; ++t)
+            p[t] = 100 - k + t; // the last set of the subtree
+        const int64_t sets =
+            std::min(remaining, first ? TabledCombinations(99 - p[level], k - 1 - level)
+                                      : RankOfCombination(p, 100, k) - rank + 1);
         rank += sets;
         remaining -= sets;
         addSkipped(sets);

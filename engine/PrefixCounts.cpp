@@ -11,22 +11,26 @@ PrefixCounts::PrefixCounts(const HitTables& tables, int k, bool needsDays)
 }
 
 void PrefixCounts::ensure(int upTo, const int* p) {
+    // Locals throughout: a byte store may alias any member, which would make the
+    // compiler reload the bounds on every byte and give up vectorising.
+    const int words = m_words;
+    const int padded = m_padded;
     for (int t = m_built; t < upTo; ++t) {
         m_totals[static_cast<std::size_t>(t + 1)] = total(t) + m_tables.total(p[t]);
         if (!m_needsDays)
             continue;
         if (m_masksOnly) {
             const uint64_t* below = hits(t);
-            uint64_t* level = m_hits.data() + static_cast<std::size_t>(t + 1) * m_words;
+            uint64_t* level = m_hits.data() + static_cast<std::size_t>(t + 1) * words;
             const uint64_t* days = m_tables.atLeast(p[t]);
-            for (int w = 0; w < m_words; ++w)
+            for (int w = 0; w < words; ++w)
                 level[w] = below[w] | days[w];
             continue;
         }
         const uint8_t* below = counts(t);
-        uint8_t* level = m_counts.data() + static_cast<std::size_t>(t + 1) * m_padded;
+        uint8_t* level = m_counts.data() + static_cast<std::size_t>(t + 1) * padded;
         const uint8_t* column = m_tables.counts(p[t]);
-        for (int i = 0; i < m_padded; ++i)
+        for (int i = 0; i < padded; ++i)
             level[i] = static_cast<uint8_t>(below[i] + column[i]);
     }
     m_built = std::max(m_built, upTo);

@@ -124,10 +124,11 @@ const uint64_t* SubtreeBounds::reachableHits(const Subtree& s) {
     const uint8_t* prefix = s.prefix.counts(s.lo);
     const uint8_t* best = m_tables.suffixMax(s.next);
     const int padded = m_tables.paddedDays();
+    const int remaining = s.remaining;
+    uint8_t* reach = m_reachCounts.data(); // a local: byte stores may alias members
     for (int i = 0; i < padded; ++i)
-        m_reachCounts[static_cast<std::size_t>(i)] =
-            static_cast<uint8_t>(std::min(255, prefix[i] + s.remaining * best[i]));
-    m_tables.hitMask(m_reachCounts.data(), m_reach.data());
+        reach[i] = static_cast<uint8_t>(std::min(255, prefix[i] + remaining * best[i]));
+    m_tables.hitMask(reach, m_reach.data());
     return m_reach.data();
 }
 

@@ -5,10 +5,12 @@
 
 SetMeasures EvaluateSet(const DayTable& table, const int* lo, int k, int threshold) {
     RunTracker tracker(threshold);
-    for (int d = 0; d < table.days(); ++d) {
+    const int days = table.days();
+    for (int d = 0; d < days; ++d) {
+        const int32_t* row = table.row(d);
         int64_t count = 0;
         for (int i = 0; i < k; ++i)
-            count += table.at(d, lo[i]);
+            count += row[lo[i]];
         tracker.addDay(count);
     }
     return tracker.measures();

@@ -25,8 +25,8 @@ bool SubtreeBounds::closed(const PrefixCounts& prefix, int level, const int* p, 
 
 int64_t SubtreeBounds::bestValue(const Subtree& s, int64_t limit) {
     const bool descending = m_direction < 0;
-    // Going up, the run measures below can always reach 0 (a set may hit on
-    // every day that breaks a run), which is their least value.
+    // Going up, the miss-run measures are bounded by nothing better than their
+    // least value, 0.
     switch (m_slot) {
     case ResultSlot::Win:
     case ResultSlot::Miss:
@@ -72,6 +72,8 @@ int64_t SubtreeBounds::hitDaysBound(const Subtree& s, int64_t limit) {
     const bool largestWin = (m_direction < 0) == (m_slot != ResultSlot::Miss);
     if (largestWin)
         return hitDaysValue(PopCount<0>(reachableHits(s), m_words));
+    // The sure days first; only when they leave the subtree open, the tighter
+    // bound that costs a pass over the remaining lô.
     const int64_t cheap = hitDaysValue(PopCount<0>(sureHits(s), m_words));
     if (m_direction * cheap >= limit)
         return cheap;

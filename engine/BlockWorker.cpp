@@ -71,7 +71,7 @@ template <class Policy, int Dir, int Words> void BlockWorker::walk() {
     int64_t rank = m_block.first;
     int64_t remaining = m_block.size();
     prefixChanged(0);
-    if (!skipClosedSubtrees(0, p, rank, remaining))
+    if (m_prune && !skipClosedSubtrees(0, p, rank, remaining))
         return;
     for (;;) {
         // One group: the prefix p[0..k-2] fixed, the last position running on.
@@ -87,7 +87,7 @@ template <class Policy, int Dir, int Words> void BlockWorker::walk() {
             return;
         const int changed = NextPrefix(p, k, k - 2);
         prefixChanged(changed);
-        if (!skipClosedSubtrees(changed, p, rank, remaining) ||
+        if ((m_prune && !skipClosedSubtrees(changed, p, rank, remaining)) ||
             m_stop->load(std::memory_order_relaxed))
             return;
     }
@@ -112,9 +112,9 @@ void BlockWorker::ensureGroup(const int* p) {
 // Skips, from `from` on, every subtree whose bounds close it: the sets from the
 // current one to the last with the same first level + 1 positions are counted
 // as evaluated and the walk moves to the set after them. False when the block
-// is used up.
+// is used up. Only with pruning on (the walk checks, to spare a call per group).
 bool BlockWorker::skipClosedSubtrees(int from, int* p, int64_t& rank, int64_t& remaining) {
-    if (!m_prune || m_kept.limit() == KeptSets::kOpen)
+    if (m_kept.limit() == KeptSets::kOpen)
         return true;
     const int k = m_k;
     for (int level = from; level < k - 1; ++level) {

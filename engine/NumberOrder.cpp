@@ -94,16 +94,6 @@ int64_t RankOfCombination(const int* positions, int n, int k) {
     return rank;
 }
 
-int NextPrefix(int* positions, int k, int level) {
-    int i = level;
-    while (positions[i] == 100 - k + i)
-        --i;
-    ++positions[i];
-    for (int t = i + 1; t < k; ++t)
-        positions[t] = positions[t - 1] + 1;
-    return i;
-}
-
 QString SetText(const int* positions, int k) {
     QString text;
     text.reserve(k * 3);

@@ -51,3 +51,45 @@ private:
     std::vector<uint64_t> m_hits;  // k levels of words
     std::vector<int64_t> m_totals; // k levels
 };
+
+// Both run once per group of sets sharing a prefix: inline, as the walk calls
+// them between groups of as few as one set.
+inline void PrefixCounts::ensure(int upTo, const int* p) {
+    // Locals throughout: a byte store may alias any member, which would make the
+    // compiler reload the bounds on every byte and give up vectorising.
+    const int words = m_words;
+    const int padded = m_padded;
+    for (int t = m_built; t < upTo; ++t) {
+        m_totals[static_cast<std::size_t>(t + 1)] = total(t) + m_tables.total(p[t]);
+        if (!m_needsDays)
+            continue;
+        if (m_masksOnly) {
+            const uint64_t* below = hits(t);
+            uint64_t* level = m_hits.data() + static_cast<std::size_t>(t + 1) * words;
+            const uint64_t* days = m_tables.atLeast(p[t]);
+            for (int w = 0; w < words; ++w)
+                level[w] = below[w] | days[w];
+            continue;
+        }
+        const uint8_t* below = counts(t);
+        uint8_t* level = m_counts.data() + static_cast<std::size_t>(t + 1) * padded;
+        const uint8_t* column = m_tables.counts(p[t]);
+        for (int i = 0; i < padded; ++i)
+            level[i] = static_cast<uint8_t>(below[i] + column[i]);
+    }
+    m_built = std::max(m_built, upTo);
+}
+
+inline void PrefixCounts::needMasks(int level, uint64_t* out) const {
+    if (!m_masksOnly) {
+        m_tables.needMasks(counts(level), out);
+        return;
+    }
+    // Threshold 1 from the hit mask: days already hit, and days a lô still can hit.
+    const uint64_t* hit = hits(level);
+    const uint64_t* valid = m_tables.validMask();
+    for (int w = 0; w < m_words; ++w) {
+        out[w] = hit[w];
+        out[m_words + w] = valid[w] & ~hit[w];
+    }
+}

@@ -78,7 +78,7 @@ void Kernel(benchmark::State& state) {
     const int k = static_cast<int>(state.range(0));
     const int days = static_cast<int>(state.range(1));
     const int threshold = static_cast<int>(state.range(2));
-    const int slot = static_cast<int>(state.range(3));
+    const ResultSlot slot = *SlotAt(static_cast<int>(state.range(3)));
     const int direction = static_cast<int>(state.range(4));
     const DayTable table = Days(days);
     const HitTables tables(table, threshold);
@@ -128,9 +128,11 @@ void KernelArgs(benchmark::internal::Benchmark* b) {
     for (int k : {4, 5})
         for (int days : {30, 365})
             for (int threshold : {1, 3})
-                for (int slot : {5, 2, 6, 10, 11})
+                for (ResultSlot slot :
+                     {ResultSlot::TongSoNhay, ResultSlot::Win, ResultSlot::TyLeVeDeu,
+                      ResultSlot::DangGan, ResultSlot::ChomGan})
                     for (int direction : {-1, 1})
-                        b->Args({k, days, threshold, slot, direction});
+                        b->Args({k, days, threshold, SlotIndex(slot), direction});
 }
 
 void PlainArgs(benchmark::internal::Benchmark* b) {

@@ -1,5 +1,6 @@
 #include "HitTables.h"
 
+#include "BitRuns.h"
 #include "KqxsError.h"
 #include "NumberOrder.h"
 
@@ -148,4 +149,61 @@ void HitTables::needMasks(const uint8_t* prefixCounts, uint64_t* out) const {
                 valid & ByteMask(p, [&](__m128i b) { return _mm_cmpeq_epi8(b, value); });
         }
     }
+}
+
+SetMeasures HitTables::measureSet(const int* p, int k) const {
+    const int padded = paddedDays();
+    uint8_t countsOnStack[1024];
+    std::vector<uint8_t> countsOnHeap;
+    uint8_t* sum = countsOnStack;
+    if (padded > 1024) {
+        countsOnHeap.resize(static_cast<std::size_t>(padded));
+        sum = countsOnHeap.data();
+    }
+    std::fill(sum, sum + padded, 0);
+    int64_t setTotal = 0;
+    for (int i = 0; i < k; ++i) {
+        const uint8_t* column = counts(p[i]);
+        for (int b = 0; b < padded; ++b)
+            sum[b] = static_cast<uint8_t>(sum[b] + column[b]);
+        setTotal += total(p[i]);
+    }
+    uint64_t hitsOnStack[16];
+    std::vector<uint64_t> hitsOnHeap;
+    uint64_t* hits = hitsOnStack;
+    if (m_words > 16) {
+        hitsOnHeap.resize(static_cast<std::size_t>(m_words));
+        hits = hitsOnHeap.data();
+    }
+    hitMask(sum, hits);
+    return measures(hits, setTotal);
+}
+
+SetMeasures HitTables::measures(const uint64_t* hits, int64_t total) const {
+    SetMeasures m;
+    m.TongSoNhay = total;
+    m.Win = BitRuns::PopCount<0>(hits, m_words);
+    m.Miss = m_days - m.Win;
+    m.TyLeWinHundredths = RoundedHundredths(static_cast<int64_t>(m.Win) * 100, m_days);
+    // Runs from the newest day (bit 0) to the oldest; the first one is current.
+    int64_t missSum = 0;
+    int64_t missRuns = 0;
+    for (int pos = 0; pos < m_days;) {
+        const bool hit = (hits[pos / 64] >> (pos % 64)) & 1;
+        const int end = BitRuns::NextChange(hits, m_days, pos, hit);
+        const int length = end - pos;
+        if (pos == 0) {
+            (hit ? m.DangThong : m.DangGan) = length;
+        } else if (hit) {
+            m.MaxThong = std::max(m.MaxThong, length);
+        } else {
+            m.MaxGan = std::max(m.MaxGan, length);
+            missSum += length;
+            ++missRuns;
+        }
+        pos = end;
+    }
+    m.ChomGan = std::max(0, m.MaxGan - m.DangGan);
+    m.TyLeVeDeuHundredths = missRuns > 0 ? RoundedHundredths(missSum, missRuns) : 0;
+    return m;
 }

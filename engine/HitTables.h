@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DayTable.h"
+#include "SetMeasures.h"
 
 #include <array>
 #include <cstdint>
@@ -49,6 +50,11 @@ public:
     void needMasks(const uint8_t* prefixCounts, uint64_t* out) const;
     // The days whose count (paddedDays() bytes) reaches the threshold.
     void hitMask(const uint8_t* counts, uint64_t* out) const;
+
+    // The measures of a set from its hit days (words() words) and its total.
+    SetMeasures measures(const uint64_t* hits, int64_t total) const;
+    // The measures of the set of lô at positions p[0..k-1].
+    SetMeasures measureSet(const int* p, int k) const;
 
     // For bounds on a whole subtree of sets: the largest count on each day among
     // the lô at positions >= position (position 100: all zero), and the sums of

@@ -36,5 +36,20 @@ std::vector<int> GetCombinationByRank(int64_t rank, int n, int k);
 void CombinationByRank(int64_t rank, int n, int k, int* positions);
 // The rank (1-based) of strictly increasing positions; inverse of GetCombinationByRank.
 int64_t RankOfCombination(const int* positions, int n, int k);
+// Moves k strictly increasing positions (of 100) to the first set in rank order
+// after every set that shares positions[0..level]: the rightmost of
+// positions[0..level] that can still grow grows by one and the positions right
+// of it follow on consecutively. Returns the index of the position that grew.
+// Such a set must exist (not the last prefix of its length).
+inline int NextPrefix(int* positions, int k, int level) {
+    int i = level;
+    while (positions[i] == 100 - k + i)
+        --i;
+    ++positions[i];
+    for (int t = i + 1; t < k; ++t)
+        positions[t] = positions[t - 1] + 1;
+    return i;
+}
+
 // The set text of k positions: their lô texts joined by "," with no blank.
 QString SetText(const int* positions, int k);

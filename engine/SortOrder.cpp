@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
-int GetSortColumn(int kieuThongKeIndex) {
+ResultSlot GetSortColumn(int kieuThongKeIndex) {
     switch (kieuThongKeIndex) {
     case 1:
-        return kSlotWin;
+        return ResultSlot::Win;
     case 2:
-        return kSlotTyLeVeDeu;
+        return ResultSlot::TyLeVeDeu;
     case 3:
-        return kSlotDangGan;
+        return ResultSlot::DangGan;
     case 4:
-        return kSlotChomGan;
+        return ResultSlot::ChomGan;
     default:
-        return kSlotTongSoNhay;
+        return ResultSlot::TongSoNhay;
     }
 }
 
@@ -48,40 +48,44 @@ template <typename T> int CompareValues(T a, T b) {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
-int CompareSlot(const ResultRow& a, const ResultRow& b, int slot) {
+int CompareSlot(const ResultRow& a, const ResultRow& b, ResultSlot slot) {
     switch (slot) {
-    case 2:
+    case ResultSlot::Win:
         return CompareValues(a.Win, b.Win);
-    case 3:
+    case ResultSlot::Miss:
         return CompareValues(a.Miss, b.Miss);
-    case 4:
+    case ResultSlot::TyLeWin:
         return CompareNumbers(ReadDecimal(a.TyLeWin), ReadDecimal(b.TyLeWin));
-    case 6:
+    case ResultSlot::TyLeVeDeu:
         return CompareNumbers(ReadDecimal(a.TyLeVeDeu), ReadDecimal(b.TyLeVeDeu));
-    case 7:
+    case ResultSlot::MaxThong:
         return CompareValues(a.MaxThong, b.MaxThong);
-    case 8:
+    case ResultSlot::DangThong:
         return CompareValues(a.DangThong, b.DangThong);
-    case 9:
+    case ResultSlot::MaxGan:
         return CompareValues(a.MaxGan, b.MaxGan);
-    case 10:
+    case ResultSlot::DangGan:
         return CompareValues(a.DangGan, b.DangGan);
-    case 11:
+    case ResultSlot::ChomGan:
         return CompareValues(a.ChomGan, b.ChomGan);
-    default:
-        return CompareValues(a.TongSoNhay, b.TongSoNhay);
+    case ResultSlot::STT:
+    case ResultSlot::BoLo:
+    case ResultSlot::TongSoNhay:
+        break;
     }
+    return CompareValues(a.TongSoNhay, b.TongSoNhay);
 }
 
 } // namespace
 
-int CompareResults(const ResultRow& a, const ResultRow& b, int sortSlot, int sortDirection) {
+int CompareResults(const ResultRow& a, const ResultRow& b, ResultSlot sortSlot, int sortDirection) {
     const int outcome = CompareSlot(a, b, sortSlot) * (sortDirection >= 0 ? 1 : -1);
     if (outcome != 0)
         return outcome;
     return CompareValues(a.STT, b.STT);
 }
 
-bool ResultComesBefore(const ResultRow& a, const ResultRow& b, int sortSlot, int sortDirection) {
+bool ResultComesBefore(const ResultRow& a, const ResultRow& b, ResultSlot sortSlot,
+                       int sortDirection) {
     return CompareResults(a, b, sortSlot, sortDirection) < 0;
 }

@@ -59,10 +59,10 @@ StatisticRun::StatisticRun(const DayTable& table, RunSettings settings)
                                                           kMaxBufferSize, skip));
 }
 
-bool SkippingPays(int k, int sortSlot, int sortDirection) {
+bool SkippingPays(int k, ResultSlot sortSlot, int sortDirection) {
     if (k != 5)
         return k > 5;
-    return sortSlot != kSlotTyLeVeDeu && !(sortSlot == kSlotWin && sortDirection < 0);
+    return sortSlot != ResultSlot::TyLeVeDeu && !(sortSlot == ResultSlot::Win && sortDirection < 0);
 }
 
 StatisticRun::~StatisticRun() {
@@ -131,7 +131,8 @@ const RunSettings& StatisticRun::settings() const {
     return m_settings;
 }
 
-std::vector<ResultRow> StatisticRun::collect(int sortSlot, int sortDirection, int count) const {
+std::vector<ResultRow> StatisticRun::collect(ResultSlot sortSlot, int sortDirection,
+                                             int count) const {
     std::vector<ResultRow> rows;
     if (count <= 0)
         return rows;

@@ -30,13 +30,13 @@ enum class SetWalk {
 // always, and at k = 5 for TyLeVeDeu and for the most hit days, whose bounds
 // stay weak; a plain walk of at most 75 million sets takes a fraction of a
 // second anyway.
-bool SkippingPays(int k, int sortSlot, int sortDirection);
+bool SkippingPays(int k, ResultSlot sortSlot, int sortDirection);
 
 struct RunSettings {
     int k = 4;
     int threshold = 1;
-    int sortSlot = 5;       // slot the workers' buffers are ordered by (read at start)
-    int sortDirection = -1; // -1 descending, +1 ascending
+    ResultSlot sortSlot = ResultSlot::TongSoNhay; // orders the workers' buffers (read at start)
+    int sortDirection = -1;                       // -1 descending, +1 ascending
     int workers = 0; // 0: logical processors, at most 8 (then capped by C(100,k), at least 1)
     QChar decimalSeparator = u'.';
     SetWalk walk = SetWalk::Auto;
@@ -92,7 +92,7 @@ public:
     // Merge the buffers in worker order, order by (sortSlot, sortDirection) with
     // ties by rank, cut to count (count <= 0: empty), number slot 0 from 1. Call
     // only when finished.
-    std::vector<ResultRow> collect(int sortSlot, int sortDirection, int count) const;
+    std::vector<ResultRow> collect(ResultSlot sortSlot, int sortDirection, int count) const;
     // Kept rows of one worker, best first by the run's own order, slot 0 the rank.
     std::vector<ResultRow> workerRows(int worker) const;
 

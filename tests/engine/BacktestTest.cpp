@@ -74,7 +74,7 @@ BacktestSettings Setting(int k, int top, DayNumber from, DayNumber to) {
     s.top = top;
     s.run.k = k;
     s.run.threshold = 1;
-    s.run.sortSlot = 5; // Số nháy ra
+    s.run.sortSlot = ResultSlot::TongSoNhay; // Số nháy ra
     s.run.sortDirection = -1;
     s.threads = 2;
     return s;
@@ -335,7 +335,7 @@ TEST(Backtest, EachDayIsTheRunOfItsWindow) {
     const DayTable table = RandomDayTable(45, rng, 30);
     BacktestSettings settings = Setting(3, 7, kFirstDay + 40, kFirstDay + 44);
     settings.run.threshold = 2;
-    settings.run.sortSlot = 11; // Chớm Gan
+    settings.run.sortSlot = ResultSlot::ChomGan;
     Backtest backtest(HistoryOf(table, kFirstDay), settings);
     const std::vector<BacktestDay> days = RunToEnd(backtest);
     ASSERT_EQ(days.size(), 5u);

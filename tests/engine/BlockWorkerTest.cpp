@@ -15,7 +15,7 @@ std::vector<ResultRow> KeptRows(const BlockWorker& worker, int k) {
     return rows;
 }
 
-std::vector<ResultRow> RunWorker(const HitTables& tables, int k, int slot, int direction,
+std::vector<ResultRow> RunWorker(const HitTables& tables, int k, ResultSlot slot, int direction,
                                  RankBlock block, int capacity) {
     BlockWorker worker(tables, k, slot, direction, block, capacity);
     std::atomic<int64_t> progress{0};
@@ -35,7 +35,11 @@ void ExpectSameRows(const std::vector<ResultRow>& actual, const std::vector<Resu
     }
 }
 
-const int kSlots[] = {2, 5, 6, 10, 11, 3, 4, 7, 8, 9};
+// The sortable slots first, then the others (measured fully by the kernel).
+const ResultSlot kSlots[] = {ResultSlot::Win,     ResultSlot::TongSoNhay, ResultSlot::TyLeVeDeu,
+                             ResultSlot::DangGan, ResultSlot::ChomGan,    ResultSlot::Miss,
+                             ResultSlot::TyLeWin, ResultSlot::MaxThong,   ResultSlot::DangThong,
+                             ResultSlot::MaxGan};
 const int kDayCounts[] = {1, 9, 30, 64, 65, 200};
 
 } // namespace
@@ -52,7 +56,7 @@ TEST(BlockWorker, KeepsTheSameRowsAsThePlainEvaluation) {
             const DayTable table = RandomDayTable(days, rng, threshold >= 2 ? 12 : 40);
             const HitTables tables(table, threshold);
             const int64_t total = CalculateCombinations(100, k);
-            for (int slot : kSlots) {
+            for (ResultSlot slot : kSlots) {
                 for (int direction : {-1, +1}) {
                     ++caseNumber;
                     // Small set sizes walk everything; larger ones a random block
@@ -83,7 +87,7 @@ TEST(BlockWorker, ThresholdBeyondEveryCountAndHeavyDays) {
     const DayTable table = RandomDayTable(70, rng, 3); // many lô drawn 5+ times a day
     for (int threshold : {5, 9, 28, 300, -4}) {
         const HitTables tables(table, threshold);
-        for (int slot : {2, 6, 11}) {
+        for (ResultSlot slot : {ResultSlot::Win, ResultSlot::TyLeVeDeu, ResultSlot::ChomGan}) {
             SCOPED_TRACE(testing::Message() << "T=" << threshold << " slot " << slot);
             const RankBlock block{1, 4950};
             ExpectSameRows(RunWorker(tables, 2, slot, -1, block, 25),
@@ -112,7 +116,7 @@ TEST(BlockWorker, RunTestsOnWordEdgesAndExtremeDays) {
             }
             for (int threshold : {1, 2, 3}) {
                 const HitTables tables(table, threshold);
-                for (int slot : {6, 11}) {
+                for (ResultSlot slot : {ResultSlot::TyLeVeDeu, ResultSlot::ChomGan}) {
                     for (int direction : {-1, +1}) {
                         for (int capacity : {1, 40}) {
                             SCOPED_TRACE(testing::Message()
@@ -142,7 +146,7 @@ TEST(BlockWorker, FullBufferKeepsTheFirstFiftyThousandOfALargerBlock) {
     for (int64_t rank = block.first; rank <= block.last; ++rank)
         all.push_back(PlainRow(table, k, 1, rank));
     const HitTables tables(table, 1);
-    for (int slot : {2, 5, 6, 10, 11}) {
+    for (ResultSlot slot : kSortSlots) {
         for (int direction : {-1, +1}) {
             SCOPED_TRACE(testing::Message() << "slot " << slot << " dir " << direction);
             std::vector<ResultRow> expected = all;
@@ -161,7 +165,7 @@ TEST(BlockWorker, FullBufferOnABlockOfFourStartingMidGroup) {
     const DayTable table = RandomDayTable(40, rng, 20);
     const HitTables tables(table, 2);
     const RankBlock block{1'234'567, 1'234'567 + 60'000};
-    for (int slot : {6, 11}) {
+    for (ResultSlot slot : {ResultSlot::TyLeVeDeu, ResultSlot::ChomGan}) {
         SCOPED_TRACE(testing::Message() << "slot " << slot);
         ExpectSameRows(RunWorker(tables, 4, slot, -1, block, kMaxBufferSize),
                        PlainTopRows(table, 4, 2, block, slot, -1, kMaxBufferSize));
@@ -173,7 +177,7 @@ TEST(BlockWorker, ReportsWholeThousandsAndStopsAtOnce) {
     const DayTable table = RandomDayTable(30, rng);
     const HitTables tables(table, 1);
     {
-        BlockWorker worker(tables, 3, 5, -1, {1000, 3499});
+        BlockWorker worker(tables, 3, ResultSlot::TongSoNhay, -1, {1000, 3499});
         std::atomic<int64_t> progress{0};
         std::atomic<bool> stop{false};
         worker.run(progress, stop);
@@ -181,7 +185,7 @@ TEST(BlockWorker, ReportsWholeThousandsAndStopsAtOnce) {
         EXPECT_EQ(worker.processed(), 2500);
     }
     {
-        BlockWorker worker(tables, 3, 5, -1, {1, 161700});
+        BlockWorker worker(tables, 3, ResultSlot::TongSoNhay, -1, {1, 161700});
         std::atomic<int64_t> progress{0};
         std::atomic<bool> stop{true};
         worker.run(progress, stop);
@@ -208,7 +212,7 @@ TEST(BlockWorker, KeepsTheSameRowsOnRealDraws) {
         const DayTable table = ArchiveDays(days);
         for (int threshold : {1, 2}) {
             const HitTables tables(table, threshold);
-            for (int slot : {2, 5, 6, 10, 11}) {
+            for (ResultSlot slot : kSortSlots) {
                 for (int direction : {-1, +1}) {
                     const RankBlock block{70001, 70000 + (days == 30 ? 20000 : 3000)};
                     SCOPED_TRACE(testing::Message() << "D=" << days << " T=" << threshold
@@ -229,7 +233,7 @@ struct WalkOutcome {
     int64_t skipped = 0;
 };
 
-WalkOutcome Walk(const HitTables& tables, int k, int slot, int direction, RankBlock block,
+WalkOutcome Walk(const HitTables& tables, int k, ResultSlot slot, int direction, RankBlock block,
                  int capacity, bool prune) {
     BlockWorker worker(tables, k, slot, direction, block, capacity, prune);
     std::atomic<int64_t> progress{0};
@@ -253,7 +257,7 @@ TEST(BlockWorker, SkippingSubtreesKeepsTheSameSets) {
             const DayTable table = RandomDayTable(days, rng, threshold >= 2 ? 12 : 40);
             const HitTables tables(table, threshold);
             const int64_t total = CalculateCombinations(100, k);
-            for (int slot : kSlots) {
+            for (ResultSlot slot : kSlots) {
                 for (int direction : {-1, +1}) {
                     const int64_t length = std::min<int64_t>(total, k <= 2 ? total : 20000);
                     std::uniform_int_distribution<int64_t> start(1, total - length + 1);
@@ -285,7 +289,7 @@ TEST(BlockWorker, SkippingSubtreesKeepsTheSameSetsOnRealDraws) {
         const DayTable table = ArchiveDays(days);
         for (int threshold : {0, 1, 2, 3}) {
             const HitTables tables(table, threshold);
-            for (int slot : {2, 5, 6, 10, 11}) {
+            for (ResultSlot slot : kSortSlots) {
                 for (int direction : {-1, +1}) {
                     const int k = 4;
                     const RankBlock block{2'000'001, 2'000'000 + (days == 30 ? 150'000 : 30'000)};

@@ -37,7 +37,7 @@ ResultRow PlainRow(const DayTable& table, int k, int threshold, int64_t rank, QC
 }
 
 std::vector<ResultRow> PlainTopRows(const DayTable& table, int k, int threshold, RankBlock block,
-                                    int sortSlot, int sortDirection, int capacity) {
+                                    ResultSlot sortSlot, int sortDirection, int capacity) {
     std::vector<ResultRow> rows;
     rows.reserve(static_cast<std::size_t>(block.size()));
     for (int64_t rank = block.first; rank <= block.last; ++rank)

@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <random>
 
 TEST(NumberOrder, HoldsEveryLoOnceAndStartsAsPublished) {
     std::array<int, 100> sorted = kNumberOrder;
@@ -93,4 +94,44 @@ TEST(GetCombinationByRank, EveryRankOfThreeInLexicographicOrder) {
 TEST(GetCombinationByRank, RefusesRanksOutOfRange) {
     EXPECT_THROW(GetCombinationByRank(0, 100, 4), KqxsError);
     EXPECT_THROW(GetCombinationByRank(3921226, 100, 4), KqxsError);
+}
+
+// The set after the last one with the same first level + 1 positions, by rank.
+TEST(NextPrefix, MovesToTheFirstSetOfTheNextPrefix) {
+    struct Case {
+        std::vector<int> from;
+        int level;
+        std::vector<int> to;
+        int grew;
+    };
+    const Case cases[] = {
+        {{0, 1, 2, 3}, 2, {0, 1, 3, 4}, 2},
+        {{0, 1, 98, 99}, 2, {0, 2, 3, 4}, 1},  // p[2] is at its largest: p[1] grows
+        {{5, 97, 98, 99}, 0, {6, 7, 8, 9}, 0}, //
+        {{5, 40, 41, 42}, 0, {6, 7, 8, 9}, 0}, // the positions right of level do not matter
+        {{3, 96, 97, 98}, 2, {3, 96, 98, 99}, 2},
+        {{10, 99}, 0, {11, 12}, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> p = c.from;
+        EXPECT_EQ(NextPrefix(p.data(), static_cast<int>(p.size()), c.level), c.grew);
+        EXPECT_EQ(p, c.to);
+    }
+    // Against ranks: one past the last set of the prefix.
+    std::mt19937 rng(8);
+    for (int trial = 0; trial < 500; ++trial) {
+        const int k = 2 + trial % 5;
+        const int64_t total = CalculateCombinations(100, k);
+        std::uniform_int_distribution<int64_t> rank(1, total);
+        std::vector<int> p = GetCombinationByRank(rank(rng), 100, k);
+        const int level = trial % (k - 1);
+        std::vector<int> last = p;
+        for (int t = level + 1; t < k; ++t)
+            last[t] = 100 - k + t;
+        const int64_t next = RankOfCombination(last.data(), 100, k) + 1;
+        if (next > total)
+            continue;
+        NextPrefix(p.data(), k, level);
+        EXPECT_EQ(p, GetCombinationByRank(next, 100, k)) << "k " << k << " level " << level;
+    }
 }

@@ -102,12 +102,39 @@ TEST(HundredthsText, RoundsExactFractionsHalfUp) {
         int64_t num, den;
         const char* dot;
         const char* comma;
-    } cases[] = {{25, 8, "3.13", "3,13"},   {5, 8, "0.63", "0,63"},   {200, 3, "66.67", "66,67"},
-                 {25, 2, "12.50", "12,50"}, {0, 7, "0.00", "0,00"},   {100, 1, "100.00", "100,00"},
-                 {1, 200, "0.01", "0,01"},  {1, 201, "0.00", "0,00"}, {3, 8, "0.38", "0,38"}};
+    } cases[] = {{25, 8, "3.13", "3,13"},
+                 {5, 8, "0.63", "0,63"},
+                 {200, 3, "66.67", "66,67"},
+                 {25, 2, "12.50", "12,50"},
+                 {0, 7, "0.00", "0,00"},
+                 {0, 1, "0.00", "0,00"},
+                 {100, 1, "100.00", "100,00"},
+                 {1, 200, "0.01", "0,01"},
+                 {1, 201, "0.00", "0,00"},
+                 {3, 8, "0.38", "0,38"},
+                 {9999, 1000, "10.00", "10,00"},
+                 {4, 1000, "0.00", "0,00"},
+                 {5, 1000, "0.01", "0,01"},
+                 {1234567891, 1000, "1234567.89", "1234567,89"},
+                 // No double holds 1.025 or 1.005; the nearest lie below them.
+                 {41, 40, "1.03", "1,03"},
+                 {201, 200, "1.01", "1,01"}};
     for (const auto& c : cases) {
         const int64_t h = RoundedHundredths(c.num, c.den);
         EXPECT_EQ(HundredthsText(h, u'.'), c.dot) << c.num << "/" << c.den;
         EXPECT_EQ(HundredthsText(h, u','), c.comma);
     }
+    EXPECT_EQ(HundredthsText(RoundedHundredths(5, 8),
+                             DecimalSeparator(QLocale(QLocale::Vietnamese, QLocale::Vietnam))),
+              "0,63");
+}
+
+TEST(RatioTexts, AsTheResultTableAndTheFrequencyWindowShowThem) {
+    SetMeasures m;
+    m.TyLeWinHundredths = RoundedHundredths(41 * 100, 4000);
+    m.TyLeVeDeuHundredths = RoundedHundredths(41, 40);
+    EXPECT_EQ(TyLeWinText(m, u','), "1,03%");
+    EXPECT_EQ(TyLeVeDeuText(m, u','), "1,03");
+    EXPECT_EQ(TyLeWinText(SetMeasures{}, u'.'), "0.00%");
+    EXPECT_EQ(DecimalSeparator(QLocale::c()), u'.');
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-std::vector<ResultRow> RunAndCollect(const DayTable& table, RunSettings settings, int slot,
+std::vector<ResultRow> RunAndCollect(const DayTable& table, RunSettings settings, ResultSlot slot,
                                      int direction, int count) {
     StatisticRun run(table, settings);
     run.start();
@@ -18,7 +18,7 @@ std::vector<ResultRow> RunAndCollect(const DayTable& table, RunSettings settings
 }
 
 // Every set of size k measured plainly, ordered and cut as a collection does.
-std::vector<ResultRow> PlainCollection(const DayTable& table, int k, int threshold, int slot,
+std::vector<ResultRow> PlainCollection(const DayTable& table, int k, int threshold, ResultSlot slot,
                                        int direction, int count, QChar separator = u'.') {
     std::vector<ResultRow> rows;
     for (int64_t rank = 1; rank <= CalculateCombinations(100, k); ++rank)
@@ -68,7 +68,7 @@ TEST(PartitionRanks, BlocksOfTheWorkers) {
 TEST(StatisticRun, CollectionEqualsThePlainOrderOfAllSets) {
     std::mt19937 rng(42);
     const DayTable table = RandomDayTable(30, rng, 25);
-    for (int slot : {2, 5, 6, 10, 11}) {
+    for (ResultSlot slot : kSortSlots) {
         for (int direction : {-1, +1}) {
             SCOPED_TRACE(testing::Message() << "slot " << slot << " dir " << direction);
             RunSettings settings;
@@ -97,9 +97,10 @@ TEST(StatisticRun, CollectionUsesTheSelectionOfCollectionTime) {
     run.wait();
     EXPECT_EQ(finishedCalls, 1);
     EXPECT_EQ(run.progress(), 8 * 20000);
-    const std::vector<ResultRow> byGap = run.collect(6, +1, 700);
-    EXPECT_EQ(byGap, PlainCollection(table, 3, 1, 6, +1, 700));
-    EXPECT_EQ(run.collect(5, -1, 500), PlainCollection(table, 3, 1, 5, -1, 500));
+    const std::vector<ResultRow> byGap = run.collect(ResultSlot::TyLeVeDeu, +1, 700);
+    EXPECT_EQ(byGap, PlainCollection(table, 3, 1, ResultSlot::TyLeVeDeu, +1, 700));
+    EXPECT_EQ(run.collect(ResultSlot::TongSoNhay, -1, 500),
+              PlainCollection(table, 3, 1, ResultSlot::TongSoNhay, -1, 500));
 }
 
 TEST(StatisticRun, CountLargerThanRowsZeroAndNegative) {
@@ -113,12 +114,12 @@ TEST(StatisticRun, CountLargerThanRowsZeroAndNegative) {
     run.start();
     run.wait();
     EXPECT_EQ(run.progress(), 0); // no worker reaches a thousand sets
-    const std::vector<ResultRow> rows = run.collect(5, -1, 500);
+    const std::vector<ResultRow> rows = run.collect(ResultSlot::TongSoNhay, -1, 500);
     ASSERT_EQ(rows.size(), 100u);
     for (std::size_t i = 0; i < rows.size(); ++i)
         EXPECT_EQ(rows[i].STT, static_cast<int64_t>(i) + 1);
-    EXPECT_TRUE(run.collect(5, -1, 0).empty());
-    EXPECT_TRUE(run.collect(5, -1, -3).empty());
+    EXPECT_TRUE(run.collect(ResultSlot::TongSoNhay, -1, 0).empty());
+    EXPECT_TRUE(run.collect(ResultSlot::TongSoNhay, -1, -3).empty());
 }
 
 TEST(StatisticRun, DecimalCommaInBothTexts) {
@@ -128,7 +129,8 @@ TEST(StatisticRun, DecimalCommaInBothTexts) {
     settings.k = 1;
     settings.decimalSeparator = u',';
     settings.workers = 1;
-    const std::vector<ResultRow> rows = RunAndCollect(table, settings, 5, -1, 1);
+    const std::vector<ResultRow> rows =
+        RunAndCollect(table, settings, ResultSlot::TongSoNhay, -1, 1);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].BoLo, "98");
     EXPECT_EQ(rows[0].TyLeWin, "40,00%");
@@ -156,8 +158,8 @@ TEST(StatisticRun, StopKeepsTheBestOfWhatWasEvaluated) {
         ASSERT_LT(done, block.size());
         const RankBlock evaluated{block.first, block.first + done - 1};
         if (done > 0) {
-            EXPECT_EQ(run.workerRows(w),
-                      PlainTopRows(table, 6, 1, evaluated, 5, -1, kMaxBufferSize));
+            EXPECT_EQ(run.workerRows(w), PlainTopRows(table, 6, 1, evaluated,
+                                                      ResultSlot::TongSoNhay, -1, kMaxBufferSize));
         }
     }
 }
@@ -171,7 +173,7 @@ TEST(StatisticRun, StopBeforeAnySetLeavesNoRow) {
     run.requestStop();
     run.start();
     run.wait();
-    EXPECT_TRUE(run.collect(5, -1, 500).empty());
+    EXPECT_TRUE(run.collect(ResultSlot::TongSoNhay, -1, 500).empty());
 }
 
 TEST(StatisticRun, DestroyingARunningRunJoinsItsWorkers) {
@@ -203,12 +205,12 @@ TEST(StatisticRun, SkippingSubtreesShowsTheSameRows) {
     std::mt19937 rng(21);
     std::vector<DayTable> tables = {RandomDayTable(30, rng, 30), ArchiveDays(30)};
     for (const DayTable& table : tables) {
-        for (int slot : {2, 5, 6, 10, 11}) {
+        for (ResultSlot slot : kSortSlots) {
             for (int direction : {-1, +1}) {
                 // k = 3 on two workers: 80850 sets each, so the buffers fill.
                 RunSettings settings;
                 settings.k = 3;
-                settings.threshold = 1 + (slot % 2);
+                settings.threshold = 1 + (SlotIndex(slot) % 2);
                 settings.sortSlot = slot;
                 settings.sortDirection = direction;
                 settings.workers = 2;
@@ -222,7 +224,8 @@ TEST(StatisticRun, SkippingSubtreesShowsTheSameRows) {
                 full.wait();
                 EXPECT_EQ(pruned.progress(), full.progress());
                 // 60000 rows (more than one buffer holds) for two of the orders.
-                const bool many = slot == 11 || (slot == 6 && direction < 0);
+                const bool many =
+                    slot == ResultSlot::ChomGan || (slot == ResultSlot::TyLeVeDeu && direction < 0);
                 for (int count : {1, 500, many ? 60000 : 2000}) {
                     SCOPED_TRACE(testing::Message()
                                  << "slot " << slot << " dir " << direction << " count " << count);

@@ -70,7 +70,7 @@ protected:
         EXPECT_TRUE(store.PrepareValidData(DayNumberFromDate(QDate(2024, 1, 13)), days));
         RunSettings settings;
         settings.k = k;
-        settings.sortSlot = sortIndex == 2 ? 6 : 5;
+        settings.sortSlot = sortIndex == 2 ? ResultSlot::TyLeVeDeu : ResultSlot::TongSoNhay;
         settings.sortDirection = orderIndex == 1 ? 1 : -1;
         StatisticRun statistics(store.FLookupTable(), settings);
         statistics.start();

@@ -41,8 +41,8 @@ TEST_F(MainWindowTest, CtrlCCopiesTheSelectedRowsWithTitlesAsCells) {
     typeInto("edtSoLoTren1Bo", QStringLiteral("2"));
     click("btnThongKe");
     ASSERT_TRUE(waitIdle());
-    clickTitle(6); // sorted: the title carries an arrow, the copy does not
-    ASSERT_EQ(gridTitle(6), QStringLiteral("Tỷ Lệ Về Đều↓"));
+    clickTitle(ResultSlot::TyLeVeDeu); // sorted: the title carries an arrow, the copy does not
+    ASSERT_EQ(gridTitle(ResultSlot::TyLeVeDeu), QStringLiteral("Tỷ Lệ Về Đều↓"));
     auto* grid = control<QTableView>("DBGrid1");
     grid->setFocus();
     QItemSelectionModel* selection = grid->selectionModel();

@@ -102,7 +102,8 @@ void MainWindowTest::click(const char* buttonName) {
     QTest::mouseClick(control<QAbstractButton>(buttonName), Qt::LeftButton);
 }
 
-void MainWindowTest::clickTitle(int column) {
+void MainWindowTest::clickTitle(ResultSlot slot) {
+    const int column = SlotIndex(slot);
     QHeaderView* header = control<QTableView>("DBGrid1")->horizontalHeader();
     const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
                     header->height() / 2);
@@ -125,10 +126,10 @@ int MainWindowTest::gridRows() const {
     return control<QTableView>("DBGrid1")->model()->rowCount();
 }
 
-QString MainWindowTest::gridTitle(int column) const {
+QString MainWindowTest::gridTitle(ResultSlot slot) const {
     return control<QTableView>("DBGrid1")
         ->model()
-        ->headerData(column, Qt::Horizontal, Qt::DisplayRole)
+        ->headerData(SlotIndex(slot), Qt::Horizontal, Qt::DisplayRole)
         .toString();
 }
 

@@ -55,12 +55,12 @@ protected:
     // Replaces an edit's text by typing, as a user does.
     void typeInto(const char* editName, const QString& typed);
     void click(const char* buttonName);
-    void clickTitle(int column);
+    void clickTitle(ResultSlot slot);
     bool waitIdle(int timeoutMs = 30000);
     // The cells of one grid row as shown.
     QStringList gridRow(int row) const;
     int gridRows() const;
-    QString gridTitle(int column) const;
+    QString gridTitle(ResultSlot slot) const;
 
     QTemporaryDir dir;
     QString databasePath;

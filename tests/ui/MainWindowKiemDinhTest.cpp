@@ -52,7 +52,7 @@ TEST_F(MainWindowTest, GridMenuOpensTheBacktestOnTheCurrentInputs) {
     settings.days = 20;
     settings.run.k = 2;
     settings.run.threshold = 2;
-    settings.run.sortSlot = 2;
+    settings.run.sortSlot = ResultSlot::Win;
     settings.run.sortDirection = 1;
     Backtest engine(DrawHistory::FromStore(window->drawStore()), settings);
     engine.start();

@@ -53,8 +53,8 @@ TEST_F(MainWindowTest, EveryResultColumnFitsItsTextsAndItsTitleWithTheArrow) {
     // Each title sorted both ways, its arrow in place.
     for (int column = 0; column < 12; ++column)
         for (int click = 0; click < 2; ++click) {
-            clickTitle(column);
-            const QString title = gridTitle(column);
+            clickTitle(*SlotAt(column));
+            const QString title = gridTitle(*SlotAt(column));
             ASSERT_TRUE(title.endsWith(u'↓') || title.endsWith(u'↑')) << title.toStdString();
             ExpectGridFits(grid, title.toUtf8().constData());
         }

@@ -117,7 +117,7 @@ TEST(TitleSort, ComparesPercentTextsAsNumbersInTheLocale) {
     b.STT = 2;
     b.TyLeWin = QStringLiteral("9,50%");
     std::vector<ResultRow> rows = {a, b};
-    SortRowsForTitle(rows, 4, +1, kVietnamese);
+    SortRowsForTitle(rows, ResultSlot::TyLeWin, +1, kVietnamese);
     EXPECT_EQ(rows[0].TyLeWin, QStringLiteral("9,50%"));
     EXPECT_EQ(rows[0].STT, 1);
     EXPECT_EQ(rows[1].STT, 2);
@@ -127,12 +127,13 @@ TEST(TitleSort, ComparesSetTextsByCodeIgnoringOnlyAsciiCase) {
     ResultRow a, b;
     a.BoLo = QStringLiteral("01,02");
     b.BoLo = QStringLiteral("01,02,03");
-    EXPECT_LT(CompareForTitle(a, b, 1, +1, kVietnamese), 0); // a prefix comes first
+    EXPECT_LT(CompareForTitle(a, b, ResultSlot::BoLo, +1, kVietnamese), 0); // a prefix comes first
     a.BoLo = QStringLiteral("ab");
     b.BoLo = QStringLiteral("AB");
     a.STT = 5;
     b.STT = 3;
-    EXPECT_GT(CompareForTitle(a, b, 1, -1, kVietnamese), 0); // equal: the smaller STT first
+    EXPECT_GT(CompareForTitle(a, b, ResultSlot::BoLo, -1, kVietnamese),
+              0); // equal: the smaller STT first
 }
 
 TEST(TitleSort, EqualValuesKeepThePreviousOrderInBothDirections) {
@@ -143,12 +144,12 @@ TEST(TitleSort, EqualValuesKeepThePreviousOrderInBothDirections) {
         rows[i].Win = wins[i];
         rows[i].BoLo = QString::number(i);
     }
-    SortRowsForTitle(rows, 2, -1, kVietnamese);
+    SortRowsForTitle(rows, ResultSlot::Win, -1, kVietnamese);
     QStringList order;
     for (const ResultRow& row : rows)
         order.append(row.BoLo);
     EXPECT_EQ(order, (QStringList{"1", "3", "0", "2", "5", "4"}));
-    SortRowsForTitle(rows, 2, +1, kVietnamese);
+    SortRowsForTitle(rows, ResultSlot::Win, +1, kVietnamese);
     order.clear();
     for (const ResultRow& row : rows)
         order.append(row.BoLo);

@@ -17,7 +17,7 @@
 
 namespace {
 // The rows the engine itself gives for the window's day table.
-std::vector<ResultRow> EngineRows(const TfrmThongKe& window, int k, int slot, int direction,
+std::vector<ResultRow> EngineRows(const TfrmThongKe& window, int k, ResultSlot slot, int direction,
                                   int count) {
     RunSettings settings;
     settings.k = k;
@@ -59,7 +59,7 @@ TEST_F(MainWindowTest, FullRunShowsTheEnginesRows) {
     // The run's window: the 30 days before today, that is the last 30 stored.
     const DayTable& table = window->drawStore().FLookupTable();
     ASSERT_EQ(table.days(), 30);
-    const std::vector<ResultRow> expected = EngineRows(*window, 2, 5, -1, 500);
+    const std::vector<ResultRow> expected = EngineRows(*window, 2, ResultSlot::TongSoNhay, -1, 500);
     ASSERT_EQ(gridRows(), 500);
     ASSERT_EQ(window->resultData().size(), 500u);
     for (int row = 0; row < gridRows(); ++row)
@@ -91,7 +91,7 @@ TEST_F(MainWindowTest, OrderAndCountAreReadAgainWhenTheRowsAreCollected) {
     control<QComboBox>("cbbSapXep")->setCurrentIndex(1);      // "Tăng dần"
     typeInto("edtSoKetQuaHienThi", QStringLiteral("40"));
     ASSERT_TRUE(waitIdle());
-    const std::vector<ResultRow> expected = EngineRows(*window, 2, 10, +1, 40);
+    const std::vector<ResultRow> expected = EngineRows(*window, 2, ResultSlot::DangGan, +1, 40);
     ASSERT_EQ(gridRows(), 40);
     for (int row = 0; row < 40; ++row)
         ASSERT_EQ(gridRow(row), CellsOf(expected[row], row + 1)) << row;
@@ -191,9 +191,9 @@ TEST_F(MainWindowTest, ClosingDuringARunLeavesNothingRunning) {
 TEST_F(MainWindowTest, TitleClicksSortTheRowsAndMoveTheArrow) {
     window = openWindow();
     ModelCheck modelCheck(control<QTableView>("DBGrid1")->model());
-    clickTitle(2); // before any run: nothing happens
-    EXPECT_EQ(gridTitle(2), QStringLiteral("Win"));
-    EXPECT_EQ(window->currentSortColumn(), -1);
+    clickTitle(ResultSlot::Win); // before any run: nothing happens
+    EXPECT_EQ(gridTitle(ResultSlot::Win), QStringLiteral("Win"));
+    EXPECT_FALSE(window->currentSortColumn().has_value());
 
     typeInto("edtSoLoTren1Bo", QStringLiteral("2"));
     typeInto("edtSoKetQuaHienThi", QStringLiteral("300"));
@@ -203,8 +203,8 @@ TEST_F(MainWindowTest, TitleClicksSortTheRowsAndMoveTheArrow) {
     for (int row = 0; row < gridRows(); ++row)
         before.push_back(gridRow(row));
 
-    clickTitle(2);
-    EXPECT_EQ(gridTitle(2), QStringLiteral("Win↓"));
+    clickTitle(ResultSlot::Win);
+    EXPECT_EQ(gridTitle(ResultSlot::Win), QStringLiteral("Win↓"));
     // Win descending; equal values keep the previous order (stable).
     std::vector<QStringList> expected = before;
     std::stable_sort(
@@ -223,14 +223,14 @@ TEST_F(MainWindowTest, TitleClicksSortTheRowsAndMoveTheArrow) {
         ties += gridRow(row - 1)[2] == gridRow(row)[2];
     EXPECT_GT(ties, 100);
 
-    clickTitle(2);
-    EXPECT_EQ(gridTitle(2), QStringLiteral("Win↑"));
+    clickTitle(ResultSlot::Win);
+    EXPECT_EQ(gridTitle(ResultSlot::Win), QStringLiteral("Win↑"));
     for (int row = 1; row < 300; ++row)
         ASSERT_LE(gridRow(row - 1)[2].toInt(), gridRow(row)[2].toInt());
 
-    clickTitle(9);
-    EXPECT_EQ(gridTitle(9), QStringLiteral("Max Gan↓"));
-    EXPECT_EQ(gridTitle(2), QStringLiteral("Win"));
+    clickTitle(ResultSlot::MaxGan);
+    EXPECT_EQ(gridTitle(ResultSlot::MaxGan), QStringLiteral("Max Gan↓"));
+    EXPECT_EQ(gridTitle(ResultSlot::Win), QStringLiteral("Win"));
     for (int row = 1; row < 300; ++row)
         ASSERT_GE(gridRow(row - 1)[9].toInt(), gridRow(row)[9].toInt());
 
@@ -238,22 +238,22 @@ TEST_F(MainWindowTest, TitleClicksSortTheRowsAndMoveTheArrow) {
     std::vector<QStringList> current;
     for (int row = 0; row < 300; ++row)
         current.push_back(gridRow(row).mid(1));
-    clickTitle(0);
-    EXPECT_EQ(gridTitle(0), QStringLiteral("STT↓"));
+    clickTitle(ResultSlot::STT);
+    EXPECT_EQ(gridTitle(ResultSlot::STT), QStringLiteral("STT↓"));
     for (int row = 0; row < 300; ++row)
         ASSERT_EQ(gridRow(row).mid(1), current[299 - row]);
-    clickTitle(0);
+    clickTitle(ResultSlot::STT);
     for (int row = 0; row < 300; ++row)
         ASSERT_EQ(gridRow(row).mid(1), current[299 - row]);
 
     // Fewer rows asked for: all collected rows are sorted, the first N shown.
     typeInto("edtSoKetQuaHienThi", QStringLiteral("10"));
-    clickTitle(5);
+    clickTitle(ResultSlot::TongSoNhay);
     EXPECT_EQ(gridRows(), 10);
     typeInto("edtSoKetQuaHienThi", QStringLiteral("1000"));
-    clickTitle(5);
+    clickTitle(ResultSlot::TongSoNhay);
     EXPECT_EQ(gridRows(), 300);
-    EXPECT_EQ(gridTitle(5), QStringLiteral("Tổng Nháy↑"));
+    EXPECT_EQ(gridTitle(ResultSlot::TongSoNhay), QStringLiteral("Tổng Nháy↑"));
     EXPECT_EQ(modelCheck.faults(), QStringList());
 }
 
@@ -271,9 +271,9 @@ TEST_F(MainWindowTest, ClearingTheGridKeepsTheRowsForTheNextTitleClick) {
               QStringLiteral("Không có dữ liệu để lọc con lô"));
     QTest::mouseDClick(control<QTableView>("DBGrid1")->viewport(), Qt::LeftButton);
     EXPECT_EQ(messages.messages.value(0), QStringLiteral("Không có dữ liệu để hiển thị tần suất!"));
-    clickTitle(3);
+    clickTitle(ResultSlot::Miss);
     EXPECT_EQ(gridRows(), 50);
-    EXPECT_EQ(gridTitle(3), QStringLiteral("Miss↓"));
+    EXPECT_EQ(gridTitle(ResultSlot::Miss), QStringLiteral("Miss↓"));
 }
 
 TEST_F(MainWindowTest, RunWithNoRowKeepsThePreviousGrid) {
@@ -291,6 +291,6 @@ TEST_F(MainWindowTest, RunWithNoRowKeepsThePreviousGrid) {
     EXPECT_EQ(control<QPlainTextEdit>("edtLoCanLoc")->toPlainText(),
               QStringLiteral("Không tìm thấy kết quả nào phù hợp"));
     // Nothing was collected, so a title click finds no rows to sort.
-    clickTitle(2);
-    EXPECT_EQ(gridTitle(2), QStringLiteral("Win"));
+    clickTitle(ResultSlot::Win);
+    EXPECT_EQ(gridTitle(ResultSlot::Win), QStringLiteral("Win"));
 }

@@ -34,7 +34,7 @@ TEST_F(MainWindowTest, FilterCollectsTheFirstLoOfTheShownSets) {
     QPlainTextEdit* memo = control<QPlainTextEdit>("edtLoCanLoc");
     EXPECT_EQ(memo->toPlainText(), expectedMemo(6)); // shown with the rows
 
-    clickTitle(9); // the filter reads the rows in their current order
+    clickTitle(ResultSlot::MaxGan); // the filter reads the rows in their current order
     typeInto("edtSoConLoCanLoc", QStringLiteral("100"));
     click("btnLocLo");
     EXPECT_EQ(memo->toPlainText(), expectedMemo(100));

@@ -55,7 +55,7 @@ TEST(ResultGrid, WidestRowsAndArrowedTitlesFitTheirColumns) {
                                   gridfit::CellNeeds(grid, model.index(row, c).data().toString()));
             EXPECT_LE(widest, grid.columnWidth(c)) << "k " << k << ", column " << c;
             for (const int direction : {-1, +1}) {
-                model.updateSortIndicators(c, direction);
+                model.updateSortIndicators(SlotAt(c), direction);
                 EXPECT_LE(gridfit::TitleNeeds(grid, c), grid.columnWidth(c))
                     << model.title(c).toStdString();
             }

@@ -57,9 +57,9 @@ TEST(ResultTableModel, PassesTheModelTesterThroughEveryChange) {
     EXPECT_EQ(model.index(29, 0).data().toInt(), 30);
     model.setCurrentRow(3);
     EXPECT_EQ(model.headerData(3, Qt::Vertical, Qt::DisplayRole).toString(), QStringLiteral("▸"));
-    model.updateSortIndicators(2, -1);
+    model.updateSortIndicators(ResultSlot::Win, -1);
     EXPECT_EQ(model.title(2), QStringLiteral("Win↓"));
-    model.updateSortIndicators(9, +1);
+    model.updateSortIndicators(ResultSlot::MaxGan, +1);
     EXPECT_EQ(model.title(2), QStringLiteral("Win"));
     EXPECT_EQ(model.title(9), QStringLiteral("Max Gan↑"));
 
@@ -86,7 +86,7 @@ TEST(ResultTableModel, PassesTheModelTesterThroughEveryChange) {
     EXPECT_FALSE(model.hasTable());
     EXPECT_EQ(model.rowCount(), 0);
     // Without a table the titles keep their arrows as they were.
-    model.updateSortIndicators(3, -1);
+    model.updateSortIndicators(ResultSlot::Miss, -1);
     EXPECT_EQ(model.title(9), QStringLiteral("Max Gan↑"));
 
     EXPECT_EQ(check.faults(), QStringList());

@@ -40,7 +40,7 @@ struct Record {
         QObject::connect(&control, &RunController::ended, [this, &control](bool stopped) {
             events << (stopped ? "stopped" : "ended");
             busyAtEnd = control.isBusy();
-            rows = control.collect(5, -1, 20);
+            rows = control.collect(ResultSlot::TongSoNhay, -1, 20);
         });
         QObject::connect(&control, &RunController::startFailed,
                          [this](const QString& message) { events << "failed: " + message; });
@@ -82,9 +82,9 @@ TEST(RunController, DeliversTheEndOnceWithTheEnginesRows) {
     StatisticRun direct(table, Settings(2));
     direct.start();
     direct.wait();
-    EXPECT_EQ(record.rows, direct.collect(5, -1, 20));
+    EXPECT_EQ(record.rows, direct.collect(ResultSlot::TongSoNhay, -1, 20));
     // Outside the end, there are no rows to collect.
-    EXPECT_TRUE(control.collect(5, -1, 20).empty());
+    EXPECT_TRUE(control.collect(ResultSlot::TongSoNhay, -1, 20).empty());
 }
 
 // Visiting every one of the 16 billion sets of k = 7 takes far longer than a
@@ -178,7 +178,7 @@ TEST(RunController, AStopAskedWhileTheEndIsShownChangesNothing) {
         events << (stopped ? "stopped" : "ended");
         // A click handled while the window shows the end (a message box, say).
         control.stop();
-        EXPECT_EQ(control.collect(5, -1, 3).size(), 3u);
+        EXPECT_EQ(control.collect(ResultSlot::TongSoNhay, -1, 3).size(), 3u);
     });
     control.start(Settings(2), [&] { return &table; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return !control.isBusy(); }, 20000));

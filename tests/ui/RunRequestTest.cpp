@@ -109,7 +109,7 @@ TEST(CheckRunInputs, BuildsTheRunFromTheInputs) {
     const RunRequest& request = *check.request;
     EXPECT_EQ(request.settings.k, 10);
     EXPECT_EQ(request.settings.threshold, -2);
-    EXPECT_EQ(request.settings.sortSlot, 6);
+    EXPECT_EQ(request.settings.sortSlot, ResultSlot::TyLeVeDeu);
     EXPECT_EQ(request.settings.sortDirection, +1);
     EXPECT_EQ(request.settings.workers, 3);
     EXPECT_EQ(request.settings.walk, SetWalk::Full);
@@ -123,7 +123,7 @@ TEST(CheckRunInputs, BuildsTheRunFromTheInputs) {
     ASSERT_TRUE(defaults.request.has_value());
     EXPECT_EQ(defaults.request->settings.k, 4);
     EXPECT_EQ(defaults.request->settings.threshold, 1);
-    EXPECT_EQ(defaults.request->settings.sortSlot, 5);
+    EXPECT_EQ(defaults.request->settings.sortSlot, ResultSlot::TongSoNhay);
     EXPECT_EQ(defaults.request->settings.sortDirection, -1);
     EXPECT_EQ(defaults.request->dayCount, 30);
     EXPECT_EQ(defaults.request->resultCount, 500);

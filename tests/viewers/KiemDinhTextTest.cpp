@@ -106,12 +106,12 @@ TEST(KiemDinhInputs, PassingInputsGiveTheBacktestSettings) {
     EXPECT_EQ(check.settings.days, 45);
     EXPECT_EQ(check.settings.run.k, 3);
     EXPECT_EQ(check.settings.run.threshold, 0);
-    EXPECT_EQ(check.settings.run.sortSlot, 11);
+    EXPECT_EQ(check.settings.run.sortSlot, ResultSlot::ChomGan);
     EXPECT_EQ(check.settings.run.sortDirection, 1);
     in.measure = 1;
     in.order = 0;
     const KiemDinhCheck other = CheckKiemDinhInputs(in);
-    EXPECT_EQ(other.settings.run.sortSlot, 2); // Số ngày về
+    EXPECT_EQ(other.settings.run.sortSlot, ResultSlot::Win); // Số ngày về
     EXPECT_EQ(other.settings.run.sortDirection, -1);
 }
 
@@ -178,7 +178,7 @@ TEST(KiemDinhText, SummaryLinesInTheLocale) {
     settings.top = 10;
     settings.run.k = 4;
     settings.run.threshold = 2;
-    settings.run.sortSlot = 6;
+    settings.run.sortSlot = ResultSlot::TyLeVeDeu;
     settings.run.sortDirection = 1;
     const std::vector<SummaryLine> expected = {
         {"Khoảng kiểm định:", "01/01/2021 - 31/12/2024 (1.461 ngày)"},

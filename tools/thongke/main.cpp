@@ -47,9 +47,12 @@ Options ParseOptions(const QStringList& args) {
     return o;
 }
 
-const QStringList kColumns = {"STT",       "BoLo",       "Win",       "Miss",
-                              "TyLeWin",   "TongSoNhay", "TyLeVeDeu", "MaxThong",
-                              "DangThong", "MaxGan",     "DangGan",   "ChomGan"};
+const QStringList kColumns = [] {
+    QStringList names;
+    for (const char* name : kResultFieldNames)
+        names.append(QLatin1String(name));
+    return names;
+}();
 
 void PrintCsv(const std::vector<ResultRow>& rows) {
     QString out = kColumns.join(u',') + u'\n';
@@ -68,7 +71,7 @@ void PrintTable(const std::vector<ResultRow>& rows) {
     for (const ResultRow& r : rows)
         cells.push_back(SlotTexts(r));
     // The set text reads left to right; numbers line up on the right.
-    PrintOut(AlignedTable(cells, 1));
+    PrintOut(AlignedTable(cells, SlotIndex(ResultSlot::BoLo)));
 }
 
 } // namespace

@@ -6,8 +6,8 @@ namespace {
 const QString kDown = QStringLiteral("↓");
 const QString kUp = QStringLiteral("↑");
 
-bool IsTextSlot(int slot) {
-    return slot == 1 || slot == 4 || slot == 6;
+bool IsTextSlot(ResultSlot slot) {
+    return slot == ResultSlot::BoLo || slot == ResultSlot::TyLeWin || slot == ResultSlot::TyLeVeDeu;
 }
 } // namespace
 
@@ -40,15 +40,15 @@ const ResultRow* ResultTableModel::rowAt(int row) const {
     return &(*m_rows)[static_cast<size_t>(row)];
 }
 
-void ResultTableModel::updateSortIndicators(int slot, int direction) {
+void ResultTableModel::updateSortIndicators(std::optional<ResultSlot> slot, int direction) {
     if (!hasTable())
         return;
     for (QString& title : m_titles) {
         title.remove(kDown);
         title.remove(kUp);
     }
-    if (slot >= 0 && slot < kColumns)
-        m_titles[slot] += direction == -1 ? kDown : kUp;
+    if (slot)
+        m_titles[SlotIndex(*slot)] += direction == -1 ? kDown : kUp;
     emit headerDataChanged(Qt::Horizontal, 0, kColumns - 1);
 }
 
@@ -62,61 +62,62 @@ int ResultTableModel::columnCount(const QModelIndex& parent) const {
 
 QVariant ResultTableModel::data(const QModelIndex& index, int role) const {
     const ResultRow* row = rowAt(index.row());
-    if (!row || index.column() < 0 || index.column() >= kColumns)
+    const std::optional<ResultSlot> slot = SlotAt(index.column());
+    if (!row || !slot)
         return {};
-    const int slot = index.column();
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::AlignVCenter |
-                                   (IsTextSlot(slot) ? Qt::AlignLeft : Qt::AlignRight));
+                                   (IsTextSlot(*slot) ? Qt::AlignLeft : Qt::AlignRight));
     if (role == Qt::EditRole)
-        return value(*row, index.row(), slot);
+        return value(*row, index.row(), *slot);
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
         return {};
     // Numbers show as plain digits (a view would group them by the locale).
-    switch (slot) {
-    case 1:
+    switch (*slot) {
+    case ResultSlot::BoLo:
         return row->BoLo;
-    case 4:
+    case ResultSlot::TyLeWin:
         return row->TyLeWin;
-    case 6:
+    case ResultSlot::TyLeVeDeu:
         return row->TyLeVeDeu;
     default:
-        return QString::number(value(*row, index.row(), slot).toLongLong());
+        return QString::number(value(*row, index.row(), *slot).toLongLong());
     }
 }
 
-QVariant ResultTableModel::value(const ResultRow& row, int position, int slot) const {
+QVariant ResultTableModel::value(const ResultRow& row, int position, ResultSlot slot) const {
     switch (slot) {
-    case 0:
+    case ResultSlot::STT:
         return position + 1;
-    case 1:
+    case ResultSlot::BoLo:
         return row.BoLo;
-    case 2:
+    case ResultSlot::Win:
         return row.Win;
-    case 3:
+    case ResultSlot::Miss:
         return row.Miss;
-    case 4: {
+    case ResultSlot::TyLeWin: {
         // A share: the per cent as a fraction, as spreadsheets hold one.
         const std::optional<double> percent = readNumber(QString(row.TyLeWin).remove(u'%'));
         return percent ? QVariant(*percent / 100.0) : QVariant(row.TyLeWin);
     }
-    case 5:
+    case ResultSlot::TongSoNhay:
         return QVariant::fromValue<qlonglong>(row.TongSoNhay);
-    case 6: {
+    case ResultSlot::TyLeVeDeu: {
         const std::optional<double> ratio = readNumber(row.TyLeVeDeu);
         return ratio ? QVariant(*ratio) : QVariant(row.TyLeVeDeu);
     }
-    case 7:
+    case ResultSlot::MaxThong:
         return row.MaxThong;
-    case 8:
+    case ResultSlot::DangThong:
         return row.DangThong;
-    case 9:
+    case ResultSlot::MaxGan:
         return row.MaxGan;
-    case 10:
+    case ResultSlot::DangGan:
         return row.DangGan;
-    default:
+    case ResultSlot::ChomGan:
         return row.ChomGan;
     }
+    return {};
 }
 
 std::optional<double> ResultTableModel::readNumber(const QString& text) const {

@@ -22,7 +22,7 @@
 class ResultTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    static constexpr int kColumns = 12;
+    static constexpr int kColumns = kResultSlotCount;
 
     // locale: the one the ratio texts were written in.
     explicit ResultTableModel(QObject* parent = nullptr, const QLocale& locale = QLocale());
@@ -37,9 +37,9 @@ public:
     const ResultRow* rowAt(int row) const;
 
     // Moves the sort arrow: every arrow is removed from the titles, then the
-    // column of `slot` (if >= 0) gets "↓" for direction -1 and "↑" otherwise.
+    // column of `slot` (if any) gets "↓" for direction -1 and "↑" otherwise.
     // Without a table the titles stay as they are.
-    void updateSortIndicators(int slot, int direction);
+    void updateSortIndicators(std::optional<ResultSlot> slot, int direction);
     QString title(int column) const { return m_titles.value(column); }
     // The row the grid's indicator marks; -1 for none.
     void setCurrentRow(int row);
@@ -55,7 +55,7 @@ public:
     static const QStringList& baseTitles();
 
 private:
-    QVariant value(const ResultRow& row, int position, int slot) const;
+    QVariant value(const ResultRow& row, int position, ResultSlot slot) const;
     std::optional<double> readNumber(const QString& text) const;
 
     QLocale m_locale;

@@ -106,7 +106,8 @@ void RunController::shutDown() {
     m_run.reset(); // requests stop and joins
 }
 
-std::vector<ResultRow> RunController::collect(int sortSlot, int sortDirection, int count) const {
+std::vector<ResultRow> RunController::collect(ResultSlot sortSlot, int sortDirection,
+                                              int count) const {
     if (!m_run || m_state != State::Ending)
         return {};
     return m_run->collect(sortSlot, sortDirection, count);

@@ -53,7 +53,7 @@ public:
 
     // The rows of the ending run, merged, ordered, cut to count and numbered
     // from 1; valid only inside a handler of ended.
-    std::vector<ResultRow> collect(int sortSlot, int sortDirection, int count) const;
+    std::vector<ResultRow> collect(ResultSlot sortSlot, int sortDirection, int count) const;
 
 signals:
     void busyChanged(bool busy);

@@ -260,7 +260,7 @@ void TfrmThongKe::FormCreate() {
     m_store.setEventPump({});
     UpdateDataSummary();
     UpdateTotalCombinationsLabel();
-    FCurrentSortColumn = -1;
+    FCurrentSortColumn.reset();
     FCurrentSortDirection = -1;
     LoadThongKeSettings();
 }
@@ -501,7 +501,7 @@ void TfrmThongKe::FinishRun(bool stopped) {
 
 void TfrmThongKe::CollectThreadResults() {
     const int count = ReadInteger(ui->edtSoKetQuaHienThi->text()).value_or(500);
-    const int slot = GetSortColumn(ItemIndex(ui->cbbKieuThongKe));
+    const ResultSlot slot = GetSortColumn(ItemIndex(ui->cbbKieuThongKe));
     const int direction = GetSortDirection(ItemIndex(ui->cbbSapXep));
     *FResultData = m_runControl->collect(slot, direction, count);
     ui->lblThoiGianChay->setText(FormatElapsedTime(m_runControl->elapsedSeconds()));
@@ -553,12 +553,12 @@ void TfrmThongKe::DBGrid1TitleClick(int column) {
         return;
     if (column < 0 || column >= ResultTableModel::kColumns)
         return;
-    const int slot = SlotOfField(QLatin1String(kResultFieldNames[column]));
-    if (slot < 0)
+    const std::optional<ResultSlot> slot = SlotOfField(QLatin1String(kResultFieldNames[column]));
+    if (!slot)
         return;
     FCurrentSortDirection = slot == FCurrentSortColumn ? -FCurrentSortDirection : -1;
     FCurrentSortColumn = slot;
-    SortRowsForTitle(*FResultData, slot, FCurrentSortDirection, m_locale);
+    SortRowsForTitle(*FResultData, *slot, FCurrentSortDirection, m_locale);
     DisplayResults(FResultData);
     UpdateSortIndicators();
 }

@@ -72,7 +72,7 @@ public:
     bool hasWorkers() const;
     const DrawStore& drawStore() const { return m_store; }
     const std::vector<ResultRow>& resultData() const { return *FResultData; }
-    int currentSortColumn() const { return FCurrentSortColumn; }
+    std::optional<ResultSlot> currentSortColumn() const { return FCurrentSortColumn; }
     int currentSortDirection() const { return FCurrentSortDirection; }
 
     // The inputs as the settings file keeps them, and back.
@@ -160,6 +160,6 @@ private:
     std::unique_ptr<RunController> m_runControl;
     bool FUpdateCompleted = false;
     bool m_destroying = false;
-    int FCurrentSortColumn = -1;
+    std::optional<ResultSlot> FCurrentSortColumn;
     int FCurrentSortDirection = -1;
 };

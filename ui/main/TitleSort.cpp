@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-int SlotOfField(const QString& fieldName) {
-    for (int slot = 0; slot < static_cast<int>(kResultFieldNames.size()); ++slot)
-        if (fieldName == QLatin1String(kResultFieldNames[slot]))
-            return slot;
-    return -1;
+std::optional<ResultSlot> SlotOfField(const QString& fieldName) {
+    for (int column = 0; column < kResultSlotCount; ++column)
+        if (fieldName == QLatin1String(kResultFieldNames[static_cast<std::size_t>(column)]))
+            return SlotAt(column);
+    return std::nullopt;
 }
 
 namespace {
@@ -15,23 +15,23 @@ int Sign(qint64 a, qint64 b) {
     return a < b ? -1 : (a > b ? 1 : 0);
 }
 
-qint64 IntegerSlot(const ResultRow& row, int slot) {
+qint64 IntegerSlot(const ResultRow& row, ResultSlot slot) {
     switch (slot) {
-    case 0:
+    case ResultSlot::STT:
         return row.STT;
-    case 2:
+    case ResultSlot::Win:
         return row.Win;
-    case 3:
+    case ResultSlot::Miss:
         return row.Miss;
-    case 5:
+    case ResultSlot::TongSoNhay:
         return row.TongSoNhay;
-    case 7:
+    case ResultSlot::MaxThong:
         return row.MaxThong;
-    case 8:
+    case ResultSlot::DangThong:
         return row.DangThong;
-    case 9:
+    case ResultSlot::MaxGan:
         return row.MaxGan;
-    case 10:
+    case ResultSlot::DangGan:
         return row.DangGan;
     default:
         return row.ChomGan;
@@ -65,11 +65,11 @@ int CompareNumbers(double a, double b) {
     return a < b ? -1 : 1;
 }
 
-int CompareSlot(const ResultRow& a, const ResultRow& b, int slot, const QLocale& locale) {
+int CompareSlot(const ResultRow& a, const ResultRow& b, ResultSlot slot, const QLocale& locale) {
     switch (slot) {
-    case 1:
+    case ResultSlot::BoLo:
         return CompareSetTexts(a.BoLo, b.BoLo);
-    case 4: {
+    case ResultSlot::TyLeWin: {
         auto percent = [&](QString text) {
             const qsizetype sign = text.indexOf(u'%');
             if (sign >= 0)
@@ -78,7 +78,7 @@ int CompareSlot(const ResultRow& a, const ResultRow& b, int slot, const QLocale&
         };
         return CompareNumbers(percent(a.TyLeWin), percent(b.TyLeWin));
     }
-    case 6:
+    case ResultSlot::TyLeVeDeu:
         return CompareNumbers(LocaleNumber(a.TyLeVeDeu, locale), LocaleNumber(b.TyLeVeDeu, locale));
     default:
         return Sign(IntegerSlot(a, slot), IntegerSlot(b, slot));
@@ -86,13 +86,13 @@ int CompareSlot(const ResultRow& a, const ResultRow& b, int slot, const QLocale&
 }
 } // namespace
 
-int CompareForTitle(const ResultRow& a, const ResultRow& b, int slot, int direction,
+int CompareForTitle(const ResultRow& a, const ResultRow& b, ResultSlot slot, int direction,
                     const QLocale& locale) {
     const int result = CompareSlot(a, b, slot, locale) * direction;
     return result != 0 ? result : Sign(a.STT, b.STT);
 }
 
-void SortRowsForTitle(std::vector<ResultRow>& rows, int slot, int direction,
+void SortRowsForTitle(std::vector<ResultRow>& rows, ResultSlot slot, int direction,
                       const QLocale& locale) {
     std::stable_sort(rows.begin(), rows.end(), [&](const ResultRow& a, const ResultRow& b) {
         return CompareForTitle(a, b, slot, direction, locale) < 0;

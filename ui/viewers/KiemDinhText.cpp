@@ -1,8 +1,8 @@
 #include "KiemDinhText.h"
 
 #include "NumberText.h"
+#include "SetMeasures.h"
 #include "SortOrder.h"
-#include "TTanSuatMeasures.h"
 
 #include <cmath>
 
@@ -26,6 +26,20 @@ QString HitSetsText(const BacktestDay& day) {
     return sets.join(u' ');
 }
 
+namespace {
+
+// Backtest figures are sums and ratios of doubles, not exact fractions like the
+// measures of a set: two decimals rounded half up from the value itself.
+QString FormatTwoDecimals(double value, const QLocale& locale) {
+    const double hundredths = std::floor(std::abs(value) * 100 + 0.5);
+    QString text = HundredthsText(static_cast<int64_t>(hundredths), locale.decimalPoint().front());
+    if (value < 0 && hundredths > 0)
+        text.prepend(u'-');
+    return text;
+}
+
+} // namespace
+
 QString GroupedTwoDecimals(double value, const QLocale& locale) {
     QString text = FormatTwoDecimals(value, locale);
     const qsizetype point = text.lastIndexOf(locale.decimalPoint());
@@ -45,7 +59,7 @@ QString PercentText(double share, const QLocale& locale) {
 namespace {
 
 // The measure's item for a slot; the slot came from GetSortColumn.
-QString MeasureName(int slot) {
+QString MeasureName(ResultSlot slot) {
     for (int item = 0; item < KieuThongKeItems().size(); ++item)
         if (GetSortColumn(item) == slot)
             return KieuThongKeItems()[item];

@@ -371,12 +371,12 @@ void TfrmTanSuat::btnXemTanSuatClick() {
     WriteControls(start, end, dayCount, threshold, boLo);
 
     try {
-        const TDetailedStats stats =
-            m_measures->CalculateDetailedStats(boLo, start, end, threshold, QLocale());
-        m_lblThongTinChiTiet->setText(DetailText(stats.Win, stats.Miss, stats.WinPercent,
-                                                 FormatGrouped(stats.TongNhay, QLocale()),
-                                                 stats.TyLeVeDeu, stats.MaxThong, stats.DangThong,
-                                                 stats.MaxGan, stats.DangGan, stats.ChomGan));
+        const SetMeasures stats = m_measures->CalculateDetailedStats(boLo, start, end, threshold);
+        const QChar separator = DecimalSeparator(QLocale());
+        m_lblThongTinChiTiet->setText(DetailText(
+            stats.Win, stats.Miss, TyLeWinText(stats, separator),
+            FormatGrouped(stats.TongSoNhay, QLocale()), TyLeVeDeuText(stats, separator),
+            stats.MaxThong, stats.DangThong, stats.MaxGan, stats.DangGan, stats.ChomGan));
     } catch (const std::exception& e) {
         m_lblThongTinChiTiet->setText(QStringLiteral("Lỗi tính toán thống kê: ") + ErrorMessage(e));
     }

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <vector>
 
-// Small day lists for the viewers' tests.
+// Small day lists for the tests of the frequency measures and the viewers.
 // Readable QString values in test failures.
 inline void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
@@ -38,6 +38,23 @@ inline std::vector<TKQXSRecord> DaysWithCounts(DayNumber first, const std::vecto
     for (size_t i = 0; i < counts.size(); ++i)
         days.push_back(MakeDay(first + static_cast<DayNumber>(i), counts[i]));
     return days;
+}
+
+// Day counts of miss runs of the given lengths, each closed by one hit day.
+inline std::vector<int> MissRunsClosedByHits(const std::vector<int>& runs) {
+    std::vector<int> counts;
+    for (int run : runs) {
+        counts.insert(counts.end(), static_cast<size_t>(run), 0);
+        counts.push_back(1);
+    }
+    return counts;
+}
+
+// Lengths of `runs` miss runs holding `days` days in all: all 1 but the last.
+inline std::vector<int> GapRuns(int runs, int days) {
+    std::vector<int> lengths(static_cast<size_t>(runs), 1);
+    lengths.back() = days - (runs - 1);
+    return lengths;
 }
 
 } // namespace viewertest

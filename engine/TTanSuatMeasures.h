@@ -1,9 +1,8 @@
 #pragma once
 
 #include "KQXSRecord.h"
-#include "TDetailedStats.h"
+#include "SetMeasures.h"
 
-#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -12,7 +11,8 @@
 // The set frequency window's two computations, over the list of every loaded
 // day: the appearance count of a set on one date and its measures over a range
 // of calendar dates, plus the two look-ups that keep the window's date range
-// and day count in step.
+// and day count in step. The measures are the engine's (RunTracker): only the
+// days taken and the matching of prizes differ from a statistics run.
 //
 // Borrows the list (it must outlive this object and not change meanwhile) and
 // indexes it by date once, so a date is found by binary search, never by a scan.
@@ -32,11 +32,10 @@ public:
     // The same with the set already split (SplitBoLo), for walks over many dates.
     int32_t CountPiecesOnDate(const QStringList& pieces, DayNumber date) const;
 
-    // The measures over the dates start .. end (both included), skipping dates
-    // without a stored draw. Texts use the locale's decimal separator.
-    TDetailedStats CalculateDetailedStats(const QString& boLo, DayNumber start, DayNumber end,
-                                          int32_t threshold,
-                                          const QLocale& locale = QLocale()) const;
+    // The measures over the dates start .. end (both included), oldest first,
+    // skipping dates without a stored draw; all 0 when the range holds none.
+    SetMeasures CalculateDetailedStats(const QString& boLo, DayNumber start, DayNumber end,
+                                       int32_t threshold) const;
 
     // Stored draws dated start .. end, both included.
     int32_t CountDrawsInRange(DayNumber start, DayNumber end) const;
@@ -61,7 +60,3 @@ private:
     const std::vector<TKQXSRecord>& m_days;
     std::vector<DatedIndex> m_byDate; // dated days by date, then list order
 };
-
-// A value with exactly two decimals and the locale's decimal separator, a 5 in
-// the third decimal rounded up ("%.2f" of the draw statistics).
-QString FormatTwoDecimals(double value, const QLocale& locale);

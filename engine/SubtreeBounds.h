@@ -1,0 +1,70 @@
+#pragma once
+
+#include "HitTables.h"
+#include "PrefixCounts.h"
+#include "ResultSlot.h"
+
+#include <cstdint>
+#include <vector>
+
+// Bounds on every set of a subtree: the sets that share a prefix p[0..level]
+// and add m = k - 1 - level more lô from the positions after p[level].
+//
+// Adding a lô never lowers a day's count, so over the subtree the prefix's hit
+// days are hit in every set (the sure days), and a day can hit at all only if
+// the prefix count plus m times the largest count still available reaches the
+// threshold (the reachable days). From those two masks: Win and DangGan lie
+// between their values on them; every miss run of a set lies inside a miss run
+// of the prefix, which bounds MaxGan, ChomGan and the mean gap; TongSoNhay lies
+// between the prefix total plus the m smallest and plus the m largest remaining
+// totals. Each measure has its own bound below; a new or stronger one goes
+// there.
+class SubtreeBounds {
+public:
+    SubtreeBounds(const HitTables& tables, int k, ResultSlot slot, int direction);
+
+    // Whether no set of the subtree can enter under the entry limit: even its
+    // best possible key (value times direction) is not below it. A tie loses,
+    // as every set of the subtree has a larger rank than those kept. The prefix
+    // levels must be built up to level + 1.
+    bool closed(const PrefixCounts& prefix, int level, const int* p, int64_t limit);
+
+private:
+    // The subtree being judged.
+    struct Subtree {
+        const PrefixCounts& prefix;
+        int lo;        // lô in the prefix: level + 1
+        int next;      // first position the remaining lô can take
+        int remaining; // lô still to add
+    };
+
+    // The best value any set of the subtree can have for the sort measure.
+    int64_t bestValue(const Subtree& s, int64_t limit);
+    // Win, Miss and TyLeWin all follow the number of hit days.
+    int64_t hitDaysBound(const Subtree& s, int64_t limit);
+    int64_t totalBound(const Subtree& s) const;
+
+    // The value of a number of hit days for Win, Miss or TyLeWin.
+    int64_t hitDaysValue(int win) const;
+    // The fewest hit days of any set of the subtree: the prefix with its best
+    // single next lô (every set adds at least one).
+    int fewestHitDays(const Subtree& s);
+
+    // Day masks of the subtree, into the scratch words.
+    const uint64_t* sureHits(const Subtree& s);
+    const uint64_t* reachableHits(const Subtree& s);
+    // The longest miss run of the prefix: no set of the subtree has a longer one.
+    int longestPrefixMiss(const Subtree& s);
+
+    const HitTables& m_tables;
+    int m_k;
+    ResultSlot m_slot;
+    int m_direction;
+    int m_days;
+    int m_words;
+    std::vector<uint64_t> m_sure;       // words
+    std::vector<uint64_t> m_reach;      // words
+    std::vector<uint64_t> m_misses;     // words
+    std::vector<uint64_t> m_need;       // (levels + 1) * words
+    std::vector<uint8_t> m_reachCounts; // paddedDays
+};

@@ -2,14 +2,12 @@
 // range, summary texts, chart curves, table model and row copy.
 #include "KiemDinhText.h"
 #include "BacktestChance.h"
-#include "CopyRows.h"
 #include "KiemDinhCurves.h"
 #include "KiemDinhInputs.h"
 #include "KiemDinhTableModel.h"
 #include "ViewerTestDays.h"
 
 #include <QAbstractItemModelTester>
-#include <QStandardItemModel>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <random>
@@ -352,18 +350,4 @@ TEST(KiemDinhTableModel, ShowsTheDaysInTheLocale) {
     EXPECT_EQ(cell(0, 2), QStringLiteral("6.63"));
     model.clear();
     EXPECT_EQ(model.rowCount(), 0);
-}
-
-TEST(CopyRows, TitlesThenTheRowsTabSeparated) {
-    QStandardItemModel model(3, 3);
-    model.setHorizontalHeaderLabels(
-        {QStringLiteral("Ngày"), QStringLiteral("Trúng"), QStringLiteral("Bộ\ttrúng")});
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            model.setItem(r, c, new QStandardItem(QStringLiteral("r%1c%2").arg(r).arg(c)));
-    model.item(2, 2)->setText(QStringLiteral("a\tb\nc"));
-    EXPECT_EQ(RowsAsTsv(model, {2, 0}), QStringLiteral("Ngày\tTrúng\tBộ trúng\n"
-                                                       "r2c0\tr2c1\ta b c\n"
-                                                       "r0c0\tr0c1\tr0c2\n"));
-    EXPECT_EQ(RowsAsTsv(model, {}), QStringLiteral("Ngày\tTrúng\tBộ trúng\n"));
 }

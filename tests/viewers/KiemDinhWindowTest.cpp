@@ -1,8 +1,9 @@
 // The backtest window, driven offscreen over a small results file.
-#include "CopyRows.h"
 #include "DrawStore.h"
+#include "GridExport.h"
 #include "KiemDinhTableModel.h"
 #include "NumberText.h"
+#include "SaveFileDialog.h"
 #include "TestDatabase.h"
 #include "TfrmKiemDinh.h"
 #include "ViewerTestDays.h"
@@ -13,6 +14,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <random>
@@ -376,6 +379,37 @@ TEST_F(KiemDinhWindowTest, CtrlCCopiesTheSelectedRowsWithTheirTitles) {
     QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), copied);
     EXPECT_EQ(messages.messages, QStringList{QStringLiteral("Không có dữ liệu để copy!")});
+}
+
+// Saving goes through the grids' shared export: the whole day table as CSV.
+class CsvAnswer : public SaveFileDialog {
+public:
+    QString askSaveFileName(QWidget*, const QString&, const QString&, const QString&) override {
+        return path;
+    }
+    QString path;
+};
+
+TEST_F(KiemDinhWindowTest, TheDayTableSavesAsCsvLikeTheOtherGrids) {
+    open(inputs("1"));
+    clickStart();
+    ASSERT_TRUE(waitIdle());
+    QTableView* grid = window->grid();
+    auto* exporter = grid->findChild<GridExport*>();
+    ASSERT_NE(exporter, nullptr);
+    QTemporaryDir dir;
+    CsvAnswer answer;
+    answer.path = dir.filePath(QStringLiteral("kiemdinh.csv"));
+    exporter->setSaveFileDialog(&answer);
+    exporter->saveAsCsv();
+    QFile file(answer.path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF")); // the byte-order mark spreadsheets look for
+    const QStringList lines = QString::fromUtf8(bytes).split(QStringLiteral("\r\n"));
+    EXPECT_EQ(lines[0], QStringLiteral("Ngày,Trúng,Kỳ vọng,Bộ trúng"));
+    EXPECT_EQ(lines.size(), grid->model()->rowCount() + 2); // titles, rows, the last line end
+    EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
 }
 
 TEST_F(KiemDinhWindowTest, EscapeClosesTheWindowAndStopsItsBacktest) {

@@ -44,6 +44,19 @@ QVariant KiemDinhTableModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::ToolTipRole && column == KyVong)
         return QStringLiteral("%1 bộ × %2 (xác suất 1 bộ ngẫu nhiên trúng)")
             .arg(FormatGrouped(day.rows, m_locale), m_locale.toString(day.chance, 'f', 4));
+    // Typed values for a spreadsheet: the day as a date, the counts as numbers.
+    if (role == Qt::EditRole) {
+        switch (column) {
+        case Ngay:
+            return DateFromDayNumber(day.date);
+        case Trung:
+            return day.hits;
+        case KyVong:
+            return day.expected;
+        default:
+            return HitSetsText(day);
+        }
+    }
     if (role != Qt::DisplayRole)
         return {};
     switch (column) {

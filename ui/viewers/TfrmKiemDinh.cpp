@@ -1,6 +1,6 @@
 #include "TfrmKiemDinh.h"
 
-#include "CopyRows.h"
+#include "GridExport.h"
 #include "KiemDinhTableModel.h"
 #include "KqxsError.h"
 #include "NgayText.h"
@@ -14,7 +14,6 @@
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTimeAxis>
@@ -24,7 +23,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
@@ -243,7 +241,9 @@ void TfrmKiemDinh::buildLayout() {
     m_grid->setColumnWidth(KiemDinhTableModel::Ngay, 90);
     m_grid->setColumnWidth(KiemDinhTableModel::Trung, 56);
     m_grid->setColumnWidth(KiemDinhTableModel::KyVong, 70);
-    m_grid->installEventFilter(this);
+    // Rows to a spreadsheet as in the other grids: Ctrl+C and the right-click menu.
+    m_export =
+        new GridExport(m_grid, m_messages, QStringLiteral("KiemDinh"), QStringLiteral("Kiểm định"));
     leftColumn->addWidget(m_grid, 1);
 
     // The chart: the hits so far, the expected hits so far, and the band in
@@ -324,16 +324,6 @@ void TfrmKiemDinh::buildLayout() {
     setMinimumSize(1000, 640);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-}
-
-bool TfrmKiemDinh::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_grid && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
-        // The view alone would copy its current cell only.
-        CopySelectedRows();
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmKiemDinh::ShowKiemDinh(const KiemDinhInputs& inputs, DrawHistory history) {
@@ -602,25 +592,6 @@ void TfrmKiemDinh::PlotCurves() {
     m_axisY->setTickAnchor(0);
     m_axisY->setTickInterval(step);
     m_axisY->setRange(std::floor(bottom / step) * step, std::ceil(top / step) * step);
-}
-
-void TfrmKiemDinh::CopySelectedRows() {
-    QList<int> rows;
-    for (const QModelIndex& index : m_grid->selectionModel()->selectedRows())
-        rows.append(index.row());
-    std::sort(rows.begin(), rows.end());
-    if (rows.isEmpty()) {
-        m_messages.showMessage(QStringLiteral("Không có dữ liệu để copy!"));
-        return;
-    }
-    const QString text = RowsAsTsv(*m_model, rows);
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (clipboard)
-        clipboard->setText(text);
-    // A clipboard that did not take the text is reported, not assumed.
-    if (!clipboard || clipboard->text() != text)
-        m_messages.showMessage(QStringLiteral("Lỗi copy vào clipboard: ") +
-                               QStringLiteral("clipboard không nhận nội dung"));
 }
 
 void TfrmKiemDinh::reject() {

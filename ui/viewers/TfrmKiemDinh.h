@@ -27,6 +27,7 @@ class QLineEdit;
 class QLineSeries;
 class QProgressBar;
 class QPushButton;
+class GridExport;
 class QTableView;
 class QTimer;
 class QValueAxis;
@@ -71,8 +72,6 @@ public:
     // Starts a backtest when idle, stops it when running.
     void btnKiemDinhClick();
     bool isRunning() const { return m_running; }
-    // Ctrl+C on the table: the selected rows with the titles, tab-separated.
-    void CopySelectedRows();
 
     // The controls and what they show, for the window's tests.
     QDateEdit* dtpTuNgay() const { return m_dtpTuNgay; }
@@ -95,9 +94,6 @@ public:
 
 public slots:
     void reject() override;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildLayout();
@@ -144,6 +140,7 @@ private:
     QWidget* m_summaryBox = nullptr;
     QGridLayout* m_summaryLayout = nullptr;
     QTableView* m_grid = nullptr;
+    GridExport* m_export = nullptr; // Ctrl+C and the right-click menu of m_grid
     KiemDinhTableModel* m_model = nullptr;
     QChartView* m_chartView = nullptr;
     QChart* m_chart = nullptr;

@@ -21,7 +21,6 @@ class QLabel;
 class ResultTableModel;
 class RunController;
 class TKQXSAutoUpdater;
-class ThreadPoolRoom;
 namespace Ui {
 class TfrmThongKe;
 }
@@ -130,8 +129,6 @@ private:
     ResultTableModel* m_resultModel = nullptr;
     QLabel* m_summaryPanel = nullptr; // StatusBar1's summary panel
 
-    // Declared before the coordinator: it goes after it.
-    std::unique_ptr<ThreadPoolRoom> m_poolRoom;
     std::unique_ptr<TKQXSAutoUpdater> FKQXSUpdater;
     QEventLoop* m_startupWait = nullptr; // the wait of creation step 6, while it runs
 

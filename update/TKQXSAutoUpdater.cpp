@@ -66,8 +66,11 @@ bool JoinIfEnded(QThread& thread) {
 // Threads of tasks that their coordinator went without: a cancel that gave
 // up on them left them running. Their coordinator abandoned them first, so
 // each aborts its download, skips its pauses and hands nothing more to the
-// main thread, and ends soon. The application object holds them and joins
-// those still running when it goes, so that no task runs past it.
+// main thread, and ends soon. They are held by a child of the application
+// object and joined as its destruction begins, from a post routine: later,
+// once the application object has torn down its own parts, Qt (its SQL
+// connections among others) is no longer safe to use from another thread,
+// and a task still finishing its last query there crashes the program.
 class AbandonedTasks : public QObject {
     Q_OBJECT
 public:
@@ -80,19 +83,34 @@ public:
             return;
         }
         auto* tasks = app->findChild<AbandonedTasks*>(QString(), Qt::FindDirectChildrenOnly);
-        if (!tasks)
+        if (!tasks) {
             tasks = new AbandonedTasks(app);
+            qAddPostRoutine(&AbandonedTasks::JoinAll);
+        }
         std::erase_if(tasks->m_threads,
                       [](const std::unique_ptr<QThread>& t) { return JoinIfEnded(*t); });
         tasks->m_threads.push_back(std::move(thread));
     }
     ~AbandonedTasks() override {
-        for (const std::unique_ptr<QThread>& thread : m_threads)
-            thread->wait();
+        qRemovePostRoutine(&AbandonedTasks::JoinAll);
+        Join();
     }
 
 private:
     explicit AbandonedTasks(QObject* parent) : QObject(parent) {}
+    // The post routine: the application object is still whole when it runs.
+    static void JoinAll() {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            if (auto* tasks =
+                    app->findChild<AbandonedTasks*>(QString(), Qt::FindDirectChildrenOnly))
+                tasks->Join();
+    }
+    void Join() {
+        for (const std::unique_ptr<QThread>& thread : m_threads)
+            thread->wait();
+        m_threads.clear();
+    }
+
     std::vector<std::unique_ptr<QThread>> m_threads;
 };
 

@@ -25,7 +25,7 @@ class TKQXSFetcher;
 // coordinator through one shared state that lives as long as either of them:
 // a coordinator destroyed while its task still runs is never touched by it,
 // its callbacks are never called again, and the running download is aborted.
-// Such a task's thread is then joined by the application object when it goes
+// Such a task's thread is then joined as the application object begins to go
 // (by the destructor when there is none).
 class TKQXSAutoUpdater : public QObject {
     Q_OBJECT

@@ -1,6 +1,8 @@
 // Destroys a coordinator while its task hangs in a pause that does not heed
 // the abort, then lets the application object go; prints a line when each has
-// gone. Run by CoordinatorTest: the task must end before main returns.
+// gone, and whether the application object was still whole when the pause
+// ended. Run by CoordinatorTest: the task must end before the application
+// object tears down its parts, and so before main returns.
 //
 // Arguments: the results file, the settings file.
 #include "NgayText.h"
@@ -25,6 +27,9 @@ int main(int argc, char** argv) {
         environment.retrySleep = [&pausing](int) {
             pausing = true;
             QThread::msleep(1000);
+            std::fputs(QCoreApplication::instance() ? "pause ended, application object whole\n"
+                                                    : "pause ended, application object gone\n",
+                       stderr);
         };
         {
             TKQXSAutoUpdater updater(arguments[1], environment);

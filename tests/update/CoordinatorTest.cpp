@@ -524,7 +524,8 @@ TEST_F(CoordinatorTest, DestructionDoesNotWaitForATaskTheCancelGaveUpOn) {
 }
 
 // A task the cancel gave up on goes on after its coordinator, but never past
-// the application object: the program ends only after the task has.
+// the start of the application object's destruction: once that object has
+// torn down its parts, Qt's SQL connections crash on other threads.
 TEST_F(CoordinatorTest, ATaskLeftRunningEndsBeforeTheApplicationObjectGoes) {
     StartServer([](const Request&) { return Response{503, "Service Unavailable", "busy"}; });
     WriteConfig({{QStringLiteral("HTTP/RetryCount"), 2}});
@@ -542,6 +543,8 @@ TEST_F(CoordinatorTest, ATaskLeftRunningEndsBeforeTheApplicationObjectGoes) {
     ASSERT_GE(coordinatorGone, 0) << errors.toStdString();
     EXPECT_GT(daoGone, coordinatorGone) << errors.toStdString();
     EXPECT_GT(applicationGone, daoGone) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("pause ended, application object whole")))
+        << errors.toStdString();
 }
 
 namespace {

@@ -49,6 +49,7 @@ public:
     // A task that one cancel has already waited out is not waited for again:
     // closing the program cancels up to three times in a row, and a download
     // that hangs would otherwise hold the window for the sum of those waits.
+    // Its coordinator does not wait for it either when it goes.
     std::atomic<bool> cancelWaitExpired{false};
 
 private:
@@ -57,7 +58,69 @@ private:
     bool m_finished = false;
 };
 
+// Joins a thread that has ended; false while it still runs.
+bool JoinIfEnded(QThread& thread) {
+    return thread.isFinished() && thread.wait();
+}
+
+// Threads of tasks that their coordinator went without: a cancel that gave
+// up on them left them running. Their coordinator abandoned them first, so
+// each aborts its download, skips its pauses and hands nothing more to the
+// main thread, and ends soon. They are held by a child of the application
+// object and joined as its destruction begins, from a post routine: later,
+// once the application object has torn down its own parts, Qt (its SQL
+// connections among others) is no longer safe to use from another thread,
+// and a task still finishing its last query there crashes the program.
+class AbandonedTasks : public QObject {
+    Q_OBJECT
+public:
+    static void Adopt(std::unique_ptr<QThread> thread) {
+        QCoreApplication* app = QCoreApplication::instance();
+        // Only a child of the application object in its own thread: without
+        // one, the abandoned task is waited for here.
+        if (!app || QThread::currentThread() != app->thread()) {
+            thread->wait();
+            return;
+        }
+        auto* tasks = app->findChild<AbandonedTasks*>(QString(), Qt::FindDirectChildrenOnly);
+        if (!tasks) {
+            tasks = new AbandonedTasks(app);
+            qAddPostRoutine(&AbandonedTasks::JoinAll);
+        }
+        std::erase_if(tasks->m_threads,
+                      [](const std::unique_ptr<QThread>& t) { return JoinIfEnded(*t); });
+        tasks->m_threads.push_back(std::move(thread));
+    }
+    ~AbandonedTasks() override {
+        qRemovePostRoutine(&AbandonedTasks::JoinAll);
+        Join();
+    }
+
+private:
+    explicit AbandonedTasks(QObject* parent) : QObject(parent) {}
+    // The post routine: the application object is still whole when it runs.
+    static void JoinAll() {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            if (auto* tasks =
+                    app->findChild<AbandonedTasks*>(QString(), Qt::FindDirectChildrenOnly))
+                tasks->Join();
+    }
+    void Join() {
+        for (const std::unique_ptr<QThread>& thread : m_threads)
+            thread->wait();
+        m_threads.clear();
+    }
+
+    std::vector<std::unique_ptr<QThread>> m_threads;
+};
+
 } // namespace
+
+// The thread of one update task.
+struct TKQXSAutoUpdater::TaskThread {
+    std::unique_ptr<QThread> thread;
+    std::shared_ptr<TaskState> state;
+};
 
 // A call that a task hands to the owner's thread and waits for.
 struct PendingDelivery {
@@ -142,6 +205,10 @@ void UpdateCore::Deliver(const std::function<void()>& call) {
             call();
         return;
     }
+    // The owner is gone: nothing to hand over, and the application object
+    // may be going too by the time an abandoned task gets here.
+    if (abandoned)
+        return;
     QCoreApplication* app = QCoreApplication::instance();
     if (!app)
         return;
@@ -394,6 +461,12 @@ void RunDateRange(UpdateCore& core, DayNumber from, DayNumber to, int batchSize)
         // Pages are kept until the whole update is fetched, so that a page one
         // source serves for every date is caught whichever date came first.
         std::vector<UpdateCore::DayOutcome> outcomes(missingDates.size());
+        // The day steps wait on the network, on the fetcher's lock and on the
+        // main thread: on Qt's global pool they would hold the threads its
+        // painting waits for. Their own pool is made and ended on this task's
+        // thread, never on one of its own.
+        QThreadPool daySteps;
+        daySteps.setMaxThreadCount(batchSize);
         int start = 0;
         while (start < totalCount && !core.cancelRequested) {
             const int n = std::min(batchSize, totalCount - start);
@@ -401,7 +474,7 @@ void RunDateRange(UpdateCore& core, DayNumber from, DayNumber to, int batchSize)
             for (int p = start; p < start + n; ++p)
                 positions.append(p);
             std::atomic<int> unreachableDates{0};
-            QtConcurrent::blockingMap(positions, [&](int& position) {
+            QtConcurrent::blockingMap(&daySteps, positions, [&](int& position) {
                 if (core.cancelRequested)
                     return;
                 const DayNumber date = missingDates[static_cast<size_t>(position)];
@@ -499,6 +572,16 @@ TKQXSAutoUpdater::~TKQXSAutoUpdater() {
         core->abandoned = true;
     }
     core->deliveryDone.notify_all();
+    // Abandoned, a task that ended or completed ends at once; one the cancel
+    // gave up on may still hang on something that does not heed the abort,
+    // and goes on after us.
+    for (TaskThread& task : m_taskThreads) {
+        if (task.state->cancelWaitExpired && !task.thread->isFinished())
+            AbandonedTasks::Adopt(std::move(task.thread));
+        else
+            task.thread->wait();
+    }
+    m_taskThreads.clear();
     const QString logFile = core->logFile;
     const UpdateClock clock = core->clock;
     const bool toFile = core->logToFile;
@@ -552,6 +635,9 @@ DayNumber TKQXSAutoUpdater::GetUpdateEndDate() const {
 }
 
 bool TKQXSAutoUpdater::BeginTask(const QString& ignoredMessage, std::function<void()> body) {
+    // Threads of earlier tasks that have ended. One whose completion is still
+    // being delivered (this may be called from its handler) is left for later.
+    std::erase_if(m_taskThreads, [](const TaskThread& t) { return JoinIfEnded(*t.thread); });
     auto task = std::make_shared<TaskState>();
     {
         std::lock_guard<std::mutex> guard(m_core->stateLock);
@@ -563,14 +649,21 @@ bool TKQXSAutoUpdater::BeginTask(const QString& ignoredMessage, std::function<vo
         m_core->cancelRequested = false;
         m_core->currentTask = task;
     }
-    // The task keeps the shared state alive, never the coordinator itself.
-    QThreadPool::globalInstance()->start([core = m_core, task, body = std::move(body)]() mutable {
-        body();
-        // Let go first, so that a coordinator that saw the task finish holds
-        // the last reference and releases the writer itself.
-        core.reset();
-        task->finish();
-    });
+    // A thread of its own, not one of Qt's global pool: the task waits on the
+    // network and on the main thread for long times, and Qt's painting waits
+    // for the threads of that pool. The task keeps the shared state alive,
+    // never the coordinator itself.
+    std::unique_ptr<QThread> thread(
+        QThread::create([core = m_core, task, body = std::move(body)]() mutable {
+            body();
+            // Let go first, so that a coordinator that saw the task finish
+            // holds the last reference and releases the writer itself.
+            core.reset();
+            task->finish();
+        }));
+    thread->setObjectName(QStringLiteral("KQXS update"));
+    thread->start();
+    m_taskThreads.push_back({std::move(thread), task});
     return true;
 }
 
@@ -752,3 +845,5 @@ void TKQXSAutoUpdater::SaveSettings() {
         LogMessage(QStringLiteral("Error saving settings: ") + ErrorMessage(e));
     }
 }
+
+#include "TKQXSAutoUpdater.moc"

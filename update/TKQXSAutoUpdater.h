@@ -15,7 +15,8 @@
 class TKQXSFetcher;
 
 // Keeps the results file current: finds the days to fetch, fetches, parses and
-// stores them as one background task on Qt's global thread pool, and reports
+// stores them as one background task on a thread of its own (the days of a
+// batch on a pool of the task's own, never on Qt's global pool), and reports
 // progress and completion on the thread that created it (the main thread).
 //
 // Deliveries block the task until the main thread has run them, so whoever
@@ -24,6 +25,8 @@ class TKQXSFetcher;
 // coordinator through one shared state that lives as long as either of them:
 // a coordinator destroyed while its task still runs is never touched by it,
 // its callbacks are never called again, and the running download is aborted.
+// Such a task's thread is then joined as the application object begins to go
+// (by the destructor when there is none).
 class TKQXSAutoUpdater : public QObject {
     Q_OBJECT
 public:
@@ -110,7 +113,10 @@ private:
                     int defaultValue, int lowest, int highest) const;
     bool BeginTask(const QString& ignoredMessage, std::function<void()> body);
 
+    struct TaskThread;
     std::shared_ptr<struct UpdateCore> m_core;
+    // The running task's thread, and those of earlier tasks not joined yet.
+    std::vector<TaskThread> m_taskThreads;
     QString m_configFile;
     int m_cancelWaitMs = 5000;
     bool m_autoUpdateEnabled = false;

@@ -367,8 +367,8 @@ TEST_F(MainWindowTest, EmptyResultsFileSaysHowToFillIt) {
 }
 
 // A given-up update can go on waiting on the network after the window has
-// appeared; the window must still paint (Qt paints with the help of the
-// thread pool the update runs on).
+// appeared; the window must still paint (Qt paints with the help of its
+// global thread pool, which the update must leave alone).
 TEST_F(MainWindowTest, WindowPaintsWhileAGivenUpUpdateStillWaitsOnTheNetwork) {
     BusyServer server(true);
     PointSourcesAt(settingsPath, server.base());

@@ -8,11 +8,14 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSemaphore>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -91,7 +94,7 @@ protected:
         TKQXSAutoUpdater::Environment environment;
         environment.configFile = configPath;
         environment.clock = [this] { return now; };
-        environment.retrySleep = [](int) {};
+        environment.retrySleep = retrySleep;
         environment.cancelWaitMs = cancelWaitMs;
         updater = std::make_unique<TKQXSAutoUpdater>(dbPath, environment);
         updater->setOnProgress(
@@ -142,6 +145,7 @@ protected:
     QList<Progress> progress;
     QList<Completion> completions;
     std::function<void(const Progress&)> onProgress;
+    std::function<void(int ms)> retrySleep = [](int) {};
 };
 
 const DayNumber kToday = Day(2024, 3, 20);
@@ -480,6 +484,142 @@ TEST_F(CoordinatorTest, DestructionWaitsForATaskThatEndsInTime) {
     EXPECT_FALSE(completions.first().success);
     EXPECT_EQ(StoredDays(dbPath).size(), completions.first().count);
     EXPECT_EQ(LogCapture::lines().last(), "[TKQXSAutoUpdater] TKQXSAutoUpdater destroyed");
+}
+
+// A task hanging where the abort does not reach (here a pause that does not
+// heed it) does not hold its coordinator's destruction: it goes on after it,
+// and releases the writer itself when it ends.
+TEST_F(CoordinatorTest, DestructionDoesNotWaitForATaskTheCancelGaveUpOn) {
+    StartServer([](const Request&) { return Response{503, "Service Unavailable", "busy"}; });
+    WriteConfig({{QStringLiteral("HTTP/RetryCount"), 2}});
+    QSemaphore pausing;
+    QSemaphore gate;
+    retrySleep = [&](int) {
+        pausing.release();
+        gate.tryAcquire(1, 20000);
+    };
+    CreateUpdater(100);
+    updater->UpdateDateRange(Day(2024, 3, 1), Day(2024, 3, 2));
+    // Deliveries reach the main thread until the task pauses.
+    QDeadlineTimer paused(20000);
+    while (!pausing.tryAcquire() && !paused.hasExpired()) {
+        QCoreApplication::processEvents();
+        QThread::msleep(2);
+    }
+    ASSERT_FALSE(paused.hasExpired());
+    // The wait ran what earlier tests left posted, which may have released
+    // their own writers: only what follows counts.
+    LogCapture::clear();
+    updater.reset();
+    EXPECT_TRUE(LogCapture::contains(
+        QStringLiteral("[TKQXSAutoUpdater] Warning: Task did not complete within timeout")));
+    EXPECT_FALSE(LogCapture::contains(QStringLiteral("[TKQXSDao] TKQXSDao destroyed")));
+    gate.release();
+    QDeadlineTimer limit(20000);
+    while (!LogCapture::contains(QStringLiteral("[TKQXSDao] TKQXSDao destroyed")) &&
+           !limit.hasExpired())
+        QThread::msleep(5);
+    EXPECT_TRUE(LogCapture::contains(QStringLiteral("[TKQXSDao] TKQXSDao destroyed")));
+    EXPECT_TRUE(completions.isEmpty());
+}
+
+// A task the cancel gave up on goes on after its coordinator, but never past
+// the start of the application object's destruction: once that object has
+// torn down its parts, Qt's SQL connections crash on other threads.
+TEST_F(CoordinatorTest, ATaskLeftRunningEndsBeforeTheApplicationObjectGoes) {
+    StartServer([](const Request&) { return Response{503, "Service Unavailable", "busy"}; });
+    WriteConfig({{QStringLiteral("HTTP/RetryCount"), 2}});
+    QProcess program;
+    program.start(QStringLiteral(KQXS_ABANDONED_TASK_PROGRAM), {dbPath, configPath});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    const QString errors = QString::fromUtf8(program.readAllStandardError());
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+    EXPECT_EQ(program.exitCode(), 0) << errors.toStdString();
+    // The task released the writer itself, after its coordinator went and
+    // before the application object had gone.
+    const qsizetype coordinatorGone = errors.indexOf(QStringLiteral("coordinator gone"));
+    const qsizetype daoGone = errors.indexOf(QStringLiteral("[TKQXSDao] TKQXSDao destroyed"));
+    const qsizetype applicationGone = errors.indexOf(QStringLiteral("application gone"));
+    ASSERT_GE(coordinatorGone, 0) << errors.toStdString();
+    EXPECT_GT(daoGone, coordinatorGone) << errors.toStdString();
+    EXPECT_GT(applicationGone, daoGone) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("pause ended, application object whole")))
+        << errors.toStdString();
+}
+
+namespace {
+// Takes every thread of Qt's global thread pool while it lives.
+class GlobalPoolTaken {
+public:
+    GlobalPoolTaken() : m_pool(QThreadPool::globalInstance()), m_threads(m_pool->maxThreadCount()) {
+        m_pool->setMaxThreadCount(1);
+        m_pool->start([this] { m_release.acquire(); });
+    }
+    ~GlobalPoolTaken() {
+        m_release.release();
+        m_pool->setMaxThreadCount(m_threads);
+    }
+    GlobalPoolTaken(const GlobalPoolTaken&) = delete;
+    GlobalPoolTaken& operator=(const GlobalPoolTaken&) = delete;
+
+private:
+    QThreadPool* m_pool;
+    int m_threads;
+    QSemaphore m_release;
+};
+} // namespace
+
+// Qt's raster painting hands work to its global thread pool and waits for it,
+// while the update's threads wait on the network, on the fetcher's lock and on
+// the main thread: the update holds no thread of that pool, and a batch runs
+// as wide as it is on threads of its own.
+TEST_F(CoordinatorTest, AnUpdateHoldsNoThreadOfQtsGlobalPool) {
+    QSemaphore gate;
+    StartServer([&](const Request& request) {
+        gate.tryAcquire(1, 20000);
+        return PageResponse(request);
+    });
+    WriteConfig({{QStringLiteral("Performance/MaxParallelFetches"), 4}});
+    CreateUpdater();
+    const DayNumber from = Day(2024, 3, 1);
+    updater->UpdateDateRange(from, from + 7);
+    // Wait until the whole first batch is under way: one day step waits on
+    // the server, the three others on the fetcher's lock.
+    const QString processing = QStringLiteral("[TKQXSAutoUpdater] Processing date: ");
+    int globalActive = 0;
+    QDeadlineTimer limit(20000);
+    while ((LogCapture::startingWith(processing).size() < 4 || server->paths().isEmpty()) &&
+           !limit.hasExpired()) {
+        globalActive = std::max(globalActive, QThreadPool::globalInstance()->activeThreadCount());
+        QCoreApplication::processEvents();
+        QThread::msleep(2);
+    }
+    EXPECT_EQ(LogCapture::startingWith(processing).size(), 4);
+    EXPECT_EQ(server->paths().size(), 1);
+    EXPECT_EQ(globalActive, 0);
+    EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
+    gate.release(100);
+    ASSERT_TRUE(WaitForCompletion());
+    EXPECT_EQ(completions.first(),
+              (Completion{true, 8, "Date range update completed. Processed 8 dates"}));
+    EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
+}
+
+// Nor does it need one: with every thread of the global pool taken, a range
+// and a single day still run to their end.
+TEST_F(CoordinatorTest, AnUpdateRunsWhileEveryThreadOfQtsGlobalPoolIsTaken) {
+    const GlobalPoolTaken taken;
+    StartServer();
+    WriteConfig({{QStringLiteral("Performance/MaxParallelFetches"), 4}});
+    CreateUpdater();
+    updater->UpdateDateRange(Day(2024, 3, 1), Day(2024, 3, 6));
+    ASSERT_TRUE(WaitForCompletion());
+    updater->UpdateSingleDate(Day(2024, 3, 7));
+    ASSERT_TRUE(WaitForCompletion(2));
+    EXPECT_EQ(completions,
+              (QList<Completion>{{true, 6, "Date range update completed. Processed 6 dates"},
+                                 {true, 1, "Single date update completed successfully"}}));
+    EXPECT_EQ(StoredDays(dbPath).size(), 7);
 }
 
 TEST_F(CoordinatorTest, SettingsRoundTripAndDefaults) {

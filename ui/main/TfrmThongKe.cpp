@@ -13,7 +13,6 @@
 #include "SortOrder.h"
 #include "TKQXSAutoUpdater.h"
 #include "TfrmCapNhat.h"
-#include "ThreadPoolRoom.h"
 #include "TitleSort.h"
 #include "UpdaterSettings.h"
 #include "VietnameseCalendar.h"
@@ -299,9 +298,6 @@ void TfrmThongKe::RunStartupUpdate() {
         environment.configFile = settingsFilePath();
         FKQXSUpdater = std::make_unique<TKQXSAutoUpdater>(m_options.databasePath, environment);
         FKQXSUpdater->setOnComplete([this](bool, int, const QString&) { KQXSUpdaterComplete(); });
-        // The task and up to MaxParallelFetches day steps beside it, for as
-        // long as the coordinator lives (its task may outlast the wait).
-        m_poolRoom = std::make_unique<ThreadPoolRoom>(1 + FKQXSUpdater->MaxParallelFetches());
         progress = std::make_unique<TfrmCapNhat>(m_locale);
         connect(progress.get(), &TfrmCapNhat::skipRequested, progress.get(), [this, &skipped] {
             skipped = true;

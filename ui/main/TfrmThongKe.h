@@ -23,7 +23,6 @@ class ResultTableModel;
 class RunController;
 class SaveFileDialog;
 class TKQXSAutoUpdater;
-class ThreadPoolRoom;
 namespace Ui {
 class TfrmThongKe;
 }
@@ -139,8 +138,6 @@ private:
     GridExport* m_export = nullptr;   // the result rows to a spreadsheet
     QLabel* m_summaryPanel = nullptr; // StatusBar1's summary panel
 
-    // Declared before the coordinator: it goes after it.
-    std::unique_ptr<ThreadPoolRoom> m_poolRoom;
     std::unique_ptr<TKQXSAutoUpdater> FKQXSUpdater;
     QEventLoop* m_startupWait = nullptr; // the wait of creation step 6, while it runs
 

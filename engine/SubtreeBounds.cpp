@@ -19,8 +19,12 @@ SubtreeBounds::SubtreeBounds(const HitTables& tables, int k, ResultSlot slot, in
 }
 
 bool SubtreeBounds::closed(const PrefixCounts& prefix, int level, const int* p, int64_t limit) {
+    return bestKey(prefix, level, p, limit) >= limit;
+}
+
+int64_t SubtreeBounds::bestKey(const PrefixCounts& prefix, int level, const int* p, int64_t limit) {
     const Subtree s{prefix, level + 1, p[level] + 1, m_k - 1 - level};
-    return m_direction * bestValue(s, limit) >= limit;
+    return m_direction * bestValue(s, limit);
 }
 
 int64_t SubtreeBounds::bestValue(const Subtree& s, int64_t limit) {

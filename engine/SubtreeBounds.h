@@ -28,6 +28,9 @@ public:
     // as every set of the subtree has a larger rank than those kept. The prefix
     // levels must be built up to level + 1.
     bool closed(const PrefixCounts& prefix, int level, const int* p, int64_t limit);
+    // The best key any set of the subtree can have. The limit only spares work
+    // where a cheap bound already shows the subtree closed (kOpen: the best bound).
+    int64_t bestKey(const PrefixCounts& prefix, int level, const int* p, int64_t limit);
 
 private:
     // The subtree being judged.

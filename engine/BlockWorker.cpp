@@ -21,8 +21,9 @@ BlockWorker::BlockWorker(const HitTables& tables, int k, ResultSlot sortSlot, in
       m_block(block), m_queue(queue), m_shared(shared), m_days(tables.days()),
       m_words(tables.words()), m_levels(tables.levels()), m_prune(prune),
       m_needsDays(sortSlot != ResultSlot::TongSoNhay),
+      m_largestKey(m_sortDirection < 0 ? 0 : LargestValue(sortSlot, tables, k)),
       m_kept(capacity, block.size(), m_sortDirection < 0 ? -LargestValue(sortSlot, tables, k) : 0,
-             m_sortDirection < 0 ? 0 : LargestValue(sortSlot, tables, k), prune || queue,
+             m_largestKey, prune || queue,
              queue ? KeptSets::Offers::Any : KeptSets::Offers::InRankOrder),
       m_prefix(tables, k, m_needsDays), m_bounds(tables, k, sortSlot, m_sortDirection),
       m_keyTables(tables, m_sortDirection) {
@@ -246,7 +247,11 @@ void BlockWorker::scan(int first, int last, int64_t firstRank) {
         int end = last;
         if (rank < limit.rank)
             end = static_cast<int>(std::min<int64_t>(last, position + (limit.rank - 1 - rank)));
-        const int64_t keyLimit = limit.keyFor(rank);
+        // A tie with the largest key a set can have, settled by rank, lets every
+        // set in: the policies' tests take that as the open limit, not as a
+        // limit one above the range they were built for.
+        const int64_t keyLimit =
+            limit.keyFor(rank) > m_largestKey ? KeptSets::kOpen : limit.keyFor(rank);
         prepare(keyLimit);
         for (; position <= end; ++position) {
             if constexpr (Policy::kNeedsHits)

@@ -122,6 +122,7 @@ private:
     bool m_prune;
     // Day counts per prefix level (all slots but TongSoNhay, a sum of totals).
     bool m_needsDays;
+    int64_t m_largestKey; // no set has a larger key
 
     KeptSets m_kept;
     PrefixCounts m_prefix;

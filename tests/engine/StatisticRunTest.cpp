@@ -259,6 +259,19 @@ void ExpectSameRows(const std::vector<ResultRow>& got, const std::vector<ResultR
         }
 }
 
+// A run of the kind bounds do worst on: Win going down at threshold 2, 500 rows
+// asked, two workers.
+RunSettings WinDownAtThresholdTwo(int k) {
+    RunSettings settings;
+    settings.k = k;
+    settings.threshold = 2;
+    settings.sortSlot = ResultSlot::Win;
+    settings.sortDirection = -1;
+    settings.workers = 2;
+    settings.resultCount = 500;
+    return settings;
+}
+
 int64_t ProcessedByAllWorkers(const StatisticRun& run) {
     int64_t sum = 0;
     for (int w = 0; w < run.workerCount(); ++w)
@@ -336,13 +349,7 @@ TEST(StatisticRun, DefaultRowsEqualTheFullWalkOnSampledSettings) {
 // down.
 TEST(StatisticRun, SharedWorkOfSixLoEqualsTheFullWalk) {
     const DayTable table = ArchiveDays(30);
-    RunSettings settings;
-    settings.k = 6;
-    settings.threshold = 2;
-    settings.sortSlot = ResultSlot::Win;
-    settings.sortDirection = -1;
-    settings.workers = 2;
-    settings.resultCount = 500;
+    RunSettings settings = WinDownAtThresholdTwo(6);
     StatisticRun run(table, settings);
     settings.walk = SetWalk::Full;
     settings.resultCount = 0;
@@ -356,4 +363,27 @@ TEST(StatisticRun, SharedWorkOfSixLoEqualsTheFullWalk) {
     for (int count : {1, 500})
         ExpectSameRows(run.collect(ResultSlot::Win, -1, count),
                        full.collect(ResultSlot::Win, -1, count));
+}
+
+// Workers that share the work stop after their current group as well: a run of
+// eight lô on 30 real days ordered by Win going down (seconds of work) stopped
+// soon after its start ends with fewer sets done than the total, the progress
+// shown no more than those done, and its rows in order.
+TEST(StatisticRun, StopEndsASharedRunAndItsProgressStaysTrue) {
+    const DayTable table = ArchiveDays(30);
+    RunSettings settings = WinDownAtThresholdTwo(8);
+    StatisticRun run(table, settings);
+    ASSERT_TRUE(run.sharesWork());
+    run.start();
+    while (run.progress() == 0)
+        std::this_thread::yield();
+    run.requestStop();
+    run.wait();
+    const int64_t done = ProcessedByAllWorkers(run);
+    EXPECT_LT(done, run.total());
+    EXPECT_LE(run.progress(), done);
+    const std::vector<ResultRow> rows = run.collect(ResultSlot::Win, -1, 500);
+    EXPECT_LE(rows.size(), 500u);
+    for (std::size_t i = 1; i < rows.size(); ++i)
+        EXPECT_FALSE(ResultComesBefore(rows[i], rows[i - 1], ResultSlot::Win, -1));
 }

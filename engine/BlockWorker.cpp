@@ -127,6 +127,7 @@ template <class Policy, int Dir, int Words> void BlockWorker::walk() {
 
 void BlockWorker::prefixChanged(int from) {
     m_prefix.invalidateFrom(from);
+    m_bounds.forget(from);
     m_needBuilt = false;
 }
 
@@ -151,10 +152,15 @@ bool BlockWorker::skipClosedSubtrees(int from, int* p, int64_t& rank, int64_t& r
         return true;
     const int k = m_k;
     for (int level = from; level < k - 1; ++level) {
-        m_prefix.ensure(level + 1, p);
         // The subtree's sets from the current one on have this rank or larger.
-        if (!m_bounds.closed(m_prefix, level, p, limit.keyFor(rank)))
-            continue;
+        // What its parent's bound learnt closes most siblings before their
+        // prefix counts are built.
+        const int64_t keyLimit = limit.keyFor(rank);
+        if (!m_bounds.closedByParent(level, p, keyLimit)) {
+            m_prefix.ensure(level + 1, p);
+            if (!m_bounds.closed(m_prefix, level, p, keyLimit))
+                continue;
+        }
         // From the current set to the last of the subtree (p[0..level] then the
         // largest positions): the whole subtree when the current set is its
         // first, as after every prefix change; counted by ranks at the block's

@@ -73,35 +73,125 @@ int64_t SubtreeBounds::hitDaysValue(int win) const {
 
 int64_t SubtreeBounds::hitDaysBound(const Subtree& s, int64_t limit) {
     // Win is largest with every reachable day, smallest with the sure ones.
+    // Either cheap bound first; only when it leaves the subtree open, the tighter
+    // one that costs a pass over the remaining lô.
     const bool largestWin = (m_direction < 0) == (m_slot != ResultSlot::Miss);
-    if (largestWin)
-        return hitDaysValue(PopCount<0>(reachableHits(s), m_words));
-    // The sure days first; only when they leave the subtree open, the tighter
-    // bound that costs a pass over the remaining lô.
+    if (largestWin) {
+        const int64_t cheap = hitDaysValue(PopCount<0>(reachableHits(s), m_words));
+        if (m_direction * cheap >= limit || m_tables.levels() == 0)
+            return cheap;
+        return hitDaysValue(mostHitDays(s));
+    }
     const int64_t cheap = hitDaysValue(PopCount<0>(sureHits(s), m_words));
     if (m_direction * cheap >= limit)
         return cheap;
     return hitDaysValue(fewestHitDays(s));
 }
 
+namespace {
+
+// The `keep` best of the values offered so far (better: larger with `most`,
+// else smaller), best first, and their sum; keep is at most kMaxSetSize.
+struct BestValues {
+    BestValues(int keep, bool most) : keep(keep), most(most) {}
+    void offer(int value) {
+        int i = held;
+        if (held == keep) {
+            if (keep == 0 || !better(value, best[keep - 1]))
+                return;
+            sum -= best[keep - 1];
+            i = keep - 1;
+        } else {
+            ++held;
+        }
+        while (i > 0 && better(value, best[i - 1])) {
+            best[i] = best[i - 1];
+            --i;
+        }
+        best[i] = value;
+        sum += value;
+    }
+    bool better(int a, int b) const { return most ? a > b : a < b; }
+    int keep;
+    bool most;
+    int best[kMaxSetSize] = {};
+    int held = 0;
+    int sum = 0;
+};
+
+} // namespace
+
+int SubtreeBounds::mostHitDays(const Subtree& s) {
+    // A day the prefix does not hit can only become a hit on a day one of the
+    // added lô appears, so the m added lô bring at most the sum of their
+    // appearance days among the open ones: at most the m largest such counts
+    // of the remaining lô.
+    const uint64_t* reach = reachableHits(s);
+    const uint64_t* sure = sureHits(s);
+    const int words = m_words;
+    uint64_t* open = m_misses.data();
+    int reachable = 0;
+    int hit = 0;
+    for (int w = 0; w < words; ++w) {
+        open[w] = reach[w] & ~sure[w];
+        reachable += std::popcount(reach[w]);
+        hit += std::popcount(sure[w]);
+    }
+    int gains[100];
+    BestValues largest(std::min(s.remaining, kMaxSetSize), true);
+    for (int position = s.next; position < 100; ++position) {
+        const uint64_t* appears = m_tables.atLeast(position); // count >= 1
+        int g = 0;
+        for (int w = 0; w < words; ++w)
+            g += std::popcount(appears[w] & open[w]);
+        gains[position - s.next] = g;
+        largest.offer(g);
+    }
+    keepChildBounds(s.lo - 1, s.next, s.remaining, gains, hit, reachable);
+    return std::min(reachable, hit + largest.sum);
+}
+
 int SubtreeBounds::fewestHitDays(const Subtree& s) {
+    // Every set adds m lô, each giving at least the hit days of the prefix with
+    // it alone: the set has at least the m-th fewest of those.
     uint64_t* need = m_need.data();
     s.prefix.needMasks(s.lo, need);
     const int levels = m_tables.levels();
     const int words = m_words;
-    int fewest = m_days;
+    BestValues fewest(std::min(s.remaining, kMaxSetSize), false);
     for (int position = s.next; position < 100; ++position) {
         const uint64_t* atLeast = m_tables.atLeast(position);
-        int n = 0;
+        int c = 0;
         for (int w = 0; w < words; ++w) {
             uint64_t h = need[w];
             for (int v = 1; v <= levels; ++v)
                 h |= need[v * words + w] & atLeast[(v - 1) * words + w];
-            n += std::popcount(h);
+            c += std::popcount(h);
         }
-        fewest = std::min(fewest, n);
+        fewest.offer(c);
     }
-    return fewest;
+    return fewest.held > 0 ? fewest.best[fewest.held - 1] : m_days;
+}
+
+// A child x (one more lô fixed at position x, m - 1 still to add from the
+// positions after it) brings at most x's open days plus the m - 1 largest
+// counts of the later lô, within the parent's reachable days (the child's open
+// days are among the parent's). Worked out from the last position down.
+void SubtreeBounds::keepChildBounds(int level, int first, int m, const int* gains, int hit,
+                                    int reachable) {
+    const int keep = m - 1; // lô a child still adds after its own
+    if (keep < 1 || keep > kMaxSetSize || level < 0 || level >= kMaxSetSize)
+        return;
+    ChildBounds& c = m_children[static_cast<std::size_t>(level)];
+    BestValues later(keep, true);
+    for (int x = 99; x >= first; --x) {
+        const int gain = gains[x - first];
+        // Too few lô after x: no set has it there; the bound closes nothing.
+        c.win[static_cast<std::size_t>(x)] =
+            later.held == keep ? std::min(reachable, hit + gain + later.sum) : reachable;
+        later.offer(gain);
+    }
+    m_childrenKnown |= 1u << level;
 }
 
 int64_t SubtreeBounds::totalBound(const Subtree& s) const {

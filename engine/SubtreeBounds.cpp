@@ -37,9 +37,9 @@ int64_t SubtreeBounds::bestValue(const Subtree& s, int64_t limit) {
     case ResultSlot::TyLeWin:
         return hitDaysBound(s, limit);
     case ResultSlot::TyLeVeDeu: // the mean of completed miss runs is at most the longest
-        return descending ? 100 * int64_t{longestPrefixMiss(s)} : 0;
+        return descending ? 100 * int64_t{longestPrefixMiss(s, reachableHits(s))} : 0;
     case ResultSlot::MaxGan:
-        return descending ? longestPrefixMiss(s) : 0;
+        return descending ? longestPrefixMiss(s, reachableHits(s)) : 0;
     case ResultSlot::DangGan: // shrinks as hits grow
         return descending ? TrailingMisses<0>(sureHits(s), m_words, m_days)
                           : TrailingMisses<0>(reachableHits(s), m_words, m_days);
@@ -47,8 +47,11 @@ int64_t SubtreeBounds::bestValue(const Subtree& s, int64_t limit) {
                               // the shortest possible current miss run
         if (!descending)
             return 0;
-        return std::max(0, longestPrefixMiss(s) -
-                               TrailingMisses<0>(reachableHits(s), m_words, m_days));
+        {
+            const uint64_t* reach = reachableHits(s);
+            return std::max(0, longestPrefixMiss(s, reach) -
+                                   TrailingMisses<0>(reach, m_words, m_days));
+        }
     case ResultSlot::MaxThong: // no bound but the range of a day count
     case ResultSlot::DangThong:
         return descending ? m_days : 0;
@@ -228,10 +231,21 @@ const uint64_t* SubtreeBounds::reachableHits(const Subtree& s) {
     return m_reach.data();
 }
 
-int SubtreeBounds::longestPrefixMiss(const Subtree& s) {
+int SubtreeBounds::longestPrefixMiss(const Subtree& s, const uint64_t* reach) {
+    // A completed run ends before the set's newest hit, which is a reachable
+    // day: only the prefix's misses older than the newest reachable day count.
     const uint64_t* sure = sureHits(s);
     const uint64_t* valid = m_tables.validMask();
-    for (int w = 0; w < m_words; ++w)
-        m_misses[static_cast<std::size_t>(w)] = ~sure[w] & valid[w];
+    bool older = false; // past the newest reachable day
+    for (int w = 0; w < m_words; ++w) {
+        uint64_t keep = ~uint64_t{0};
+        if (!older) {
+            const uint64_t r = reach[w];
+            // The bits above the lowest reachable one (none if r is 0).
+            keep = r ? ~(r ^ (r - 1)) : 0;
+            older = r != 0;
+        }
+        m_misses[static_cast<std::size_t>(w)] = ~sure[w] & valid[w] & keep;
+    }
     return LongestRunInWords(m_misses.data(), m_words);
 }

@@ -82,8 +82,10 @@ private:
     // Day masks of the subtree, into the scratch words.
     const uint64_t* sureHits(const Subtree& s);
     const uint64_t* reachableHits(const Subtree& s);
-    // The longest miss run of the prefix: no set of the subtree has a longer one.
-    int longestPrefixMiss(const Subtree& s);
+    // The longest miss run of the prefix older than the newest reachable day
+    // (reach: reachableHits(s)): no set of the subtree has a longer completed
+    // miss run.
+    int longestPrefixMiss(const Subtree& s, const uint64_t* reach);
 
     const HitTables& m_tables;
     int m_k;

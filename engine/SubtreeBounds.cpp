@@ -1,10 +1,12 @@
 #include "SubtreeBounds.h"
 
 #include "BitRuns.h"
+#include "KeptSets.h"
 #include "SetMeasures.h"
 
 #include <algorithm>
 #include <bit>
+#include <numeric>
 
 using namespace BitRuns;
 
@@ -77,11 +79,14 @@ int64_t SubtreeBounds::hitDaysValue(int win) const {
 int64_t SubtreeBounds::hitDaysBound(const Subtree& s, int64_t limit) {
     // Win is largest with every reachable day, smallest with the sure ones.
     // Either cheap bound first; only when it leaves the subtree open, the tighter
-    // one that costs a pass over the remaining lô.
+    // one that costs a pass over the remaining lô. Going for more hit days, a
+    // subtree of one more lô (a group) is not worth that pass: it costs about as
+    // much as scanning the group, and its parent's pass has bounded it already.
     const bool largestWin = (m_direction < 0) == (m_slot != ResultSlot::Miss);
     if (largestWin) {
         const int64_t cheap = hitDaysValue(PopCount<0>(reachableHits(s), m_words));
-        if (m_direction * cheap >= limit || m_tables.levels() == 0)
+        if (m_direction * cheap >= limit || m_tables.levels() == 0 ||
+            (s.remaining == 1 && limit != KeptSets::kOpen))
             return cheap;
         return hitDaysValue(mostHitDays(s));
     }
@@ -125,10 +130,15 @@ struct BestValues {
 } // namespace
 
 int SubtreeBounds::mostHitDays(const Subtree& s) {
-    // A day the prefix does not hit can only become a hit on a day one of the
-    // added lô appears, so the m added lô bring at most the sum of their
-    // appearance days among the open ones: at most the m largest such counts
-    // of the remaining lô.
+    // A day the prefix does not hit becomes a hit only when the added lô bring
+    // the `need` appearances it lacks there. Counting each lô's appearances on
+    // an open day as min(count, need) / need of that day (a new hit takes at
+    // least one whole), the m added lô bring at most the sum of their shares:
+    // at most the m largest shares among the remaining lô. At threshold 1 a
+    // share is the number of open days the lô appears on. Shares are counted in
+    // 1/scale units, scale a multiple of every need; days needing more than the
+    // largest count are counted as needing one more than it, which only gives
+    // them more.
     const uint64_t* reach = reachableHits(s);
     const uint64_t* sure = sureHits(s);
     const int words = m_words;
@@ -140,18 +150,47 @@ int SubtreeBounds::mostHitDays(const Subtree& s) {
         reachable += std::popcount(reach[w]);
         hit += std::popcount(sure[w]);
     }
+    const int levels = m_tables.levels();
+    int scale = 1;
+    uint64_t* need = m_need.data(); // need[v]: open days that lack exactly v
+    if (levels >= 2 && levels <= 7) {
+        s.prefix.needMasks(s.lo, need);
+        for (int w = 0; w < words; ++w)
+            for (int v = 1; v <= levels; ++v)
+                need[v * words + w] &= reach[w];
+        scale = std::lcm(levels + 1, 420); // 420 = lcm(1..7)
+    }
     int gains[100];
     BestValues largest(std::min(s.remaining, kMaxSetSize), true);
     for (int position = s.next; position < 100; ++position) {
-        const uint64_t* appears = m_tables.atLeast(position); // count >= 1
+        const uint64_t* atLeast = m_tables.atLeast(position); // count >= v at v - 1
         int g = 0;
-        for (int w = 0; w < words; ++w)
-            g += std::popcount(appears[w] & open[w]);
+        if (scale == 1) {
+            for (int w = 0; w < words; ++w)
+                g += std::popcount(atLeast[w] & open[w]);
+        } else {
+            for (int w = 0; w < words; ++w) {
+                uint64_t lacking = 0; // open days lacking at most `levels`
+                for (int v = 1; v <= levels; ++v) {
+                    const uint64_t days = need[v * words + w];
+                    lacking |= days;
+                    int units = 0;
+                    for (int u = 1; u <= v; ++u)
+                        units += std::popcount(days & atLeast[(u - 1) * words + w]);
+                    g += units * (scale / v);
+                }
+                const uint64_t more = open[w] & ~lacking;
+                int units = 0;
+                for (int u = 1; u <= levels; ++u)
+                    units += std::popcount(more & atLeast[(u - 1) * words + w]);
+                g += units * (scale / (levels + 1));
+            }
+        }
         gains[position - s.next] = g;
         largest.offer(g);
     }
-    keepChildBounds(s.lo - 1, s.next, s.remaining, gains, hit, reachable);
-    return std::min(reachable, hit + largest.sum);
+    keepChildBounds(s.lo - 1, s.next, s.remaining, gains, scale, hit, reachable);
+    return std::min(reachable, hit + largest.sum / scale);
 }
 
 int SubtreeBounds::fewestHitDays(const Subtree& s) {
@@ -180,8 +219,8 @@ int SubtreeBounds::fewestHitDays(const Subtree& s) {
 // positions after it) brings at most x's open days plus the m - 1 largest
 // counts of the later lô, within the parent's reachable days (the child's open
 // days are among the parent's). Worked out from the last position down.
-void SubtreeBounds::keepChildBounds(int level, int first, int m, const int* gains, int hit,
-                                    int reachable) {
+void SubtreeBounds::keepChildBounds(int level, int first, int m, const int* gains, int scale,
+                                    int hit, int reachable) {
     const int keep = m - 1; // lô a child still adds after its own
     if (keep < 1 || keep > kMaxSetSize || level < 0 || level >= kMaxSetSize)
         return;
@@ -191,7 +230,7 @@ void SubtreeBounds::keepChildBounds(int level, int first, int m, const int* gain
         const int gain = gains[x - first];
         // Too few lô after x: no set has it there; the bound closes nothing.
         c.win[static_cast<std::size_t>(x)] =
-            later.held == keep ? std::min(reachable, hit + gain + later.sum) : reachable;
+            later.held == keep ? std::min(reachable, hit + (gain + later.sum) / scale) : reachable;
         later.offer(gain);
     }
     m_childrenKnown |= 1u << level;

@@ -77,7 +77,8 @@ private:
     };
     // From the pass's open days per lô (lô x at index x - first): the child
     // bounds of the subtree at `level` with m lô to add.
-    void keepChildBounds(int level, int first, int m, const int* gains, int hit, int reachable);
+    void keepChildBounds(int level, int first, int m, const int* gains, int scale, int hit,
+                         int reachable);
 
     // Day masks of the subtree, into the scratch words.
     const uint64_t* sureHits(const Subtree& s);

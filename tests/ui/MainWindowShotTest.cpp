@@ -20,6 +20,20 @@
 #include <QTest>
 #include <cstdio>
 
+namespace {
+
+// The window's options for a shot: the given results file, settings beside
+// the pictures, no update at start.
+ThongKeOptions ShotOptions(const QString& database, const QString& outDir) {
+    ThongKeOptions options;
+    options.databasePath = database;
+    options.settingsPath = QDir(outDir).filePath(QStringLiteral("KQXSUpdater.ini"));
+    options.startupUpdate = false;
+    return options;
+}
+
+} // namespace
+
 TEST(MainWindowShot, BeforeAndAfterARun) {
     const QString database = qEnvironmentVariable("KQXS_SHOT_DB");
     const QString outDir = qEnvironmentVariable("KQXS_SHOT_DIR");
@@ -27,10 +41,7 @@ TEST(MainWindowShot, BeforeAndAfterARun) {
         GTEST_SKIP() << "KQXS_SHOT_DB and KQXS_SHOT_DIR are not set";
     QDir().mkpath(outDir);
     RecordingMessageSink messages;
-    ThongKeOptions options;
-    options.databasePath = database;
-    options.settingsPath = QDir(outDir).filePath(QStringLiteral("KQXSUpdater.ini"));
-    options.startupUpdate = false;
+    ThongKeOptions options = ShotOptions(database, outDir);
     // Skipping ruled-out subtrees ends even k = 7 within a second or two on a
     // real history: the full walk keeps the long run below going for the shot.
     options.fullWalk = true;
@@ -77,10 +88,7 @@ TEST(MainWindowShot, ViewersBoxesAndCalendar) {
             .save(QDir(outDir).filePath(QLatin1String(name)));
     };
     RecordingMessageSink messages;
-    ThongKeOptions options;
-    options.databasePath = database;
-    options.settingsPath = QDir(outDir).filePath(QStringLiteral("KQXSUpdater.ini"));
-    options.startupUpdate = false;
+    ThongKeOptions options = ShotOptions(database, outDir);
     TfrmThongKe window(messages, options);
     window.move(0, 0);
     window.show();
@@ -162,10 +170,7 @@ TEST(MainWindowShot, EightLoRun) {
                QStringLiteral("0")};
     QDir().mkpath(outDir);
     RecordingMessageSink messages;
-    ThongKeOptions options;
-    options.databasePath = database;
-    options.settingsPath = QDir(outDir).filePath(QStringLiteral("KQXSUpdater.ini"));
-    options.startupUpdate = false;
+    ThongKeOptions options = ShotOptions(database, outDir);
     TfrmThongKe window(messages, options);
     window.move(0, 0);
     window.show();

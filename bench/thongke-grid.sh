@@ -154,7 +154,8 @@ report() {
       END { printf "  k=%s: %d runs, under 1 s %d, under 10 s %d, capped %d, slowest %.3f\n", k, n, a, b, x, m }' "$results"
   done
   echo "slowest $SLOWEST (k days threshold sort order results: seconds):"
-  sort -t$'\t' -k"$column,$column"gr "$results" | head -n "$SLOWEST" |
+  # head closes the pipe early: sort's SIGPIPE must not end the script.
+  { sort -t$'\t' -k"$column,$column"gr "$results" || true; } | head -n "$SLOWEST" |
     awk -F'\t' -v c="$column" -v cap="$CAP" '{ printf "  k=%s days=%s T=%s sort=%s order=%s N=%s: %s%.3f\n",
       $1, $2, $3, $4, $5, $6, ($c >= cap ? ">=" : ""), $c }'
 }

@@ -62,10 +62,13 @@ StatisticRun::StatisticRun(const DayTable& table, RunSettings settings)
         m_queue = std::make_unique<SubtreeQueue>(*m_tables, settings.k, settings.sortSlot, dir);
         m_sharedLimit =
             std::make_unique<SharedLimit>(dir < 0 ? -largest : 0, dir < 0 ? 0 : largest, m_total);
+        // Subtrees the queue hands out are skipped whole by their bound in any
+        // case; inside them bounds are used only where they pay, so that no
+        // small set runs slower than a walk of every set.
         for (int i = 0; i < workers; ++i)
             m_workers.push_back(std::make_unique<BlockWorker>(
                 *m_tables, settings.k, settings.sortSlot, dir, *m_queue, *m_sharedLimit,
-                settings.resultCount, true));
+                settings.resultCount, skip));
         return;
     }
     m_blocks = PartitionRanks(m_total, workers);

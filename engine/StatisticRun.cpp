@@ -52,9 +52,10 @@ StatisticRun::StatisticRun(const DayTable& table, RunSettings settings)
         settings.workers > 0
             ? static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(settings.workers, m_total)))
             : WorkerCount(0, m_total);
-    const bool skip = settings.walk == SetWalk::Skipping ||
-                      (settings.walk == SetWalk::Auto &&
-                       SkippingPays(settings.k, settings.sortSlot, settings.sortDirection));
+    const bool skip =
+        settings.walk == SetWalk::Skipping ||
+        (settings.walk == SetWalk::Auto &&
+         SkippingPays(settings.k, settings.sortSlot, settings.sortDirection, table.days()));
     if (settings.walk != SetWalk::Full && settings.resultCount > 0 &&
         settings.resultCount <= kMaxBufferSize) {
         const int dir = m_settings.sortDirection;
@@ -78,10 +79,12 @@ StatisticRun::StatisticRun(const DayTable& table, RunSettings settings)
                                                           kMaxBufferSize, skip));
 }
 
-bool SkippingPays(int k, ResultSlot sortSlot, int sortDirection) {
+bool SkippingPays(int k, ResultSlot sortSlot, int sortDirection, int days) {
     if (k != 5)
         return k > 5;
-    return sortSlot != ResultSlot::TyLeVeDeu && !(sortSlot == ResultSlot::Win && sortDirection < 0);
+    if (sortSlot == ResultSlot::Win)
+        return sortDirection > 0 && days <= 1000;
+    return sortSlot != ResultSlot::TyLeVeDeu;
 }
 
 StatisticRun::~StatisticRun() {

@@ -28,9 +28,10 @@ enum class SetWalk {
 // Whether skipping subtrees makes a run faster (measured on real draws). For
 // small sets the bounds rule out too little to pay for themselves: up to k = 4
 // always, and at k = 5 for TyLeVeDeu and for the most hit days, whose bounds
-// stay weak; a plain walk of at most 75 million sets takes a fraction of a
-// second anyway.
-bool SkippingPays(int k, ResultSlot sortSlot, int sortDirection);
+// stay weak, and for the fewest hit days over more than 1000 days, where each
+// bound costs a pass over long day masks; a plain walk of at most 75 million
+// sets takes a fraction of a second to a few seconds anyway.
+bool SkippingPays(int k, ResultSlot sortSlot, int sortDirection, int days);
 
 struct RunSettings {
     // Rows the run is asked for, N. With N from 1 to kMaxBufferSize the rows

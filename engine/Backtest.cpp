@@ -105,6 +105,8 @@ Backtest::Backtest(DrawHistory history, BacktestSettings settings)
                             .arg(settings.top)
                             .arg(kMaxBacktestTop));
     m_settings.run.workers = 1;
+    // Each day's run is asked for its first R rows only: the N best of all.
+    m_settings.run.resultCount = m_settings.top;
 
     m_skipped.calendarDays = settings.to >= settings.from ? settings.to - settings.from + 1 : 0;
     std::set<DayNumber> stored;

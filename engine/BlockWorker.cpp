@@ -7,11 +7,24 @@
 
 BlockWorker::BlockWorker(const HitTables& tables, int k, ResultSlot sortSlot, int sortDirection,
                          RankBlock block, int capacity, bool prune)
+    : BlockWorker(tables, k, sortSlot, sortDirection, block, capacity, prune, nullptr, nullptr) {}
+
+BlockWorker::BlockWorker(const HitTables& tables, int k, ResultSlot sortSlot, int sortDirection,
+                         SubtreeQueue& queue, SharedLimit& limit, int capacity, bool prune)
+    : BlockWorker(tables, k, sortSlot, sortDirection, {1, CalculateCombinations(100, k)}, capacity,
+                  prune, &queue, &limit) {}
+
+BlockWorker::BlockWorker(const HitTables& tables, int k, ResultSlot sortSlot, int sortDirection,
+                         RankBlock block, int capacity, bool prune, SubtreeQueue* queue,
+                         SharedLimit* shared)
     : m_tables(tables), m_k(k), m_sortSlot(sortSlot), m_sortDirection(sortDirection >= 0 ? 1 : -1),
-      m_block(block), m_days(tables.days()), m_words(tables.words()), m_levels(tables.levels()),
-      m_prune(prune), m_needsDays(sortSlot != ResultSlot::TongSoNhay),
+      m_block(block), m_queue(queue), m_shared(shared), m_days(tables.days()),
+      m_words(tables.words()), m_levels(tables.levels()), m_prune(prune),
+      m_needsDays(sortSlot != ResultSlot::TongSoNhay),
+      m_largestKey(m_sortDirection < 0 ? 0 : LargestValue(sortSlot, tables, k)),
       m_kept(capacity, block.size(), m_sortDirection < 0 ? -LargestValue(sortSlot, tables, k) : 0,
-             m_sortDirection < 0 ? 0 : LargestValue(sortSlot, tables, k), prune),
+             m_largestKey, prune || queue,
+             queue ? KeptSets::Offers::Any : KeptSets::Offers::InRankOrder),
       m_prefix(tables, k, m_needsDays), m_bounds(tables, k, sortSlot, m_sortDirection),
       m_keyTables(tables, m_sortDirection) {
     m_need.assign(static_cast<std::size_t>(m_levels + 1) * m_words, 0);
@@ -59,7 +72,26 @@ void BlockWorker::run(std::atomic<int64_t>& progress, const std::atomic<bool>& s
 }
 
 template <int Dir, int Words> void BlockWorker::walkBySortKey() {
-    WithSortKey(m_sortSlot, [this]<class Policy>() { walk<Policy, Dir, Words>(); });
+    WithSortKey(m_sortSlot, [this]<class Policy>() {
+        if (m_queue)
+            walkQueue<Policy, Dir, Words>();
+        else
+            walk<Policy, Dir, Words>();
+    });
+}
+
+template <class Policy, int Dir, int Words> void BlockWorker::walkQueue() {
+    while (const SubtreeQueue::Subtree* subtree = m_queue->next()) {
+        if (m_stop->load(std::memory_order_relaxed))
+            return;
+        const KeptSets::Limit limit = entryLimit();
+        if (!limit.open() && subtree->bestKey >= limit.keyFor(subtree->ranks.first)) {
+            addSkipped(subtree->ranks.size());
+            continue;
+        }
+        m_block = subtree->ranks;
+        walk<Policy, Dir, Words>();
+    }
 }
 
 template <class Policy, int Dir, int Words> void BlockWorker::walk() {
@@ -95,6 +127,7 @@ template <class Policy, int Dir, int Words> void BlockWorker::walk() {
 
 void BlockWorker::prefixChanged(int from) {
     m_prefix.invalidateFrom(from);
+    m_bounds.forget(from);
     m_needBuilt = false;
 }
 
@@ -114,13 +147,20 @@ void BlockWorker::ensureGroup(const int* p) {
 // as evaluated and the walk moves to the set after them. False when the block
 // is used up. Only with pruning on (the walk checks, to spare a call per group).
 bool BlockWorker::skipClosedSubtrees(int from, int* p, int64_t& rank, int64_t& remaining) {
-    if (m_kept.limit() == KeptSets::kOpen)
+    const KeptSets::Limit limit = entryLimit();
+    if (limit.open())
         return true;
     const int k = m_k;
     for (int level = from; level < k - 1; ++level) {
-        m_prefix.ensure(level + 1, p);
-        if (!m_bounds.closed(m_prefix, level, p, m_kept.limit()))
-            continue;
+        // The subtree's sets from the current one on have this rank or larger.
+        // What its parent's bound learnt closes most siblings before their
+        // prefix counts are built.
+        const int64_t keyLimit = limit.keyFor(rank);
+        if (!m_bounds.closedByParent(level, p, keyLimit)) {
+            m_prefix.ensure(level + 1, p);
+            if (!m_bounds.closed(m_prefix, level, p, keyLimit))
+                continue;
+        }
         // From the current set to the last of the subtree (p[0..level] then the
         // largest positions): the whole subtree when the current set is its
         // first, as after every prefix change; counted by ranks at the block's
@@ -203,17 +243,35 @@ void BlockWorker::scan(int first, int last, int64_t firstRank) {
             hits[w] = h;
         }
     };
-    int64_t limit = m_kept.limit();
-    prepare(limit);
-    for (int position = first; position <= last; ++position) {
-        if constexpr (Policy::kNeedsHits)
-            computeHits(position);
-        if (Policy::template passes<Dir, Words>(context, hits, position, limit)) [[unlikely]] {
-            m_kept.keep(Dir * Policy::template value<Words>(context, hits, position),
-                        firstRank + (position - first));
-            if (limit != m_kept.limit()) {
-                limit = m_kept.limit();
-                prepare(limit);
+    int position = first;
+    while (position <= last) {
+        // One key limit for the positions up to `end`: those whose rank comes
+        // before the limit's also enter on a tie with its key.
+        const KeptSets::Limit own = m_kept.entryLimit();
+        const KeptSets::Limit limit = entryLimit();
+        const int64_t rank = firstRank + (position - first);
+        int end = last;
+        if (rank < limit.rank)
+            end = static_cast<int>(std::min<int64_t>(last, position + (limit.rank - 1 - rank)));
+        // A tie with the largest key a set can have, settled by rank, lets every
+        // set in: the policies' tests take that as the open limit, not as a
+        // limit one above the range they were built for.
+        const int64_t keyLimit =
+            limit.keyFor(rank) > m_largestKey ? KeptSets::kOpen : limit.keyFor(rank);
+        prepare(keyLimit);
+        for (; position <= end; ++position) {
+            if constexpr (Policy::kNeedsHits)
+                computeHits(position);
+            if (Policy::template passes<Dir, Words>(context, hits, position, keyLimit))
+                [[unlikely]] {
+                m_kept.keep(Dir * Policy::template value<Words>(context, hits, position),
+                            firstRank + (position - first));
+                if (m_kept.entryLimit() != own) {
+                    if (m_shared)
+                        m_shared->offer(m_kept.entryLimit());
+                    ++position;
+                    break;
+                }
             }
         }
     }

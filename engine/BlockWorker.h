@@ -7,8 +7,10 @@
 #include "RankBlock.h"
 #include "ResultSlot.h"
 #include "SetMeasures.h"
+#include "SharedLimit.h"
 #include "SortKeys.h"
 #include "SubtreeBounds.h"
+#include "SubtreeQueue.h"
 
 #include <atomic>
 #include <cstdint>
@@ -37,6 +39,13 @@ struct KeptSet {
 // rank stored (KeptSets). With pruning on, a prefix whose bounds (SubtreeBounds)
 // cannot beat the limit is skipped with all its sets. The measures and texts are
 // worked out only for the kept sets that are asked for, after the walk.
+//
+// A worker of a run that looks for the N best sets of all (N at most the buffer
+// size) walks no fixed block: it takes subtrees from a queue it shares with the
+// other workers (SubtreeQueue), keeps its N best and enters only sets that beat
+// both its own limit and the limit the workers share (SharedLimit). Its kept
+// sets are then not those of a block; the N best of all are among the kept sets
+// of all workers together.
 class BlockWorker {
 public:
     // With prune set, the walk skips every subtree of sets sharing a prefix whose
@@ -44,17 +53,20 @@ public:
     // the same as without it.
     BlockWorker(const HitTables& tables, int k, ResultSlot sortSlot, int sortDirection,
                 RankBlock block, int capacity = kMaxBufferSize, bool prune = false);
+    // A worker that walks the subtrees of a shared queue and keeps the `capacity`
+    // best sets it finds; both must outlive it. prune as above.
+    BlockWorker(const HitTables& tables, int k, ResultSlot sortSlot, int sortDirection,
+                SubtreeQueue& queue, SharedLimit& limit, int capacity, bool prune);
 
-    // Walks the block until its end or until stop is seen set (checked before the
-    // first set and after each group of sets sharing a prefix), then orders the
-    // kept sets. progress receives whole thousands of evaluated sets (skipped
-    // sets count as evaluated).
+    // Walks the block (or the subtrees it takes from the queue) until its end or
+    // until stop is seen set (checked before the first set and after each group
+    // of sets sharing a prefix), then orders the kept sets. progress receives
+    // whole thousands of evaluated sets (skipped sets count as evaluated).
     void run(std::atomic<int64_t>& progress, const std::atomic<bool>& stop);
 
     int64_t processed() const { return m_processed; }
     // Sets skipped by bounds (counted in processed() too).
     int64_t skipped() const { return m_skipped; }
-    const RankBlock& block() const { return m_block; }
     ResultSlot sortSlot() const { return m_sortSlot; }
     int sortDirection() const { return m_sortDirection; }
 
@@ -69,7 +81,12 @@ public:
     std::vector<KeptSet> kept() const;
 
 private:
+    BlockWorker(const HitTables& tables, int k, ResultSlot sortSlot, int sortDirection,
+                RankBlock block, int capacity, bool prune, SubtreeQueue* queue,
+                SharedLimit* shared);
+
     template <int Dir, int Words> void walkBySortKey();
+    template <class Policy, int Dir, int Words> void walkQueue();
     template <class Policy, int Dir, int Words> void walk();
     template <class Policy, int Dir, int Words>
     void scanGroup(int first, int last, int64_t firstRank);
@@ -83,18 +100,29 @@ private:
     void addProgress(int64_t sets);
     void addSkipped(int64_t sets);
     void publishProgress();
+    // The limit a set must beat: this worker's, or the shared one when better.
+    KeptSets::Limit entryLimit() const {
+        const KeptSets::Limit own = m_kept.entryLimit();
+        if (!m_shared)
+            return own;
+        const KeptSets::Limit shared = m_shared->load();
+        return shared < own ? shared : own;
+    }
 
     const HitTables& m_tables;
     int m_k;
     ResultSlot m_sortSlot;
     int m_sortDirection;
-    RankBlock m_block;
+    RankBlock m_block; // the ranks being walked: the block, or the subtree taken
+    SubtreeQueue* m_queue = nullptr;
+    SharedLimit* m_shared = nullptr;
     int m_days;
     int m_words;
     int m_levels;
     bool m_prune;
     // Day counts per prefix level (all slots but TongSoNhay, a sum of totals).
     bool m_needsDays;
+    int64_t m_largestKey; // no set has a larger key
 
     KeptSets m_kept;
     PrefixCounts m_prefix;

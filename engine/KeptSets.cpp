@@ -8,14 +8,27 @@ bool EntryBefore(const KeptSets::Entry& a, const KeptSets::Entry& b) {
     return a.key < b.key || (a.key == b.key && a.rank < b.rank);
 }
 
+// With frequent cuts: the buffer size at which it is cut again, a sixteenth of
+// it (at least 256 sets) above its capacity.
+std::size_t CutOftenAt(int capacity) {
+    return static_cast<std::size_t>(capacity) +
+           std::max<std::size_t>(256, static_cast<std::size_t>(capacity) / 16);
+}
+
 } // namespace
 
-KeptSets::KeptSets(int capacity, int64_t sets, int64_t minKey, int64_t maxKey, bool cutOften)
+KeptSets::KeptSets(int capacity, int64_t sets, int64_t minKey, int64_t maxKey, bool cutOften,
+                   Offers offers)
     : m_capacity(std::max(1, capacity)), m_cutOften(cutOften),
+      m_inRankOrder(offers == Offers::InRankOrder),
       m_cutAt(2 * static_cast<std::size_t>(m_capacity)) {
+    if (m_cutOften && !m_inRankOrder)
+        m_cutAt = CutOftenAt(m_capacity);
     m_entries.reserve(static_cast<std::size_t>(std::min<int64_t>(2 * int64_t{m_capacity}, sets)));
-    // Counting pays while the histogram is not much larger than the buffer.
-    if (maxKey - minKey + 1 <= 4 * int64_t{m_capacity} + 4096) {
+    // Counting pays while the histogram is not much larger than the buffer. It
+    // settles ties at the limit by the order of arrival, so only for sets
+    // offered in rank order.
+    if (m_inRankOrder && maxKey - minKey + 1 <= 4 * int64_t{m_capacity} + 4096) {
         m_minKey = minKey;
         m_keyCounts.assign(static_cast<std::size_t>(maxKey - minKey + 1), 0);
     }
@@ -44,8 +57,7 @@ void KeptSets::cutToCapacity() {
     else
         cutByCounting();
     if (m_cutOften)
-        m_cutAt = static_cast<std::size_t>(m_capacity) +
-                  std::max<std::size_t>(256, static_cast<std::size_t>(m_capacity) / 16);
+        m_cutAt = CutOftenAt(m_capacity);
 }
 
 void KeptSets::cutByCounting() {
@@ -86,6 +98,10 @@ void KeptSets::cutBySelection() {
     // The cut leaves the worst kept entry last; rank order among the kept rows is
     // not needed on this path, where ties are settled by comparing ranks.
     m_limit = m_entries.back().key;
+    // Offered in rank order every later set has a larger rank; otherwise a set
+    // with the worst kept key still enters with a smaller rank.
+    if (!m_inRankOrder)
+        m_limitRank = m_entries.back().rank;
 }
 
 void KeptSets::finish() {

@@ -10,11 +10,15 @@
 // The buffer of one worker: the sets that may still be among the `capacity`
 // best of its block, as (key, rank) pairs, where the key is the sort value
 // times the direction (smaller keys come first, ties by smaller rank), and the
-// entry limit a new set's key must beat.
+// entry limit a new set must beat.
 //
-// Sets are offered in rank order. Because ranks rise, a later set whose key
-// equals the worst kept key never displaces a kept one, so entry is a strict
-// test on the key alone, and so is closing a whole subtree of later sets.
+// Sets are offered in rank order (Offers::InRankOrder, one block walked from its
+// start). Because ranks rise, a later set whose key equals the worst kept key
+// never displaces a kept one, so entry is a strict test on the key alone, and so
+// is closing a whole subtree of later sets. Offered in any order (Offers::Any, a
+// worker that takes subtrees from a shared queue), the limit is the worst kept
+// (key, rank) pair: a set with the limit's key still enters when its rank is
+// smaller.
 //
 // Passing sets are appended until the buffer holds twice its capacity, then it
 // is cut back to the best `capacity` and the limit tightens to the worst kept
@@ -33,17 +37,38 @@ public:
     // The entry limit before the first cut: every set enters.
     static constexpr int64_t kOpen = std::numeric_limits<int64_t>::max();
 
+    // A set enters when its (key, rank) comes before (key, rank) of the limit.
+    // Open (every set enters) is kOpen with rank 0.
+    struct Limit {
+        int64_t key = kOpen;
+        int64_t rank = 0;
+        bool open() const { return key == kOpen; }
+        // The key a set of this rank must stay below: one more where a tie with
+        // the limit's key is settled for the set by its smaller rank.
+        int64_t keyFor(int64_t setRank) const { return key + (setRank < rank); }
+        bool operator==(const Limit&) const = default;
+        bool operator<(const Limit& other) const {
+            return key < other.key || (key == other.key && rank < other.rank);
+        }
+    };
+
+    enum class Offers { InRankOrder, Any };
+
     // Keys lie in minKey..maxKey; at most `sets` sets will be offered (room for
     // them, up to twice the capacity, is taken now so that keep() never
     // allocates). With cutOften the buffer is cut again after a sixteenth of it
     // has come in, which keeps the limit tight for skipping subtrees.
-    KeptSets(int capacity, int64_t sets, int64_t minKey, int64_t maxKey, bool cutOften);
+    KeptSets(int capacity, int64_t sets, int64_t minKey, int64_t maxKey, bool cutOften,
+             Offers offers = Offers::InRankOrder);
 
     int capacity() const { return m_capacity; }
-    // A set enters when its key is below this.
+    // Offered in rank order: a set enters when its key is below this.
     int64_t limit() const { return m_limit; }
+    // In either order: a set enters when it comes before this.
+    Limit entryLimit() const { return {m_limit, m_limitRank}; }
 
-    // Offers a set whose key is below limit(); ranks rise from call to call.
+    // Offers a set that comes before entryLimit(); in rank order, ranks rise from
+    // call to call.
     void keep(int64_t key, int64_t rank) {
         m_entries.push_back({key, rank});
         if (!m_keyCounts.empty()) {
@@ -70,9 +95,11 @@ private:
 
     int m_capacity;
     bool m_cutOften;
+    bool m_inRankOrder;
     int64_t m_limit = kOpen;
-    std::size_t m_cutAt; // buffer size that triggers a cut
-    Entries m_entries;   // up to 2 * capacity
+    int64_t m_limitRank = 0; // offered in any order: the rank of the worst kept set
+    std::size_t m_cutAt;     // buffer size that triggers a cut
+    Entries m_entries;       // up to 2 * capacity
     // Keys run from m_minKey to m_minKey + m_keyCounts.size() - 1 when counting is
     // used; empty otherwise.
     int64_t m_minKey = 0;

@@ -5,7 +5,10 @@
 #include "KqxsError.h"
 #include "NumberOrder.h"
 #include "SetStatistics.h"
+#include "SharedLimit.h"
+#include "SortKeys.h"
 #include "SortOrder.h"
+#include "SubtreeQueue.h"
 
 #include <algorithm>
 
@@ -49,20 +52,39 @@ StatisticRun::StatisticRun(const DayTable& table, RunSettings settings)
         settings.workers > 0
             ? static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(settings.workers, m_total)))
             : WorkerCount(0, m_total);
+    const bool skip =
+        settings.walk == SetWalk::Skipping ||
+        (settings.walk == SetWalk::Auto &&
+         SkippingPays(settings.k, settings.sortSlot, settings.sortDirection, table.days()));
+    if (settings.walk != SetWalk::Full && settings.resultCount > 0 &&
+        settings.resultCount <= kMaxBufferSize) {
+        const int dir = m_settings.sortDirection;
+        const int64_t largest = LargestValue(settings.sortSlot, *m_tables, settings.k);
+        m_queue = std::make_unique<SubtreeQueue>(*m_tables, settings.k, settings.sortSlot, dir);
+        m_sharedLimit =
+            std::make_unique<SharedLimit>(dir < 0 ? -largest : 0, dir < 0 ? 0 : largest, m_total);
+        // Subtrees the queue hands out are skipped whole by their bound in any
+        // case; inside them bounds are used only where they pay, so that no
+        // small set runs slower than a walk of every set.
+        for (int i = 0; i < workers; ++i)
+            m_workers.push_back(std::make_unique<BlockWorker>(
+                *m_tables, settings.k, settings.sortSlot, dir, *m_queue, *m_sharedLimit,
+                settings.resultCount, skip));
+        return;
+    }
     m_blocks = PartitionRanks(m_total, workers);
-    const bool skip = settings.walk == SetWalk::Skipping ||
-                      (settings.walk == SetWalk::Auto &&
-                       SkippingPays(settings.k, settings.sortSlot, settings.sortDirection));
     for (const RankBlock& block : m_blocks)
         m_workers.push_back(std::make_unique<BlockWorker>(*m_tables, settings.k, settings.sortSlot,
                                                           m_settings.sortDirection, block,
                                                           kMaxBufferSize, skip));
 }
 
-bool SkippingPays(int k, ResultSlot sortSlot, int sortDirection) {
+bool SkippingPays(int k, ResultSlot sortSlot, int sortDirection, int days) {
     if (k != 5)
         return k > 5;
-    return sortSlot != ResultSlot::TyLeVeDeu && !(sortSlot == ResultSlot::Win && sortDirection < 0);
+    if (sortSlot == ResultSlot::Win)
+        return sortDirection > 0 && days <= 1000;
+    return sortSlot != ResultSlot::TyLeVeDeu;
 }
 
 StatisticRun::~StatisticRun() {
@@ -131,6 +153,14 @@ const RunSettings& StatisticRun::settings() const {
     return m_settings;
 }
 
+bool StatisticRun::answers(ResultSlot sortSlot, int sortDirection, int count) const {
+    if (!sharesWork() || count <= 0)
+        return true;
+    return sortSlot == m_settings.sortSlot &&
+           (sortDirection >= 0 ? 1 : -1) == m_settings.sortDirection &&
+           count <= m_settings.resultCount;
+}
+
 std::vector<ResultRow> StatisticRun::collect(ResultSlot sortSlot, int sortDirection,
                                              int count) const {
     std::vector<ResultRow> rows;
@@ -142,11 +172,15 @@ std::vector<ResultRow> StatisticRun::collect(ResultSlot sortSlot, int sortDirect
         rows.back().STT = static_cast<int64_t>(rows.size());
     };
 
-    if (sortSlot == m_settings.sortSlot && dir == m_settings.sortDirection) {
-        // Ordered as the workers kept them: merge their sorted buffers and measure
-        // only the rows shown.
+    struct Candidate {
+        int64_t key;
+        int64_t rank;
+        const BlockWorker* worker;
+    };
+    // The workers' sorted buffers merged in the run's own order, up to `limit`.
+    auto merge = [this](std::size_t limit, auto&& take) {
         std::vector<std::size_t> next(m_workers.size(), 0);
-        while (static_cast<int>(rows.size()) < count) {
+        for (std::size_t taken = 0; taken < limit; ++taken) {
             const BlockWorker* best = nullptr;
             std::size_t bestIndex = 0;
             for (std::size_t w = 0; w < m_workers.size(); ++w) {
@@ -162,10 +196,21 @@ std::vector<ResultRow> StatisticRun::collect(ResultSlot sortSlot, int sortDirect
                 }
             }
             if (!best)
-                break;
-            const int64_t rank = best->entries()[next[bestIndex]++].rank;
-            addRow(rank, best->measure(rank));
+                return;
+            take(best->entries()[next[bestIndex]++], best);
         }
+    };
+
+    if (sortSlot == m_settings.sortSlot && dir == m_settings.sortDirection) {
+        // Ordered as the workers kept them: merge their sorted buffers and measure
+        // only the rows shown. Workers that shared the work gathered resultCount
+        // rows between them.
+        std::size_t shown = static_cast<std::size_t>(count);
+        if (sharesWork())
+            shown = std::min(shown, static_cast<std::size_t>(m_settings.resultCount));
+        merge(shown, [&](const BlockWorker::Entry& e, const BlockWorker* worker) {
+            addRow(e.rank, worker->measure(e.rank));
+        });
         return rows;
     }
 
@@ -174,20 +219,23 @@ std::vector<ResultRow> StatisticRun::collect(ResultSlot sortSlot, int sortDirect
     // at once (see PopulatedAllocator): up to 400000 of them.
     // TyLeVeDeu orders by the hundredths its text shows, which is what reading
     // the text back as a number gives; the other slots are whole numbers.
-    struct Candidate {
-        int64_t key;
-        int64_t rank;
-        const BlockWorker* worker;
-    };
     std::size_t kept = 0;
     for (const auto& worker : m_workers)
         kept += worker->entries().size();
     std::vector<Candidate, PopulatedAllocator<Candidate>> merged;
-    merged.reserve(kept);
-    for (const auto& worker : m_workers)
-        for (const BlockWorker::Entry& e : worker->entries())
-            merged.push_back(
-                {dir * MeasureValue(worker->measure(e.rank), sortSlot), e.rank, worker.get()});
+    auto addCandidate = [&](const BlockWorker::Entry& e, const BlockWorker* worker) {
+        merged.push_back({dir * MeasureValue(worker->measure(e.rank), sortSlot), e.rank, worker});
+    };
+    if (sharesWork()) {
+        // The rows the run gathered: its resultCount best by its own order.
+        merged.reserve(std::min(kept, static_cast<std::size_t>(m_settings.resultCount)));
+        merge(static_cast<std::size_t>(m_settings.resultCount), addCandidate);
+    } else {
+        merged.reserve(kept);
+        for (const auto& worker : m_workers)
+            for (const BlockWorker::Entry& e : worker->entries())
+                addCandidate(e, worker.get());
+    }
     auto before = [](const Candidate& a, const Candidate& b) {
         return a.key < b.key || (a.key == b.key && a.rank < b.rank);
     };

@@ -28,11 +28,19 @@ enum class SetWalk {
 // Whether skipping subtrees makes a run faster (measured on real draws). For
 // small sets the bounds rule out too little to pay for themselves: up to k = 4
 // always, and at k = 5 for TyLeVeDeu and for the most hit days, whose bounds
-// stay weak; a plain walk of at most 75 million sets takes a fraction of a
-// second anyway.
-bool SkippingPays(int k, ResultSlot sortSlot, int sortDirection);
+// stay weak, and for the fewest hit days over more than 1000 days, where each
+// bound costs a pass over long day masks; a plain walk of at most 75 million
+// sets takes a fraction of a second to a few seconds anyway.
+bool SkippingPays(int k, ResultSlot sortSlot, int sortDirection, int days);
 
 struct RunSettings {
+    // Rows the run is asked for, N. With N from 1 to kMaxBufferSize the rows
+    // shown are the N best sets of all, whatever the blocks (each of them has
+    // fewer than N sets before it, so it is among the first N of its own
+    // block); the workers then look for just those together (SubtreeQueue,
+    // SharedLimit). 0, or more than a buffer holds: every worker keeps the best
+    // kMaxBufferSize sets of its own block, as the full walk always does.
+    int resultCount = 0;
     int k = 4;
     int threshold = 1;
     ResultSlot sortSlot = ResultSlot::TongSoNhay; // orders the workers' buffers (read at start)
@@ -51,6 +59,8 @@ std::vector<RankBlock> PartitionRanks(int64_t total, int workers);
 
 class BlockWorker;
 class HitTables;
+class SharedLimit;
+class SubtreeQueue;
 
 // One statistics run over a day table: the workers, their buffers, progress, stop
 // and the collection of their rows.
@@ -82,8 +92,17 @@ public:
     // C(100, k).
     int64_t total() const;
     int workerCount() const;
+    // The workers' blocks; none when they share the work (sharesWork()).
     const std::vector<RankBlock>& blocks() const;
     const RunSettings& settings() const;
+    const DayTable& table() const { return m_table; }
+    // The workers look for the resultCount best sets of all together.
+    bool sharesWork() const { return m_queue != nullptr; }
+    // Whether collect() with these values gives the rows the blocks' buffers would
+    // give (the per-block rows). Always when the workers kept their blocks' best;
+    // when they shared the work, only in the run's own order and for at most
+    // resultCount rows: the run has not kept what another choice would show.
+    bool answers(ResultSlot sortSlot, int sortDirection, int count) const;
     // Sets one worker has evaluated (exact, not in thousands); read when finished.
     int64_t workerProcessed(int worker) const;
     // Of those, the sets skipped by bounds without being visited.
@@ -91,7 +110,9 @@ public:
 
     // Merge the buffers in worker order, order by (sortSlot, sortDirection) with
     // ties by rank, cut to count (count <= 0: empty), number slot 0 from 1. Call
-    // only when finished.
+    // only when finished. Where the run does not answer these values (see
+    // answers), the rows come from the resultCount rows it gathered: the best
+    // by its own order among the sets it evaluated.
     std::vector<ResultRow> collect(ResultSlot sortSlot, int sortDirection, int count) const;
     // Kept rows of one worker, best first by the run's own order, slot 0 the rank.
     std::vector<ResultRow> workerRows(int worker) const;
@@ -104,6 +125,8 @@ private:
     std::unique_ptr<HitTables> m_tables;
     int64_t m_total = 0;
     std::vector<RankBlock> m_blocks;
+    std::unique_ptr<SubtreeQueue> m_queue;
+    std::unique_ptr<SharedLimit> m_sharedLimit;
     std::vector<std::unique_ptr<BlockWorker>> m_workers;
     std::vector<std::thread> m_threads;
     std::function<void()> m_onFinished;

@@ -1,10 +1,12 @@
 #include "SubtreeBounds.h"
 
 #include "BitRuns.h"
+#include "KeptSets.h"
 #include "SetMeasures.h"
 
 #include <algorithm>
 #include <bit>
+#include <numeric>
 
 using namespace BitRuns;
 
@@ -19,8 +21,12 @@ SubtreeBounds::SubtreeBounds(const HitTables& tables, int k, ResultSlot slot, in
 }
 
 bool SubtreeBounds::closed(const PrefixCounts& prefix, int level, const int* p, int64_t limit) {
+    return bestKey(prefix, level, p, limit) >= limit;
+}
+
+int64_t SubtreeBounds::bestKey(const PrefixCounts& prefix, int level, const int* p, int64_t limit) {
     const Subtree s{prefix, level + 1, p[level] + 1, m_k - 1 - level};
-    return m_direction * bestValue(s, limit) >= limit;
+    return m_direction * bestValue(s, limit);
 }
 
 int64_t SubtreeBounds::bestValue(const Subtree& s, int64_t limit) {
@@ -33,9 +39,9 @@ int64_t SubtreeBounds::bestValue(const Subtree& s, int64_t limit) {
     case ResultSlot::TyLeWin:
         return hitDaysBound(s, limit);
     case ResultSlot::TyLeVeDeu: // the mean of completed miss runs is at most the longest
-        return descending ? 100 * int64_t{longestPrefixMiss(s)} : 0;
+        return descending ? 100 * int64_t{longestPrefixMiss(s, reachableHits(s))} : 0;
     case ResultSlot::MaxGan:
-        return descending ? longestPrefixMiss(s) : 0;
+        return descending ? longestPrefixMiss(s, reachableHits(s)) : 0;
     case ResultSlot::DangGan: // shrinks as hits grow
         return descending ? TrailingMisses<0>(sureHits(s), m_words, m_days)
                           : TrailingMisses<0>(reachableHits(s), m_words, m_days);
@@ -43,8 +49,11 @@ int64_t SubtreeBounds::bestValue(const Subtree& s, int64_t limit) {
                               // the shortest possible current miss run
         if (!descending)
             return 0;
-        return std::max(0, longestPrefixMiss(s) -
-                               TrailingMisses<0>(reachableHits(s), m_words, m_days));
+        {
+            const uint64_t* reach = reachableHits(s);
+            return std::max(0, longestPrefixMiss(s, reach) -
+                                   TrailingMisses<0>(reach, m_words, m_days));
+        }
     case ResultSlot::MaxThong: // no bound but the range of a day count
     case ResultSlot::DangThong:
         return descending ? m_days : 0;
@@ -69,35 +78,162 @@ int64_t SubtreeBounds::hitDaysValue(int win) const {
 
 int64_t SubtreeBounds::hitDaysBound(const Subtree& s, int64_t limit) {
     // Win is largest with every reachable day, smallest with the sure ones.
+    // Either cheap bound first; only when it leaves the subtree open, the tighter
+    // one that costs a pass over the remaining lô. Going for more hit days, a
+    // subtree of one more lô (a group) is not worth that pass: it costs about as
+    // much as scanning the group, and its parent's pass has bounded it already.
     const bool largestWin = (m_direction < 0) == (m_slot != ResultSlot::Miss);
-    if (largestWin)
-        return hitDaysValue(PopCount<0>(reachableHits(s), m_words));
-    // The sure days first; only when they leave the subtree open, the tighter
-    // bound that costs a pass over the remaining lô.
+    if (largestWin) {
+        const int64_t cheap = hitDaysValue(PopCount<0>(reachableHits(s), m_words));
+        if (m_direction * cheap >= limit || m_tables.levels() == 0 ||
+            (s.remaining == 1 && limit != KeptSets::kOpen))
+            return cheap;
+        return hitDaysValue(mostHitDays(s));
+    }
     const int64_t cheap = hitDaysValue(PopCount<0>(sureHits(s), m_words));
     if (m_direction * cheap >= limit)
         return cheap;
     return hitDaysValue(fewestHitDays(s));
 }
 
+namespace {
+
+// The `keep` best of the values offered so far (better: larger with `most`,
+// else smaller), best first, and their sum; keep is at most kMaxSetSize.
+struct BestValues {
+    BestValues(int keep, bool most) : keep(keep), most(most) {}
+    void offer(int value) {
+        int i = held;
+        if (held == keep) {
+            if (keep == 0 || !better(value, best[keep - 1]))
+                return;
+            sum -= best[keep - 1];
+            i = keep - 1;
+        } else {
+            ++held;
+        }
+        while (i > 0 && better(value, best[i - 1])) {
+            best[i] = best[i - 1];
+            --i;
+        }
+        best[i] = value;
+        sum += value;
+    }
+    bool better(int a, int b) const { return most ? a > b : a < b; }
+    int keep;
+    bool most;
+    int best[kMaxSetSize] = {};
+    int held = 0;
+    int sum = 0;
+};
+
+} // namespace
+
+int SubtreeBounds::mostHitDays(const Subtree& s) {
+    // A day the prefix does not hit becomes a hit only when the added lô bring
+    // the `need` appearances it lacks there. Counting each lô's appearances on
+    // an open day as min(count, need) / need of that day (a new hit takes at
+    // least one whole), the m added lô bring at most the sum of their shares:
+    // at most the m largest shares among the remaining lô. At threshold 1 a
+    // share is the number of open days the lô appears on. Shares are counted in
+    // 1/scale units, scale a multiple of every need; days needing more than the
+    // largest count are counted as needing one more than it, which only gives
+    // them more.
+    const uint64_t* reach = reachableHits(s);
+    const uint64_t* sure = sureHits(s);
+    const int words = m_words;
+    uint64_t* open = m_misses.data();
+    int reachable = 0;
+    int hit = 0;
+    for (int w = 0; w < words; ++w) {
+        open[w] = reach[w] & ~sure[w];
+        reachable += std::popcount(reach[w]);
+        hit += std::popcount(sure[w]);
+    }
+    const int levels = m_tables.levels();
+    int scale = 1;
+    uint64_t* need = m_need.data(); // need[v]: open days that lack exactly v
+    if (levels >= 2 && levels <= 7) {
+        s.prefix.needMasks(s.lo, need);
+        for (int w = 0; w < words; ++w)
+            for (int v = 1; v <= levels; ++v)
+                need[v * words + w] &= reach[w];
+        scale = std::lcm(levels + 1, 420); // 420 = lcm(1..7)
+    }
+    int gains[100];
+    BestValues largest(std::min(s.remaining, kMaxSetSize), true);
+    for (int position = s.next; position < 100; ++position) {
+        const uint64_t* atLeast = m_tables.atLeast(position); // count >= v at v - 1
+        int g = 0;
+        if (scale == 1) {
+            for (int w = 0; w < words; ++w)
+                g += std::popcount(atLeast[w] & open[w]);
+        } else {
+            for (int w = 0; w < words; ++w) {
+                uint64_t lacking = 0; // open days lacking at most `levels`
+                for (int v = 1; v <= levels; ++v) {
+                    const uint64_t days = need[v * words + w];
+                    lacking |= days;
+                    int units = 0;
+                    for (int u = 1; u <= v; ++u)
+                        units += std::popcount(days & atLeast[(u - 1) * words + w]);
+                    g += units * (scale / v);
+                }
+                const uint64_t more = open[w] & ~lacking;
+                int units = 0;
+                for (int u = 1; u <= levels; ++u)
+                    units += std::popcount(more & atLeast[(u - 1) * words + w]);
+                g += units * (scale / (levels + 1));
+            }
+        }
+        gains[position - s.next] = g;
+        largest.offer(g);
+    }
+    keepChildBounds(s.lo - 1, s.next, s.remaining, gains, scale, hit, reachable);
+    return std::min(reachable, hit + largest.sum / scale);
+}
+
 int SubtreeBounds::fewestHitDays(const Subtree& s) {
+    // Every set adds m lô, each giving at least the hit days of the prefix with
+    // it alone: the set has at least the m-th fewest of those.
     uint64_t* need = m_need.data();
     s.prefix.needMasks(s.lo, need);
     const int levels = m_tables.levels();
     const int words = m_words;
-    int fewest = m_days;
+    BestValues fewest(std::min(s.remaining, kMaxSetSize), false);
     for (int position = s.next; position < 100; ++position) {
         const uint64_t* atLeast = m_tables.atLeast(position);
-        int n = 0;
+        int c = 0;
         for (int w = 0; w < words; ++w) {
             uint64_t h = need[w];
             for (int v = 1; v <= levels; ++v)
                 h |= need[v * words + w] & atLeast[(v - 1) * words + w];
-            n += std::popcount(h);
+            c += std::popcount(h);
         }
-        fewest = std::min(fewest, n);
+        fewest.offer(c);
     }
-    return fewest;
+    return fewest.held > 0 ? fewest.best[fewest.held - 1] : m_days;
+}
+
+// A child x (one more lô fixed at position x, m - 1 still to add from the
+// positions after it) brings at most x's open days plus the m - 1 largest
+// counts of the later lô, within the parent's reachable days (the child's open
+// days are among the parent's). Worked out from the last position down.
+void SubtreeBounds::keepChildBounds(int level, int first, int m, const int* gains, int scale,
+                                    int hit, int reachable) {
+    const int keep = m - 1; // lô a child still adds after its own
+    if (keep < 1 || keep > kMaxSetSize || level < 0 || level >= kMaxSetSize)
+        return;
+    ChildBounds& c = m_children[static_cast<std::size_t>(level)];
+    BestValues later(keep, true);
+    for (int x = 99; x >= first; --x) {
+        const int gain = gains[x - first];
+        // Too few lô after x: no set has it there; the bound closes nothing.
+        c.win[static_cast<std::size_t>(x)] =
+            later.held == keep ? std::min(reachable, hit + (gain + later.sum) / scale) : reachable;
+        later.offer(gain);
+    }
+    m_childrenKnown |= 1u << level;
 }
 
 int64_t SubtreeBounds::totalBound(const Subtree& s) const {
@@ -134,10 +270,21 @@ const uint64_t* SubtreeBounds::reachableHits(const Subtree& s) {
     return m_reach.data();
 }
 
-int SubtreeBounds::longestPrefixMiss(const Subtree& s) {
+int SubtreeBounds::longestPrefixMiss(const Subtree& s, const uint64_t* reach) {
+    // A completed run ends before the set's newest hit, which is a reachable
+    // day: only the prefix's misses older than the newest reachable day count.
     const uint64_t* sure = sureHits(s);
     const uint64_t* valid = m_tables.validMask();
-    for (int w = 0; w < m_words; ++w)
-        m_misses[static_cast<std::size_t>(w)] = ~sure[w] & valid[w];
+    bool older = false; // past the newest reachable day
+    for (int w = 0; w < m_words; ++w) {
+        uint64_t keep = ~uint64_t{0};
+        if (!older) {
+            const uint64_t r = reach[w];
+            // The bits above the lowest reachable one (none if r is 0).
+            keep = r ? ~(r ^ (r - 1)) : 0;
+            older = r != 0;
+        }
+        m_misses[static_cast<std::size_t>(w)] = ~sure[w] & valid[w] & keep;
+    }
     return LongestRunInWords(m_misses.data(), m_words);
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "HitTables.h"
+#include "NumberOrder.h"
 #include "PrefixCounts.h"
 #include "ResultSlot.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -28,6 +30,23 @@ public:
     // as every set of the subtree has a larger rank than those kept. The prefix
     // levels must be built up to level + 1.
     bool closed(const PrefixCounts& prefix, int level, const int* p, int64_t limit);
+    // The best key any set of the subtree can have. The limit only spares work
+    // where a cheap bound already shows the subtree closed (kOpen: the best bound).
+    int64_t bestKey(const PrefixCounts& prefix, int level, const int* p, int64_t limit);
+
+    // Whether the subtree p[0..level] is closed by what the pass over its
+    // parent's remaining lô (bestKey of the subtree p[0..level-1], when it made
+    // one) showed about each child: no prefix counts needed. False when there
+    // is no such pass. Win, Miss and TyLeWin going for more hit days only.
+    bool closedByParent(int level, const int* p, int64_t limit) const {
+        if (level < 1 || !(m_childrenKnown >> (level - 1) & 1))
+            return false;
+        const ChildBounds& c = m_children[static_cast<std::size_t>(level - 1)];
+        return m_direction * hitDaysValue(c.win[p[level]]) >= limit;
+    }
+    // p[from] changed: what was learnt about the children of the subtrees at
+    // levels from on no longer holds.
+    void forget(int from) { m_childrenKnown &= (1u << from) - 1; }
 
 private:
     // The subtree being judged.
@@ -46,15 +65,28 @@ private:
 
     // The value of a number of hit days for Win, Miss or TyLeWin.
     int64_t hitDaysValue(int win) const;
-    // The fewest hit days of any set of the subtree: the prefix with its best
-    // single next lô (every set adds at least one).
+    // Bounds on the hit days of the subtree's sets tighter than the sure and
+    // reachable days, from one pass over the remaining lô.
     int fewestHitDays(const Subtree& s);
+    int mostHitDays(const Subtree& s);
+
+    // The most hit days of each child subtree (one more lô fixed at position
+    // x) of a subtree bounded by mostHitDays, worked out from its pass.
+    struct ChildBounds {
+        std::array<int, 100> win{};
+    };
+    // From the pass's open days per lô (lô x at index x - first): the child
+    // bounds of the subtree at `level` with m lô to add.
+    void keepChildBounds(int level, int first, int m, const int* gains, int scale, int hit,
+                         int reachable);
 
     // Day masks of the subtree, into the scratch words.
     const uint64_t* sureHits(const Subtree& s);
     const uint64_t* reachableHits(const Subtree& s);
-    // The longest miss run of the prefix: no set of the subtree has a longer one.
-    int longestPrefixMiss(const Subtree& s);
+    // The longest miss run of the prefix older than the newest reachable day
+    // (reach: reachableHits(s)): no set of the subtree has a longer completed
+    // miss run.
+    int longestPrefixMiss(const Subtree& s, const uint64_t* reach);
 
     const HitTables& m_tables;
     int m_k;
@@ -67,4 +99,6 @@ private:
     std::vector<uint64_t> m_misses;     // words
     std::vector<uint64_t> m_need;       // (levels + 1) * words
     std::vector<uint8_t> m_reachCounts; // paddedDays
+    std::array<ChildBounds, kMaxSetSize> m_children{};
+    uint32_t m_childrenKnown = 0; // bit per level: m_children[level] holds
 };

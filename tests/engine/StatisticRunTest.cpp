@@ -236,3 +236,154 @@ TEST(StatisticRun, SkippingSubtreesShowsTheSameRows) {
         }
     }
 }
+
+namespace {
+
+// The newest `days` rows of a table.
+DayTable NewestDays(const DayTable& table, int days) {
+    DayTable out;
+    for (int d = table.days() - days; d < table.days(); ++d)
+        out.appendRow(table.row(d));
+    return out;
+}
+
+// Equal rows, or the first that differs (rather than two lists of thousands).
+void ExpectSameRows(const std::vector<ResultRow>& got, const std::vector<ResultRow>& expected) {
+    EXPECT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < std::min(got.size(), expected.size()); ++i)
+        if (!(got[i] == expected[i])) {
+            ADD_FAILURE() << "row " << i + 1
+                          << " differs: " << SlotTexts(got[i]).join(u' ').toStdString()
+                          << " instead of " << SlotTexts(expected[i]).join(u' ').toStdString();
+            return;
+        }
+}
+
+// A run of the kind bounds do worst on: Win going down at threshold 2, 500 rows
+// asked, two workers.
+RunSettings WinDownAtThresholdTwo(int k) {
+    RunSettings settings;
+    settings.k = k;
+    settings.threshold = 2;
+    settings.sortSlot = ResultSlot::Win;
+    settings.sortDirection = -1;
+    settings.workers = 2;
+    settings.resultCount = 500;
+    return settings;
+}
+
+int64_t ProcessedByAllWorkers(const StatisticRun& run) {
+    int64_t sum = 0;
+    for (int w = 0; w < run.workerCount(); ++w)
+        sum += run.workerProcessed(w);
+    return sum;
+}
+
+} // namespace
+
+// A run asked for N rows shows the rows of the full walk, whether its workers
+// look for the N best of all together (N up to a buffer) or keep their blocks'
+// best (more): random and real days, windows of 1 to 400 days, thresholds 0 to
+// 5, every order, sets of up to five lô (six below). The combinations are
+// sampled; the seed is fixed, so a failure repeats.
+TEST(StatisticRun, DefaultRowsEqualTheFullWalkOnSampledSettings) {
+    std::mt19937 rng(1313);
+    const DayTable archive = ArchiveDays(400);
+    // Mostly small sets, where the full walk is quick; a few of five.
+    const int sizes[] = {1, 2, 2, 3, 3, 3, 4, 4, 4, 4, 5};
+    for (int c = 0; c < 30; ++c) {
+        const bool real = c % 2 == 1;
+        const int k = sizes[std::uniform_int_distribution<std::size_t>(0, 10)(rng)];
+        // Some windows of a few days, where bounds are weakest, the rest 1-400
+        // (1-60 for five lô, whose full walk is slow on long windows).
+        const int days = std::uniform_int_distribution<int>(1, c % 4 < 2 ? 12
+                                                               : k < 5   ? 400
+                                                                         : 60)(rng);
+        const DayTable table =
+            real ? NewestDays(archive, days)
+                 : RandomDayTable(days, rng, std::uniform_int_distribution<int>(10, 100)(rng));
+        RunSettings settings;
+        settings.k = k;
+        settings.threshold = std::uniform_int_distribution<int>(0, 5)(rng);
+        const int pair = c % 10; // every measure and direction, in turn
+        settings.sortSlot = kSortSlots[pair / 2];
+        settings.sortDirection = pair % 2 == 0 ? -1 : 1;
+        settings.workers = 2;
+        settings.walk = SetWalk::Full;
+        StatisticRun full(table, settings);
+        full.start();
+        full.wait();
+        ASSERT_EQ(ProcessedByAllWorkers(full), full.total());
+        // Collecting tens of thousands of rows costs more than the runs: the
+        // largest counts for half of the settings.
+        const bool many = std::bernoulli_distribution(0.5)(rng);
+        for (int count : {1, 500, kMaxBufferSize, 60000}) {
+            if (count > 500 && !many)
+                continue;
+            SCOPED_TRACE(testing::Message()
+                         << (real ? "real" : "random") << " days " << days << " k " << settings.k
+                         << " threshold " << settings.threshold << " slot " << settings.sortSlot
+                         << " dir " << settings.sortDirection << " count " << count);
+            RunSettings fast = settings;
+            fast.walk = SetWalk::Auto;
+            fast.resultCount = count;
+            StatisticRun run(table, fast);
+            EXPECT_EQ(run.sharesWork(), count <= kMaxBufferSize);
+            run.start();
+            run.wait();
+            // Every set is accounted for once, visited or skipped, and the
+            // progress shown reaches the total but for the thousands each
+            // worker had not yet reported.
+            EXPECT_EQ(ProcessedByAllWorkers(run), run.total());
+            EXPECT_LE(run.progress(), run.total());
+            EXPECT_GT(run.progress(), run.total() - 1000 * run.workerCount());
+            ExpectSameRows(run.collect(settings.sortSlot, settings.sortDirection, count),
+                           full.collect(settings.sortSlot, settings.sortDirection, count));
+        }
+    }
+}
+
+// A run of six lô on a short window, where bounds skip most sets and the
+// workers share the work, shows the rows of the full walk. That walk takes
+// seconds, so one setting of the worst kind: real days, threshold 2, Win going
+// down.
+TEST(StatisticRun, SharedWorkOfSixLoEqualsTheFullWalk) {
+    const DayTable table = ArchiveDays(30);
+    RunSettings settings = WinDownAtThresholdTwo(6);
+    StatisticRun run(table, settings);
+    settings.walk = SetWalk::Full;
+    settings.resultCount = 0;
+    StatisticRun full(table, settings);
+    run.start();
+    full.start();
+    run.wait();
+    full.wait();
+    EXPECT_EQ(ProcessedByAllWorkers(run), run.total());
+    EXPECT_GT(run.workerSkipped(0) + run.workerSkipped(1), 0);
+    for (int count : {1, 500})
+        ExpectSameRows(run.collect(ResultSlot::Win, -1, count),
+                       full.collect(ResultSlot::Win, -1, count));
+}
+
+// Workers that share the work stop after their current group as well: a run of
+// eight lô on 30 real days ordered by Win going down (seconds of work) stopped
+// soon after its start ends with fewer sets done than the total, the progress
+// shown no more than those done, and its rows in order.
+TEST(StatisticRun, StopEndsASharedRunAndItsProgressStaysTrue) {
+    const DayTable table = ArchiveDays(30);
+    RunSettings settings = WinDownAtThresholdTwo(8);
+    StatisticRun run(table, settings);
+    ASSERT_TRUE(run.sharesWork());
+    run.start();
+    while (run.progress() == 0)
+        std::this_thread::yield();
+    run.requestStop();
+    run.wait();
+    const int64_t done = ProcessedByAllWorkers(run);
+    EXPECT_LT(done, run.total());
+    EXPECT_LE(run.progress(), done);
+    const std::vector<ResultRow> rows = run.collect(ResultSlot::Win, -1, 500);
+    EXPECT_LE(rows.size(), 500u);
+    for (std::size_t i = 1; i < rows.size(); ++i)
+        EXPECT_FALSE(ResultComesBefore(rows[i], rows[i - 1], ResultSlot::Win, -1));
+}

@@ -8,13 +8,31 @@
 #include "TfrmTanSuat.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDateEdit>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <cstdio>
+
+namespace {
+
+// The window's options for a shot: the given results file, settings beside
+// the pictures, no update at start.
+ThongKeOptions ShotOptions(const QString& database, const QString& outDir) {
+    ThongKeOptions options;
+    options.databasePath = database;
+    options.settingsPath = QDir(outDir).filePath(QStringLiteral("KQXSUpdater.ini"));
+    options.startupUpdate = false;
+    return options;
+}
+
+} // namespace
 
 TEST(MainWindowShot, BeforeAndAfterARun) {
     const QString database = qEnvironmentVariable("KQXS_SHOT_DB");
@@ -23,10 +41,7 @@ TEST(MainWindowShot, BeforeAndAfterARun) {
         GTEST_SKIP() << "KQXS_SHOT_DB and KQXS_SHOT_DIR are not set";
     QDir().mkpath(outDir);
     RecordingMessageSink messages;
-    ThongKeOptions options;
-    options.databasePath = database;
-    options.settingsPath = QDir(outDir).filePath(QStringLiteral("KQXSUpdater.ini"));
-    options.startupUpdate = false;
+    ThongKeOptions options = ShotOptions(database, outDir);
     // Skipping ruled-out subtrees ends even k = 7 within a second or two on a
     // real history: the full walk keeps the long run below going for the shot.
     options.fullWalk = true;
@@ -73,10 +88,7 @@ TEST(MainWindowShot, ViewersBoxesAndCalendar) {
             .save(QDir(outDir).filePath(QLatin1String(name)));
     };
     RecordingMessageSink messages;
-    ThongKeOptions options;
-    options.databasePath = database;
-    options.settingsPath = QDir(outDir).filePath(QStringLiteral("KQXSUpdater.ini"));
-    options.startupUpdate = false;
+    ThongKeOptions options = ShotOptions(database, outDir);
     TfrmThongKe window(messages, options);
     window.move(0, 0);
     window.show();
@@ -139,5 +151,48 @@ TEST(MainWindowShot, ViewersBoxesAndCalendar) {
     frequency.move(0, 0);
     frequency.btnXemTanSuatClick();
     screen("frequency.png", &frequency);
+    EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
+}
+
+// Not a check: a window run of eight lô that used to take minutes, on the real
+// history up to 2026-08-22 (7 days, threshold 3, Chớm Gan going down, 500
+// rows), with the time it took. KQXS_SHOT_DB, KQXS_SHOT_DIR and a display as
+// above; KQXS_SHOT_RUN may give the run as "k days threshold sort order".
+TEST(MainWindowShot, EightLoRun) {
+    const QString database = qEnvironmentVariable("KQXS_SHOT_DB");
+    const QString outDir = qEnvironmentVariable("KQXS_SHOT_DIR");
+    if (database.isEmpty() || outDir.isEmpty() ||
+        QGuiApplication::platformName() == QLatin1String("offscreen"))
+        GTEST_SKIP() << "KQXS_SHOT_DB, KQXS_SHOT_DIR and a display are needed";
+    QStringList run = qEnvironmentVariable("KQXS_SHOT_RUN").split(u' ', Qt::SkipEmptyParts);
+    if (run.size() != 5)
+        run = {QStringLiteral("8"), QStringLiteral("7"), QStringLiteral("3"), QStringLiteral("4"),
+               QStringLiteral("0")};
+    QDir().mkpath(outDir);
+    RecordingMessageSink messages;
+    ThongKeOptions options = ShotOptions(database, outDir);
+    TfrmThongKe window(messages, options);
+    window.move(0, 0);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.findChild<QDateEdit*>(QStringLiteral("dtpNgayThongKe"))->setDate(QDate(2026, 8, 23));
+    window.findChild<QLineEdit*>(QStringLiteral("edtSoLoTren1Bo"))->setText(run[0]);
+    window.findChild<QLineEdit*>(QStringLiteral("edtSoNgayThongKe"))->setText(run[1]);
+    window.findChild<QLineEdit*>(QStringLiteral("edtSoNhayXacDinhTrung"))->setText(run[2]);
+    window.findChild<QComboBox*>(QStringLiteral("cbbKieuThongKe"))->setCurrentIndex(run[3].toInt());
+    window.findChild<QComboBox*>(QStringLiteral("cbbSapXep"))->setCurrentIndex(run[4].toInt());
+    window.findChild<QLineEdit*>(QStringLiteral("edtSoKetQuaHienThi"))
+        ->setText(QStringLiteral("500"));
+    QElapsedTimer clock;
+    clock.start();
+    window.btnThongKeClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isProcessing(); }, 600000));
+    const qint64 elapsed = clock.elapsed();
+    QTest::qWait(300);
+    const QString name = QStringLiteral("eight-lo-run-%1.png").arg(run.join(u'-'));
+    QGuiApplication::primaryScreen()
+        ->grabWindow(0, 0, 0, window.frameGeometry().width(), window.frameGeometry().height())
+        .save(QDir(outDir).filePath(name));
+    std::printf("%s: %lld ms\n", qPrintable(name), static_cast<long long>(elapsed));
     EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
 }

@@ -198,3 +198,45 @@ TEST(RunController, ShutDownLetsTheWorkersGoWithoutAWord) {
     QTest::qWait(100);
     EXPECT_TRUE(events.isEmpty());
 }
+
+// A run asked for N rows keeps just the N best in its order. When the window's
+// choice at the end differs (another order, or more rows), the controller walks
+// the sets again with the blocks' buffers before it delivers the end, and the
+// rows are those a full walk gives for that choice.
+TEST(RunController, AChoiceTheRunCannotAnswerIsCollectedFromTheBlocksBuffers) {
+    const DayTable table = RandomDays(40, 17);
+    RunSettings started = Settings(3);
+    started.threshold = 2;
+    started.sortSlot = ResultSlot::TongSoNhay;
+    started.sortDirection = -1;
+    started.resultCount = 5;
+    RunSettings plain = started;
+    plain.walk = SetWalk::Full;
+    plain.resultCount = 0;
+    StatisticRun full(table, plain);
+    full.start();
+    full.wait();
+
+    const CollectionChoice choices[] = {{ResultSlot::Win, 1, 20},
+                                        {ResultSlot::ChomGan, -1, 20},
+                                        {ResultSlot::TongSoNhay, -1, 300},
+                                        {ResultSlot::TongSoNhay, -1, 5},
+                                        {ResultSlot::TongSoNhay, -1, 3}};
+    for (const CollectionChoice& choice : choices) {
+        SCOPED_TRACE(testing::Message() << "slot " << static_cast<int>(choice.sortSlot) << " dir "
+                                        << choice.sortDirection << " count " << choice.count);
+        RunController control;
+        control.setCollectionChoice([&] { return choice; });
+        std::vector<ResultRow> rows;
+        int ends = 0;
+        QObject::connect(&control, &RunController::ended, [&](bool stopped) {
+            EXPECT_FALSE(stopped);
+            ++ends;
+            rows = control.collect(choice.sortSlot, choice.sortDirection, choice.count);
+        });
+        control.start(started, [&] { return &table; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !control.isBusy(); }, 20000));
+        EXPECT_EQ(ends, 1);
+        EXPECT_EQ(rows, full.collect(choice.sortSlot, choice.sortDirection, choice.count));
+    }
+}

@@ -24,21 +24,26 @@ namespace {
 const char kUsage[] =
     "Usage: kqxs-thongke [--db PATH] [--date YYYY-MM-DD] [--days N] [--k K] [--threshold T]\n"
     "                    [--sort 0-4] [--order 0|1] [--results N] [--workers W]\n"
-    "                    [--format table|csv] [--full-walk]\n"
+    "                    [--format table|csv] [--full-walk] [--stats]\n"
     "  --date       chosen day; the window ends the day before (default: today)\n"
-    "  --results    rows to show (default 500)\n";
+    "  --results    rows to show (default 500)\n"
+    "  --stats      print to stderr how many sets were visited and how many skipped\n";
 
 struct Options {
     RunOptions run;
+    bool stats = false;
 };
 
 Options ParseOptions(const QStringList& args) {
     Options o;
     const QStringList valued = QStringList{"--date", "--results"} + RunOptions::valuedNames();
-    for (const ToolOption& option : SplitOptions(args, valued, RunOptions::flagNames())) {
+    const QStringList flags = QStringList{"--stats"} + RunOptions::flagNames();
+    for (const ToolOption& option : SplitOptions(args, valued, flags)) {
         if (o.run.take(option))
             continue;
-        if (option.name == QLatin1String("--date"))
+        if (option.name == QLatin1String("--stats"))
+            o.stats = true;
+        else if (option.name == QLatin1String("--date"))
             o.run.inputs.NgayThongKe = ReadDay(option.value);
         else if (option.name == QLatin1String("--results"))
             o.run.inputs.SoKetQuaHienThi = TrimControl(option.value);
@@ -129,6 +134,24 @@ int main(int argc, char** argv) {
                               FormatGrouped(run.total(), locale)));
         rows = run.collect(settings.sortSlot, settings.sortDirection,
                            options.run.request().resultCount);
+        if (options.stats) {
+            int64_t processed = 0;
+            int64_t skipped = 0;
+            for (int w = 0; w < run.workerCount(); ++w) {
+                processed += run.workerProcessed(w);
+                skipped += run.workerSkipped(w);
+            }
+            const int64_t visited = processed - skipped;
+            PrintErr(
+                QStringLiteral("Bộ đã duyệt: %1/%2 (%3%), bỏ qua theo cận: %4; %5 luồng%6\n")
+                    .arg(visited)
+                    .arg(run.total())
+                    .arg(100.0 * static_cast<double>(visited) / static_cast<double>(run.total()), 0,
+                         'g', 3)
+                    .arg(skipped)
+                    .arg(run.workerCount())
+                    .arg(run.sharesWork() ? QStringLiteral(", cùng chia việc") : QString()));
+        }
     } catch (const std::exception& e) {
         PrintErr(QStringLiteral("Lỗi khởi tạo: ") + ErrorMessage(e) + u'\n');
         return 1;

@@ -43,15 +43,7 @@ void RunController::start(const RunSettings& settings,
             return;
         }
         m_timer->start();
-        m_run = std::make_unique<StatisticRun>(*table, settings);
-        m_state = State::Running;
-        // Runs on a worker thread: hand the end over to this object's thread.
-        // Qt drops a call still queued for a destroyed object, and the
-        // destructor joins every worker first, so `this` is valid here.
-        m_run->start([this, runId] {
-            QMetaObject::invokeMethod(
-                this, [this, runId] { finished(runId); }, Qt::QueuedConnection);
-        });
+        startRun(*table, settings);
     } catch (const std::exception& e) {
         // Workers already started by a failed start are stopped and joined, so
         // an idle window never has workers behind it.
@@ -62,10 +54,43 @@ void RunController::start(const RunSettings& settings,
     }
 }
 
+void RunController::startRun(const DayTable& table, const RunSettings& settings) {
+    const quint64 runId = m_runId;
+    m_run.reset(); // a run before it has ended: its threads are joined first
+    m_run = std::make_unique<StatisticRun>(table, settings);
+    m_state = State::Running;
+    // Runs on a worker thread: hand the end over to this object's thread.
+    // Qt drops a call still queued for a destroyed object, and the destructor
+    // joins every worker first, so `this` is valid here.
+    m_run->start([this, runId] {
+        QMetaObject::invokeMethod(
+            this, [this, runId] { finished(runId); }, Qt::QueuedConnection);
+    });
+}
+
 void RunController::finished(quint64 runId) {
     // The end of a run that was stopped, replaced or already delivered.
     if (m_state != State::Running || runId != m_runId)
         return;
+    if (m_readChoice) {
+        const CollectionChoice choice = m_readChoice();
+        if (!m_run->answers(choice.sortSlot, choice.sortDirection, choice.count)) {
+            // The same sets walked with the blocks' buffers, which answer any
+            // choice; its end comes back here under a new id.
+            RunSettings settings = m_run->settings();
+            settings.resultCount = 0;
+            ++m_runId;
+            try {
+                startRun(m_run->table(), settings);
+            } catch (const std::exception& e) {
+                m_run.reset();
+                m_state = State::Idle;
+                emit startFailed(ErrorMessage(e));
+                setIdle();
+            }
+            return;
+        }
+    }
     end(false);
 }
 

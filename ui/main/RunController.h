@@ -14,6 +14,14 @@
 class DayTable;
 class QTimer;
 
+// What the window shows when a run ends: its order and row count, read from
+// its inputs at that moment (they may differ from those the run started with).
+struct CollectionChoice {
+    ResultSlot sortSlot = ResultSlot::TongSoNhay;
+    int sortDirection = -1;
+    int count = 0;
+};
+
 // The life of one statistics run at a time, for the main window: its start
 // (with the guard against a click that arrives while the start lets pending
 // events run), the progress ticks, the stop, the end and the shutdown at close.
@@ -22,6 +30,13 @@ class QTimer;
 // atomic progress counter on its 500 ms timer and learns that they ended from
 // one queued call, then tells the window through its signals, all on the
 // window's thread.
+//
+// A run asked for N rows (at most a buffer) looks for just the N best sets in
+// its own order. Should the window's choice at the end ask for more, or another
+// order, the run holds too little to answer it; the controller then walks the
+// sets once more, each worker keeping the best of its block as a full walk does,
+// and delivers the end after that walk (the progress starts again from 0). The
+// rows are then those the blocks' buffers give for that choice.
 class RunController : public QObject {
     Q_OBJECT
 public:
@@ -50,6 +65,10 @@ public:
     void stop();
     // Lets the workers go without delivering their end (closing the window).
     void shutDown();
+    // Reads the choice the end will be collected with (unset: the run's own).
+    void setCollectionChoice(std::function<CollectionChoice()> read) {
+        m_readChoice = std::move(read);
+    }
 
     // The rows of the ending run, merged, ordered, cut to count and numbered
     // from 1; valid only inside a handler of ended.
@@ -70,12 +89,14 @@ private:
     enum class State { Idle, Starting, Running, Ending };
 
     void finished(quint64 runId);
+    void startRun(const DayTable& table, const RunSettings& settings);
     void end(bool stopped);
     void setIdle();
 
     State m_state = State::Idle;
     quint64 m_runId = 0; // the current run's; a start or an end with another id is overtaken
     std::unique_ptr<StatisticRun> m_run;
+    std::function<CollectionChoice()> m_readChoice;
     QTimer* m_timer = nullptr;
     QElapsedTimer m_clock;
     int64_t m_total = 0;

@@ -80,6 +80,7 @@ RunInputCheck CheckRunInputs(const RunInputs& inputs) {
     request.dayCount = *dayCount;
     request.day = inputs.NgayThongKe;
     request.resultCount = *resultCount;
+    request.settings.resultCount = *resultCount;
     RunInputCheck accepted;
     accepted.request = request;
     return accepted;

@@ -40,7 +40,7 @@ enum class RunInput {
 
 // A run that passed the checks: what the engine and the day table need.
 struct RunRequest {
-    RunSettings settings; // k, threshold, the buffers' order, workers, walk, separator
+    RunSettings settings; // k, threshold, the buffers' order, rows, workers, walk, separator
     int dayCount = 0;
     DayNumber day = 0;   // the run's window ends the day before
     int resultCount = 0; // rows to keep, as given at the start (the window reads it

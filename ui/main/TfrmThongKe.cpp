@@ -169,6 +169,8 @@ void TfrmThongKe::setUpForm() {
             &TfrmThongKe::SetProcessingState);
     connect(m_runControl.get(), &RunController::progressed, this, &TfrmThongKe::UpdateTimerTimer);
     connect(m_runControl.get(), &RunController::ended, this, &TfrmThongKe::FinishRun);
+    // The rows follow the inputs as they are when the run ends.
+    m_runControl->setCollectionChoice([this] { return ReadCollectionChoice(); });
     connect(m_runControl.get(), &RunController::startFailed, this, [this](const QString& error) {
         m_messages.showMessage(QStringLiteral("Lỗi khởi tạo: ") + error);
     });
@@ -495,11 +497,15 @@ void TfrmThongKe::FinishRun(bool stopped) {
     CollectThreadResults();
 }
 
+CollectionChoice TfrmThongKe::ReadCollectionChoice() const {
+    return {GetSortColumn(ItemIndex(ui->cbbKieuThongKe)),
+            GetSortDirection(ItemIndex(ui->cbbSapXep)),
+            ReadInteger(ui->edtSoKetQuaHienThi->text()).value_or(500)};
+}
+
 void TfrmThongKe::CollectThreadResults() {
-    const int count = ReadInteger(ui->edtSoKetQuaHienThi->text()).value_or(500);
-    const ResultSlot slot = GetSortColumn(ItemIndex(ui->cbbKieuThongKe));
-    const int direction = GetSortDirection(ItemIndex(ui->cbbSapXep));
-    *FResultData = m_runControl->collect(slot, direction, count);
+    const CollectionChoice choice = ReadCollectionChoice();
+    *FResultData = m_runControl->collect(choice.sortSlot, choice.sortDirection, choice.count);
     ui->lblThoiGianChay->setText(FormatElapsedTime(m_runControl->elapsedSeconds()));
     if (FResultData->empty()) {
         ui->edtLoCanLoc->setPlainText(EmptyResultMessage());

@@ -21,6 +21,7 @@ class QEventLoop;
 class QLabel;
 class ResultTableModel;
 class RunController;
+struct CollectionChoice;
 class SaveFileDialog;
 class TKQXSAutoUpdater;
 namespace Ui {
@@ -117,6 +118,7 @@ private:
     void StartRun();
     void FinishRun(bool stopped);
     void CollectThreadResults();
+    CollectionChoice ReadCollectionChoice() const;
     void SetProcessingState(bool busy);
     void UpdateTimerTimer(int64_t progress, int64_t total, int elapsedSeconds);
     void UpdateTotalCombinationsLabel();

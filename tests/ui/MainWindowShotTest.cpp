@@ -32,6 +32,20 @@ ThongKeOptions ShotOptions(const QString& database, const QString& outDir) {
     return options;
 }
 
+// Where a shot on a display reads and writes: empty unless KQXS_SHOT_DB and
+// KQXS_SHOT_DIR are set and the platform is a real display (popups and boxes
+// are windows of their own, taken from the screen).
+struct ShotPlaces {
+    QString database;
+    QString outDir;
+    bool wanted() const { return !database.isEmpty() && !outDir.isEmpty(); }
+};
+ShotPlaces ShotPlacesOnADisplay() {
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return {};
+    return {qEnvironmentVariable("KQXS_SHOT_DB"), qEnvironmentVariable("KQXS_SHOT_DIR")};
+}
+
 } // namespace
 
 TEST(MainWindowShot, BeforeAndAfterARun) {
@@ -73,11 +87,11 @@ TEST(MainWindowShot, BeforeAndAfterARun) {
 // menu and the date picker's calendar, on a real display (an X server such as
 // Xvfb: popups and boxes are their own windows, so the whole screen is taken).
 TEST(MainWindowShot, ViewersBoxesAndCalendar) {
-    const QString database = qEnvironmentVariable("KQXS_SHOT_DB");
-    const QString outDir = qEnvironmentVariable("KQXS_SHOT_DIR");
-    if (database.isEmpty() || outDir.isEmpty() ||
-        QGuiApplication::platformName() == QLatin1String("offscreen"))
+    const ShotPlaces places = ShotPlacesOnADisplay();
+    if (!places.wanted())
         GTEST_SKIP() << "KQXS_SHOT_DB, KQXS_SHOT_DIR and a display are needed";
+    const QString& database = places.database;
+    const QString& outDir = places.outDir;
     QDir().mkpath(outDir);
     // The screen, or the part of it a window covers.
     auto screen = [&](const char* name, const QWidget* only = nullptr) {
@@ -159,11 +173,11 @@ TEST(MainWindowShot, ViewersBoxesAndCalendar) {
 // rows), with the time it took. KQXS_SHOT_DB, KQXS_SHOT_DIR and a display as
 // above; KQXS_SHOT_RUN may give the run as "k days threshold sort order".
 TEST(MainWindowShot, EightLoRun) {
-    const QString database = qEnvironmentVariable("KQXS_SHOT_DB");
-    const QString outDir = qEnvironmentVariable("KQXS_SHOT_DIR");
-    if (database.isEmpty() || outDir.isEmpty() ||
-        QGuiApplication::platformName() == QLatin1String("offscreen"))
+    const ShotPlaces places = ShotPlacesOnADisplay();
+    if (!places.wanted())
         GTEST_SKIP() << "KQXS_SHOT_DB, KQXS_SHOT_DIR and a display are needed";
+    const QString& database = places.database;
+    const QString& outDir = places.outDir;
     QStringList run = qEnvironmentVariable("KQXS_SHOT_RUN").split(u' ', Qt::SkipEmptyParts);
     if (run.size() != 5)
         run = {QStringLiteral("8"), QStringLiteral("7"), QStringLiteral("3"), QStringLiteral("4"),

@@ -31,15 +31,15 @@ int64_t SubtreeBounds::bestKey(const PrefixCounts& prefix, int level, const int*
 
 int64_t SubtreeBounds::bestValue(const Subtree& s, int64_t limit) {
     const bool descending = m_direction < 0;
-    // Going up, the miss-run measures are bounded by nothing better than their
-    // least value, 0.
+    // Going up, the miss-run measures other than the mean gap are bounded by
+    // nothing better than their least value, 0.
     switch (m_slot) {
     case ResultSlot::Win:
     case ResultSlot::Miss:
     case ResultSlot::TyLeWin:
         return hitDaysBound(s, limit);
     case ResultSlot::TyLeVeDeu: // the mean of completed miss runs is at most the longest
-        return descending ? 100 * int64_t{longestPrefixMiss(s, reachableHits(s))} : 0;
+        return descending ? 100 * int64_t{longestPrefixMiss(s, reachableHits(s))} : leastMeanGap(s);
     case ResultSlot::MaxGan:
         return descending ? longestPrefixMiss(s, reachableHits(s)) : 0;
     case ResultSlot::DangGan: // shrinks as hits grow
@@ -268,6 +268,53 @@ const uint64_t* SubtreeBounds::reachableHits(const Subtree& s) {
         reach[i] = static_cast<uint8_t>(std::min(255, prefix[i] + remaining * best[i]));
     m_tables.hitMask(reach, m_reach.data());
     return m_reach.data();
+}
+
+int64_t SubtreeBounds::leastMeanGap(const Subtree& s) {
+    // A set has no completed miss run only when its misses are all newer than
+    // its hits: it hits every day older than its newest hit. A sure day (a hit
+    // of every set) is such a hit, so a set of mean gap 0 hits every day older
+    // than the newest sure day. When some of those days cannot be hit, or (at
+    // threshold 1) the m added lô cannot cover the ones the prefix misses even
+    // with the m largest numbers of them each lô appears on, every set has a
+    // completed miss run and a mean gap of at least 1 (1.00 shown).
+    const uint64_t* sure = sureHits(s);
+    const uint64_t* valid = m_tables.validMask();
+    const int words = m_words;
+    int newestSure = -1; // day bit of the newest sure day
+    for (int w = 0; w < words && newestSure < 0; ++w)
+        if (sure[w])
+            newestSure = w * 64 + std::countr_zero(sure[w]);
+    if (newestSure < 0)
+        return 0;
+    uint64_t* open = m_misses.data(); // older than the newest sure day, not sure
+    int openDays = 0;
+    for (int w = 0; w < words; ++w) {
+        uint64_t older = valid[w];
+        if (newestSure >= (w + 1) * 64)
+            older = 0;
+        else if (newestSure >= w * 64)
+            older &= ~uint64_t{0} << (newestSure - w * 64) << 1;
+        open[w] = older & ~sure[w];
+        openDays += std::popcount(open[w]);
+    }
+    if (openDays == 0)
+        return 0;
+    const uint64_t* reach = reachableHits(s);
+    for (int w = 0; w < words; ++w)
+        if (open[w] & ~reach[w])
+            return 100;
+    if (m_tables.levels() != 1)
+        return 0;
+    BestValues largest(std::min(s.remaining, kMaxSetSize), true);
+    for (int position = s.next; position < 100; ++position) {
+        const uint64_t* appears = m_tables.atLeast(position);
+        int covered = 0;
+        for (int w = 0; w < words; ++w)
+            covered += std::popcount(appears[w] & open[w]);
+        largest.offer(covered);
+    }
+    return largest.sum < openDays ? 100 : 0;
 }
 
 int SubtreeBounds::longestPrefixMiss(const Subtree& s, const uint64_t* reach) {

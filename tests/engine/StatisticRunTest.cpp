@@ -387,3 +387,45 @@ TEST(StatisticRun, StopEndsASharedRunAndItsProgressStaysTrue) {
     for (std::size_t i = 1; i < rows.size(); ++i)
         EXPECT_FALSE(ResultComesBefore(rows[i], rows[i - 1], ResultSlot::Win, -1));
 }
+
+// Going up by the mean gap, a subtree is ruled out once every set in it surely
+// has a completed miss run (a day older than the prefix's newest hit that the
+// added lô cannot all cover). Windows of a few days, where sets with no
+// completed miss run exist, and long ones, where they do not; both walks of a
+// run that skips, against the full walk.
+TEST(StatisticRun, SkippingByTheLeastMeanGapShowsTheSameRows) {
+    std::mt19937 rng(77);
+    const DayTable archive = ArchiveDays(200);
+    for (int days : {2, 9, 200}) {
+        const DayTable tables[] = {RandomDayTable(days, rng, 27), NewestDays(archive, days)};
+        for (const DayTable& table : tables) {
+            for (int threshold : {1, 2}) {
+                RunSettings settings;
+                settings.k = 4;
+                settings.threshold = threshold;
+                settings.sortSlot = ResultSlot::TyLeVeDeu;
+                settings.sortDirection = +1;
+                settings.workers = 2;
+                settings.walk = SetWalk::Full;
+                StatisticRun full(table, settings);
+                full.start();
+                full.wait();
+                for (int count : {0, 500}) { // the blocks' buffers, then shared work
+                    SCOPED_TRACE(testing::Message() << "days " << days << " threshold " << threshold
+                                                    << " rows asked " << count);
+                    RunSettings skipping = settings;
+                    skipping.walk = SetWalk::Skipping;
+                    skipping.resultCount = count;
+                    StatisticRun run(table, skipping);
+                    run.start();
+                    run.wait();
+                    EXPECT_EQ(ProcessedByAllWorkers(run), run.total());
+                    for (int rows : {1, 500, 2000})
+                        if (count == 0 || rows <= count)
+                            ExpectSameRows(run.collect(ResultSlot::TyLeVeDeu, +1, rows),
+                                           full.collect(ResultSlot::TyLeVeDeu, +1, rows));
+                }
+            }
+        }
+    }
+}

@@ -14,3 +14,31 @@ QStringList SlotTexts(const ResultRow& row) {
             QString::number(row.DangGan),
             QString::number(row.ChomGan)};
 }
+
+int64_t IntegerSlot(const ResultRow& row, ResultSlot slot) {
+    switch (slot) {
+    case ResultSlot::STT:
+        return row.STT;
+    case ResultSlot::Win:
+        return row.Win;
+    case ResultSlot::Miss:
+        return row.Miss;
+    case ResultSlot::TongSoNhay:
+        return row.TongSoNhay;
+    case ResultSlot::MaxThong:
+        return row.MaxThong;
+    case ResultSlot::DangThong:
+        return row.DangThong;
+    case ResultSlot::MaxGan:
+        return row.MaxGan;
+    case ResultSlot::DangGan:
+        return row.DangGan;
+    case ResultSlot::ChomGan:
+        return row.ChomGan;
+    case ResultSlot::BoLo:
+    case ResultSlot::TyLeWin:
+    case ResultSlot::TyLeVeDeu:
+        break;
+    }
+    return 0;
+}

@@ -24,5 +24,9 @@ struct ResultRow {
     bool operator==(const ResultRow&) const = default;
 };
 
+// The value of a slot that holds a whole number: STT, Win, Miss, TongSoNhay and
+// MaxThong..ChomGan. The text slots (BoLo, TyLeWin, TyLeVeDeu) give 0.
+int64_t IntegerSlot(const ResultRow& row, ResultSlot slot);
+
 // The twelve slots as plain texts, in slot order (numbers without grouping).
 QStringList SlotTexts(const ResultRow& row);

@@ -92,9 +92,13 @@ QVariant ResultTableModel::value(const ResultRow& row, int position, ResultSlot 
     case ResultSlot::BoLo:
         return row.BoLo;
     case ResultSlot::Win:
-        return row.Win;
     case ResultSlot::Miss:
-        return row.Miss;
+    case ResultSlot::MaxThong:
+    case ResultSlot::DangThong:
+    case ResultSlot::MaxGan:
+    case ResultSlot::DangGan:
+    case ResultSlot::ChomGan:
+        return static_cast<int>(IntegerSlot(row, slot));
     case ResultSlot::TyLeWin: {
         // A share: the per cent as a fraction, as spreadsheets hold one.
         const std::optional<double> percent = readNumber(QString(row.TyLeWin).remove(u'%'));
@@ -106,16 +110,6 @@ QVariant ResultTableModel::value(const ResultRow& row, int position, ResultSlot 
         const std::optional<double> ratio = readNumber(row.TyLeVeDeu);
         return ratio ? QVariant(*ratio) : QVariant(row.TyLeVeDeu);
     }
-    case ResultSlot::MaxThong:
-        return row.MaxThong;
-    case ResultSlot::DangThong:
-        return row.DangThong;
-    case ResultSlot::MaxGan:
-        return row.MaxGan;
-    case ResultSlot::DangGan:
-        return row.DangGan;
-    case ResultSlot::ChomGan:
-        return row.ChomGan;
     }
     return {};
 }

@@ -15,29 +15,6 @@ int Sign(qint64 a, qint64 b) {
     return a < b ? -1 : (a > b ? 1 : 0);
 }
 
-qint64 IntegerSlot(const ResultRow& row, ResultSlot slot) {
-    switch (slot) {
-    case ResultSlot::STT:
-        return row.STT;
-    case ResultSlot::Win:
-        return row.Win;
-    case ResultSlot::Miss:
-        return row.Miss;
-    case ResultSlot::TongSoNhay:
-        return row.TongSoNhay;
-    case ResultSlot::MaxThong:
-        return row.MaxThong;
-    case ResultSlot::DangThong:
-        return row.DangThong;
-    case ResultSlot::MaxGan:
-        return row.MaxGan;
-    case ResultSlot::DangGan:
-        return row.DangGan;
-    default:
-        return row.ChomGan;
-    }
-}
-
 // Character codes compared one by one, a..z folded onto A..Z only; a prefix
 // comes before the longer text.
 int CompareSetTexts(const QString& a, const QString& b) {

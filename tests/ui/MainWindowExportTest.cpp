@@ -37,10 +37,7 @@ const QStringList kTitles = {
 } // namespace
 
 TEST_F(MainWindowTest, CtrlCCopiesTheSelectedRowsWithTitlesAsCells) {
-    window = openWindow();
-    typeInto("edtSoLoTren1Bo", QStringLiteral("2"));
-    click("btnThongKe");
-    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(openAndRun(2));
     clickTitle(ResultSlot::TyLeVeDeu); // sorted: the title carries an arrow, the copy does not
     ASSERT_EQ(gridTitle(ResultSlot::TyLeVeDeu), QStringLiteral("Tỷ Lệ Về Đều↓"));
     auto* grid = control<QTableView>("DBGrid1");

@@ -114,6 +114,13 @@ bool MainWindowTest::waitIdle(int timeoutMs) {
     return QTest::qWaitFor([this] { return !window->isProcessing(); }, timeoutMs);
 }
 
+bool MainWindowTest::openAndRun(int setSize) {
+    window = openWindow();
+    typeInto("edtSoLoTren1Bo", QString::number(setSize));
+    click("btnThongKe");
+    return waitIdle();
+}
+
 QStringList MainWindowTest::gridRow(int row) const {
     QAbstractItemModel* model = control<QTableView>("DBGrid1")->model();
     QStringList cells;

@@ -57,6 +57,9 @@ protected:
     void click(const char* buttonName);
     void clickTitle(ResultSlot slot);
     bool waitIdle(int timeoutMs = 30000);
+    // Opens the window and runs it on sets of `setSize` lô, the other inputs as
+    // they start; whether the run ended in time.
+    bool openAndRun(int setSize);
     // The cells of one grid row as shown.
     QStringList gridRow(int row) const;
     int gridRows() const;

@@ -74,10 +74,7 @@ TEST_F(MainWindowTest, EnterOnTheStartButtonOrF5StopsTheRun) {
 }
 
 TEST_F(MainWindowTest, EnterOnARowOpensItsFrequencyWindowAsADoubleClickDoes) {
-    window = openWindow();
-    typeInto("edtSoLoTren1Bo", QStringLiteral("2"));
-    click("btnThongKe");
-    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(openAndRun(2));
     auto* grid = control<QTableView>("DBGrid1");
     grid->setFocus();
     grid->setCurrentIndex(grid->model()->index(3, 0));

@@ -44,10 +44,7 @@ void ExpectGridFits(const QTableView* grid, const char* when) {
 } // namespace
 
 TEST_F(MainWindowTest, EveryResultColumnFitsItsTextsAndItsTitleWithTheArrow) {
-    window = openWindow();
-    typeInto("edtSoLoTren1Bo", QStringLiteral("3"));
-    click("btnThongKe");
-    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(openAndRun(3));
     auto* grid = control<QTableView>("DBGrid1");
     ExpectGridFits(grid, "after the run");
     // Each title sorted both ways, its arrow in place.

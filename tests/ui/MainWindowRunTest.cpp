@@ -277,10 +277,7 @@ TEST_F(MainWindowTest, ClearingTheGridKeepsTheRowsForTheNextTitleClick) {
 }
 
 TEST_F(MainWindowTest, RunWithNoRowKeepsThePreviousGrid) {
-    window = openWindow();
-    typeInto("edtSoLoTren1Bo", QStringLiteral("1"));
-    click("btnThongKe");
-    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(openAndRun(1));
     ASSERT_EQ(gridRows(), 100);
     const QStringList firstRow = gridRow(0);
     typeInto("edtSoKetQuaHienThi", QStringLiteral("0"));

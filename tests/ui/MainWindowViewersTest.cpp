@@ -26,10 +26,7 @@ void DoubleClickRow(QTableView* grid, int row, std::function<void(TfrmTanSuat*)>
 } // namespace
 
 TEST_F(MainWindowTest, DoubleClickOpensTheFrequencyWindowForTheRow) {
-    window = openWindow();
-    typeInto("edtSoLoTren1Bo", QStringLiteral("2"));
-    click("btnThongKe");
-    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(openAndRun(2));
     const QStringList row = gridRow(2);
     bool inspected = false;
     DoubleClickRow(control<QTableView>("DBGrid1"), 2, [&](TfrmTanSuat* shown) {
@@ -49,10 +46,7 @@ TEST_F(MainWindowTest, DoubleClickOpensTheFrequencyWindowForTheRow) {
 }
 
 TEST_F(MainWindowTest, DoubleClickChecksTheInputsItHandsOver) {
-    window = openWindow();
-    typeInto("edtSoLoTren1Bo", QStringLiteral("1"));
-    click("btnThongKe");
-    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(openAndRun(1));
     const std::pair<const char*, const char*> cases[] = {
         {"0", "Số ngày thống kê phải lớn hơn 0!"},
         {"x1", "Lỗi đọc dữ liệu: 'x1' không phải là số nguyên hợp lệ"},

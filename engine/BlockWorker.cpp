@@ -35,6 +35,7 @@ BlockWorker::BlockWorker(const HitTables& tables, int k, ResultSlot sortSlot, in
 void BlockWorker::run(std::atomic<int64_t>& progress, const std::atomic<bool>& stop) {
     m_progress = &progress;
     m_stop = &stop;
+    m_payoff.start();
     const int dir = m_sortDirection;
     // Fixed word counts let the compiler unroll every loop over a day mask; the
     // tables round their word count up to one of these.
@@ -156,10 +157,25 @@ bool BlockWorker::skipClosedSubtrees(int from, int* p, int64_t& rank, int64_t& r
         // What its parent's bound learnt closes most siblings before their
         // prefix counts are built.
         const int64_t keyLimit = limit.keyFor(rank);
+        bool tested = false;
+        int64_t testNanoseconds = -1;
         if (!m_bounds.closedByParent(level, p, keyLimit)) {
-            m_prefix.ensure(level + 1, p);
-            if (!m_bounds.closed(m_prefix, level, p, keyLimit))
+            if (!m_payoff.shouldTest(level))
                 continue;
+            m_prefix.ensure(level + 1, p);
+            const bool timed = m_payoff.timeNext(level);
+            const BoundPayoff::Clock::time_point start =
+                timed ? BoundPayoff::Clock::now() : BoundPayoff::Clock::time_point{};
+            const bool closed = m_bounds.closed(m_prefix, level, p, keyLimit);
+            if (timed)
+                testNanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                      BoundPayoff::Clock::now() - start)
+                                      .count();
+            if (!closed) {
+                m_payoff.record(level, 0, testNanoseconds, m_processed - m_skipped);
+                continue;
+            }
+            tested = true;
         }
         // From the current set to the last of the subtree (p[0..level] then the
         // largest positions): the whole subtree when the current set is its
@@ -176,6 +192,8 @@ bool BlockWorker::skipClosedSubtrees(int from, int* p, int64_t& rank, int64_t& r
         rank += sets;
         remaining -= sets;
         addSkipped(sets);
+        if (tested)
+            m_payoff.record(level, sets, testNanoseconds, m_processed - m_skipped);
         if (remaining == 0)
             return false;
         const int changed = NextPrefix(p, k, level);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BoundPayoff.h"
 #include "HitTables.h"
 #include "KeptSets.h"
 #include "NumberOrder.h"
@@ -127,6 +128,7 @@ private:
     KeptSets m_kept;
     PrefixCounts m_prefix;
     SubtreeBounds m_bounds;
+    BoundPayoff m_payoff; // which levels' bound tests pay
     KeyTestTables m_keyTables;
 
     // The group being scanned: the last lô's hit test masks of its prefix

@@ -307,3 +307,30 @@ TEST(BlockWorker, SkippingSubtreesKeepsTheSameSetsOnRealDraws) {
         }
     }
 }
+
+// A level whose tests close nothing goes untested but for a sample, and is
+// tested every time again once those samples close subtrees.
+TEST(BoundPayoff, ALevelIsTestedAsLongAsItsTestsSpareMoreThanTheyCost) {
+    BoundPayoff payoff;
+    payoff.start();
+    const int level = 2;
+    auto occasions = [&](int count, int64_t skippedPerTest, int64_t visitedSets) {
+        int tested = 0;
+        for (int i = 0; i < count; ++i) {
+            if (!payoff.shouldTest(level))
+                continue;
+            ++tested;
+            const int64_t nanoseconds = payoff.timeNext(level) ? 1000 : -1;
+            payoff.record(level, skippedPerTest, nanoseconds, visitedSets);
+        }
+        return tested;
+    };
+    // A billion sets walked in a moment: a test that closes nothing never pays.
+    occasions(2000, 0, 1'000'000'000);
+    EXPECT_LE(occasions(3200, 0, 1'000'000'000), 3200 / 32 + 1);
+    // Sets that are slow to walk and tests that close many again.
+    occasions(3200, 1'000'000'000'000, 1);
+    EXPECT_EQ(occasions(1000, 1'000'000'000'000, 1), 1000);
+    // Another level learns on its own.
+    EXPECT_TRUE(payoff.shouldTest(level + 1));
+}

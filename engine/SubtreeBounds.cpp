@@ -16,6 +16,7 @@ SubtreeBounds::SubtreeBounds(const HitTables& tables, int k, ResultSlot slot, in
     m_sure.assign(static_cast<std::size_t>(m_words), 0);
     m_reach.assign(static_cast<std::size_t>(m_words), 0);
     m_misses.assign(static_cast<std::size_t>(m_words), 0);
+    m_more.assign(static_cast<std::size_t>(m_words), 0);
     m_need.assign(static_cast<std::size_t>(tables.levels() + 1) * m_words, 0);
     m_reachCounts.assign(static_cast<std::size_t>(tables.paddedDays()), 0);
 }
@@ -160,31 +161,41 @@ int SubtreeBounds::mostHitDays(const Subtree& s) {
                 need[v * words + w] &= reach[w];
         scale = std::lcm(levels + 1, 420); // 420 = lcm(1..7)
     }
+    uint64_t* more = m_more.data(); // open days lacking more than `levels`
+    if (scale != 1) {
+        for (int w = 0; w < words; ++w) {
+            uint64_t lacking = 0;
+            for (int v = 1; v <= levels; ++v)
+                lacking |= need[v * words + w];
+            more[w] = open[w] & ~lacking;
+        }
+    }
     int gains[100];
     BestValues largest(std::min(s.remaining, kMaxSetSize), true);
     for (int position = s.next; position < 100; ++position) {
-        const uint64_t* atLeast = m_tables.atLeast(position); // count >= v at v - 1
+        const uint64_t* atLeast = m_tables.atLeast(position); // count >= u at u - 1
         int g = 0;
         if (scale == 1) {
             for (int w = 0; w < words; ++w)
                 g += std::popcount(atLeast[w] & open[w]);
         } else {
+            // units[v]: appearances on the days lacking v, up to v a day;
+            // units[levels + 1] those on the days lacking more. A day's mask of
+            // counts >= u lies within that of u - 1, and counts of 2 or more
+            // are rare: the first empty one ends the word.
+            int units[9] = {};
             for (int w = 0; w < words; ++w) {
-                uint64_t lacking = 0; // open days lacking at most `levels`
-                for (int v = 1; v <= levels; ++v) {
-                    const uint64_t days = need[v * words + w];
-                    lacking |= days;
-                    int units = 0;
-                    for (int u = 1; u <= v; ++u)
-                        units += std::popcount(days & atLeast[(u - 1) * words + w]);
-                    g += units * (scale / v);
+                for (int u = 1; u <= levels; ++u) {
+                    const uint64_t present = atLeast[(u - 1) * words + w];
+                    if (present == 0)
+                        break;
+                    for (int v = u; v <= levels; ++v)
+                        units[v] += std::popcount(need[v * words + w] & present);
+                    units[levels + 1] += std::popcount(more[w] & present);
                 }
-                const uint64_t more = open[w] & ~lacking;
-                int units = 0;
-                for (int u = 1; u <= levels; ++u)
-                    units += std::popcount(more & atLeast[(u - 1) * words + w]);
-                g += units * (scale / (levels + 1));
             }
+            for (int v = 1; v <= levels + 1; ++v)
+                g += units[v] * (scale / v);
         }
         gains[position - s.next] = g;
         largest.offer(g);

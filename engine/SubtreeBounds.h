@@ -100,6 +100,7 @@ private:
     std::vector<uint64_t> m_sure;       // words
     std::vector<uint64_t> m_reach;      // words
     std::vector<uint64_t> m_misses;     // words
+    std::vector<uint64_t> m_more;       // words
     std::vector<uint64_t> m_need;       // (levels + 1) * words
     std::vector<uint8_t> m_reachCounts; // paddedDays
     std::array<ChildBounds, kMaxSetSize> m_children{};

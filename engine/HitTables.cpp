@@ -122,6 +122,33 @@ void HitTables::hitMask(const uint8_t* counts, uint64_t* out) const {
     }
 }
 
+void HitTables::reachableMask(const uint8_t* prefixCounts, int position, int remaining,
+                              uint64_t* out) const {
+    const int t = m_threshold;
+    const uint8_t* best = suffixMax(position);
+    for (int w = 0; w < m_words; ++w) {
+        if (t <= 0) {
+            out[w] = m_valid[w];
+        } else if (t > 255) {
+            out[w] = 0;
+        } else {
+            const __m128i limit = _mm_set1_epi8(static_cast<char>(t));
+            uint64_t mask = 0;
+            for (int part = 0; part < 4; ++part) {
+                const std::size_t at = 64 * static_cast<std::size_t>(w) + 16 * part;
+                __m128i sum = _mm_loadu_si128(reinterpret_cast<const __m128i*>(prefixCounts + at));
+                const __m128i most = _mm_loadu_si128(reinterpret_cast<const __m128i*>(best + at));
+                for (int r = 0; r < remaining; ++r)
+                    sum = _mm_adds_epu8(sum, most); // stops at 255, past every threshold
+                const auto bits = static_cast<uint32_t>(
+                    _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(sum, limit), sum)));
+                mask |= static_cast<uint64_t>(bits & 0xFFFFu) << (16 * part);
+            }
+            out[w] = m_valid[w] & mask;
+        }
+    }
+}
+
 void HitTables::needMasks(const uint8_t* prefixCounts, uint64_t* out) const {
     const int t = m_threshold;
     for (int w = 0; w < m_words; ++w) {

@@ -59,6 +59,12 @@ public:
     // For bounds on a whole subtree of sets: the largest count on each day among
     // the lô at positions >= position (position 100: all zero), and the sums of
     // the m largest and of the m smallest totals among those lô.
+    // The days a set can still hit when `remaining` lô from the positions >=
+    // position join a prefix with these counts (paddedDays() bytes): its count
+    // plus remaining times the largest count among those lô reaches the
+    // threshold.
+    void reachableMask(const uint8_t* prefixCounts, int position, int remaining,
+                       uint64_t* out) const;
     const uint8_t* suffixMax(int position) const {
         return m_suffixMax.data() + static_cast<std::size_t>(position) * paddedDays();
     }

@@ -18,7 +18,6 @@ SubtreeBounds::SubtreeBounds(const HitTables& tables, int k, ResultSlot slot, in
     m_misses.assign(static_cast<std::size_t>(m_words), 0);
     m_more.assign(static_cast<std::size_t>(m_words), 0);
     m_need.assign(static_cast<std::size_t>(tables.levels() + 1) * m_words, 0);
-    m_reachCounts.assign(static_cast<std::size_t>(tables.paddedDays()), 0);
 }
 
 bool SubtreeBounds::closed(const PrefixCounts& prefix, int level, const int* p, int64_t limit) {
@@ -270,14 +269,7 @@ const uint64_t* SubtreeBounds::reachableHits(const Subtree& s) {
             m_reach[static_cast<std::size_t>(w)] = hits[w] | any[w];
         return m_reach.data();
     }
-    const uint8_t* prefix = s.prefix.counts(s.lo);
-    const uint8_t* best = m_tables.suffixMax(s.next);
-    const int padded = m_tables.paddedDays();
-    const int remaining = s.remaining;
-    uint8_t* reach = m_reachCounts.data(); // a local: byte stores may alias members
-    for (int i = 0; i < padded; ++i)
-        reach[i] = static_cast<uint8_t>(std::min(255, prefix[i] + remaining * best[i]));
-    m_tables.hitMask(reach, m_reach.data());
+    m_tables.reachableMask(s.prefix.counts(s.lo), s.next, s.remaining, m_reach.data());
     return m_reach.data();
 }
 

@@ -97,12 +97,11 @@ private:
     int m_direction;
     int m_days;
     int m_words;
-    std::vector<uint64_t> m_sure;       // words
-    std::vector<uint64_t> m_reach;      // words
-    std::vector<uint64_t> m_misses;     // words
-    std::vector<uint64_t> m_more;       // words
-    std::vector<uint64_t> m_need;       // (levels + 1) * words
-    std::vector<uint8_t> m_reachCounts; // paddedDays
+    std::vector<uint64_t> m_sure;   // words
+    std::vector<uint64_t> m_reach;  // words
+    std::vector<uint64_t> m_misses; // words
+    std::vector<uint64_t> m_more;   // words
+    std::vector<uint64_t> m_need;   // (levels + 1) * words
     std::array<ChildBounds, kMaxSetSize> m_children{};
     uint32_t m_childrenKnown = 0; // bit per level: m_children[level] holds
 };

@@ -205,6 +205,47 @@ TEST(HitTables, RefusesTablesTheKernelCannotHold) {
     EXPECT_THROW(HitTables(crowded, 1), KqxsError);
 }
 
+// A day is reachable when the prefix's count plus `remaining` times the largest
+// count of the lô from a position on reaches the threshold, counted here day by
+// day: counts up to 255, thresholds 0 to 6 and above every count, 1 to 9 lô.
+TEST(HitTables, ReachableDaysAreThoseTheRemainingLoCanStillBringToTheThreshold) {
+    std::mt19937 rng(31);
+    for (int days : {1, 64, 130}) {
+        const DayTable table = RandomDayTable(days, rng, 6);
+        for (int threshold : {0, 1, 2, 3, 6, 300}) {
+            const HitTables tables(table, threshold);
+            std::vector<uint8_t> prefix(static_cast<std::size_t>(tables.paddedDays()), 0);
+            // Mostly the small counts of a prefix, now and then any byte.
+            std::uniform_int_distribution<int> small(0, 2);
+            std::uniform_int_distribution<int> any(0, 255);
+            for (int d = 0; d < days; ++d)
+                prefix[static_cast<std::size_t>(d)] =
+                    static_cast<uint8_t>(d % 4 == 0 ? any(rng) : small(rng));
+            for (int position : {0, 37, 99, 100}) {
+                for (int remaining = 1; remaining <= 9; ++remaining) {
+                    SCOPED_TRACE(testing::Message()
+                                 << "days " << days << " T " << threshold << " position "
+                                 << position << " remaining " << remaining);
+                    std::vector<uint64_t> mask(static_cast<std::size_t>(tables.words()), 0);
+                    tables.reachableMask(prefix.data(), position, remaining, mask.data());
+                    for (int bit = 0; bit < tables.paddedDays(); ++bit) {
+                        int best = 0; // the largest count of a lô from the position on
+                        if (bit < days)
+                            for (int p = position; p < 100; ++p)
+                                best = std::max(best, table.at(days - 1 - bit, kNumberOrder[p]));
+                        const bool reachable =
+                            bit < days &&
+                            prefix[static_cast<std::size_t>(bit)] + remaining * best >= threshold;
+                        ASSERT_EQ((mask[static_cast<std::size_t>(bit / 64)] >> (bit % 64)) & 1,
+                                  reachable ? 1u : 0u)
+                            << "day bit " << bit;
+                    }
+                }
+            }
+        }
+    }
+}
+
 // The same comparison on the real draws of the shipped history: long windows
 // with many words, thresholds 1 and 2, blocks that fill their buffer.
 TEST(BlockWorker, KeepsTheSameRowsOnRealDraws) {
@@ -246,13 +287,13 @@ WalkOutcome Walk(const HitTables& tables, int k, ResultSlot slot, int direction,
 } // namespace
 
 // Skipping subtrees by their bounds keeps exactly the sets the full walk keeps,
-// for every measure and direction, thresholds 0..3, set sizes 1..6, buffers
+// for every measure and direction, thresholds 0..5, set sizes 1..6, buffers
 // small and large, and counts every skipped set as evaluated.
 TEST(BlockWorker, SkippingSubtreesKeepsTheSameSets) {
     std::mt19937 rng(777);
     int64_t skippedSomewhere = 0;
     for (int k = 1; k <= 6; ++k) {
-        for (int threshold = 0; threshold <= 3; ++threshold) {
+        for (int threshold = 0; threshold <= 5; ++threshold) {
             const int days = kDayCounts[(k + 2 * threshold) % 6];
             const DayTable table = RandomDayTable(days, rng, threshold >= 2 ? 12 : 40);
             const HitTables tables(table, threshold);

@@ -284,7 +284,8 @@ int64_t ProcessedByAllWorkers(const StatisticRun& run) {
 // A run asked for N rows shows the rows of the full walk, whether its workers
 // look for the N best of all together (N up to a buffer) or keep their blocks'
 // best (more): random and real days, windows of 1 to 400 days, thresholds 0 to
-// 5, every order, sets of up to five lô (six below). The combinations are
+// 5, every order, sets of up to five lô (six below), with the program's own
+// choice of walk and with bounds tried on every subtree. The combinations are
 // sampled; the seed is fixed, so a failure repeats.
 TEST(StatisticRun, DefaultRowsEqualTheFullWalkOnSampledSettings) {
     std::mt19937 rng(1313);
@@ -317,15 +318,17 @@ TEST(StatisticRun, DefaultRowsEqualTheFullWalkOnSampledSettings) {
         // Collecting tens of thousands of rows costs more than the runs: the
         // largest counts for half of the settings.
         const bool many = std::bernoulli_distribution(0.5)(rng);
+        const SetWalk walk = c / 2 % 2 == 0 ? SetWalk::Auto : SetWalk::Skipping;
         for (int count : {1, 500, kMaxBufferSize, 60000}) {
             if (count > 500 && !many)
                 continue;
             SCOPED_TRACE(testing::Message()
                          << (real ? "real" : "random") << " days " << days << " k " << settings.k
                          << " threshold " << settings.threshold << " slot " << settings.sortSlot
-                         << " dir " << settings.sortDirection << " count " << count);
+                         << " dir " << settings.sortDirection << " count " << count
+                         << (walk == SetWalk::Auto ? " own walk" : " bounds everywhere"));
             RunSettings fast = settings;
-            fast.walk = SetWalk::Auto;
+            fast.walk = walk;
             fast.resultCount = count;
             StatisticRun run(table, fast);
             EXPECT_EQ(run.sharesWork(), count <= kMaxBufferSize);
@@ -345,24 +348,34 @@ TEST(StatisticRun, DefaultRowsEqualTheFullWalkOnSampledSettings) {
 
 // A run of six lô on a short window, where bounds skip most sets and the
 // workers share the work, shows the rows of the full walk. That walk takes
-// seconds, so one setting of the worst kind: real days, threshold 2, Win going
-// down.
+// seconds, so two settings of the worst kinds: real days, threshold 2, Win
+// going down; random days, threshold 4, the mean gap going down.
 TEST(StatisticRun, SharedWorkOfSixLoEqualsTheFullWalk) {
-    const DayTable table = ArchiveDays(30);
-    RunSettings settings = WinDownAtThresholdTwo(6);
-    StatisticRun run(table, settings);
-    settings.walk = SetWalk::Full;
-    settings.resultCount = 0;
-    StatisticRun full(table, settings);
-    run.start();
-    full.start();
-    run.wait();
-    full.wait();
-    EXPECT_EQ(ProcessedByAllWorkers(run), run.total());
-    EXPECT_GT(run.workerSkipped(0) + run.workerSkipped(1), 0);
-    for (int count : {1, 500})
-        ExpectSameRows(run.collect(ResultSlot::Win, -1, count),
-                       full.collect(ResultSlot::Win, -1, count));
+    std::mt19937 rng(66);
+    const DayTable real = ArchiveDays(30);
+    const DayTable random = RandomDayTable(9, rng, 12);
+    RunSettings meanGap = WinDownAtThresholdTwo(6);
+    meanGap.threshold = 4;
+    meanGap.sortSlot = ResultSlot::TyLeVeDeu;
+    const std::pair<const DayTable*, RunSettings> cases[] = {{&real, WinDownAtThresholdTwo(6)},
+                                                             {&random, meanGap}};
+    for (const auto& [table, shared] : cases) {
+        SCOPED_TRACE(testing::Message() << "slot " << shared.sortSlot);
+        StatisticRun run(*table, shared);
+        RunSettings settings = shared;
+        settings.walk = SetWalk::Full;
+        settings.resultCount = 0;
+        StatisticRun full(*table, settings);
+        run.start();
+        full.start();
+        run.wait();
+        full.wait();
+        EXPECT_EQ(ProcessedByAllWorkers(run), run.total());
+        EXPECT_GT(run.workerSkipped(0) + run.workerSkipped(1), 0);
+        for (int count : {1, 500})
+            ExpectSameRows(run.collect(shared.sortSlot, -1, count),
+                           full.collect(shared.sortSlot, -1, count));
+    }
 }
 
 // Workers that share the work stop after their current group as well: a run of

@@ -107,25 +107,25 @@ HitTables::HitTables(const DayTable& table, int threshold)
 }
 
 void HitTables::hitMask(const uint8_t* counts, uint64_t* out) const {
-    const int t = m_threshold;
-    for (int w = 0; w < m_words; ++w) {
-        if (t <= 0) {
-            out[w] = m_valid[w];
-        } else if (t > 255) {
-            out[w] = 0;
-        } else {
-            const __m128i limit = _mm_set1_epi8(static_cast<char>(t));
-            out[w] = m_valid[w] & ByteMask(counts + 64 * w, [&](__m128i b) {
-                         return _mm_cmpeq_epi8(_mm_max_epu8(b, limit), b);
-                     });
-        }
-    }
+    thresholdMask(out, [&](std::size_t at) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(counts + at));
+    });
 }
 
 void HitTables::reachableMask(const uint8_t* prefixCounts, int position, int remaining,
                               uint64_t* out) const {
-    const int t = m_threshold;
     const uint8_t* best = suffixMax(position);
+    thresholdMask(out, [&](std::size_t at) {
+        __m128i sum = _mm_loadu_si128(reinterpret_cast<const __m128i*>(prefixCounts + at));
+        const __m128i most = _mm_loadu_si128(reinterpret_cast<const __m128i*>(best + at));
+        for (int r = 0; r < remaining; ++r)
+            sum = _mm_adds_epu8(sum, most); // stops at 255, past every threshold
+        return sum;
+    });
+}
+
+template <typename Counts> void HitTables::thresholdMask(uint64_t* out, Counts counts) const {
+    const int t = m_threshold;
     for (int w = 0; w < m_words; ++w) {
         if (t <= 0) {
             out[w] = m_valid[w];
@@ -135,13 +135,9 @@ void HitTables::reachableMask(const uint8_t* prefixCounts, int position, int rem
             const __m128i limit = _mm_set1_epi8(static_cast<char>(t));
             uint64_t mask = 0;
             for (int part = 0; part < 4; ++part) {
-                const std::size_t at = 64 * static_cast<std::size_t>(w) + 16 * part;
-                __m128i sum = _mm_loadu_si128(reinterpret_cast<const __m128i*>(prefixCounts + at));
-                const __m128i most = _mm_loadu_si128(reinterpret_cast<const __m128i*>(best + at));
-                for (int r = 0; r < remaining; ++r)
-                    sum = _mm_adds_epu8(sum, most); // stops at 255, past every threshold
+                const __m128i b = counts(64 * static_cast<std::size_t>(w) + 16 * part);
                 const auto bits = static_cast<uint32_t>(
-                    _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(sum, limit), sum)));
+                    _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(b, limit), b)));
                 mask |= static_cast<uint64_t>(bits & 0xFFFFu) << (16 * part);
             }
             out[w] = m_valid[w] & mask;

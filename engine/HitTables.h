@@ -76,6 +76,10 @@ public:
     int64_t smallestTotals(int position, int m) const { return m_smallestTotals[position][m]; }
 
 private:
+    // The valid days whose count reaches the threshold, the counts of 16 days
+    // at a time from counts(byte offset).
+    template <typename Counts> void thresholdMask(uint64_t* out, Counts counts) const;
+
     int m_days = 0;
     int m_words = 0;
     int m_threshold = 0;

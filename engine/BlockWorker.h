@@ -47,7 +47,7 @@ struct KeptSet {
 // both its own limit and the limit the workers share (SharedLimit). Its kept
 // sets are then not those of a block; the N best of all are among the kept sets
 // of all workers together.
-class BlockWorker {
+class alignas(64) BlockWorker {
 public:
     // With prune set, the walk skips every subtree of sets sharing a prefix whose
     // bounds show that none of its sets can enter the buffer; the kept sets are

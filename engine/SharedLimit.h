@@ -34,5 +34,5 @@ private:
     int64_t m_minKey;
     int m_rankBits = 0;
     int m_rankShift = 0; // low rank bits dropped
-    std::atomic<uint64_t> m_packed{kOpenPacked};
+    alignas(64) std::atomic<uint64_t> m_packed{kOpenPacked};
 };

@@ -131,7 +131,7 @@ private:
     std::vector<std::thread> m_threads;
     std::function<void()> m_onFinished;
     std::atomic<int64_t> m_progress{0};
-    std::atomic<bool> m_stop{false};
+    alignas(64) std::atomic<bool> m_stop{false}; // read after every group: not beside m_progress
     std::atomic<int> m_running{0};
     std::atomic<bool> m_finished{false};
     bool m_ended = false; // onFinished has returned; guarded by m_doneMutex

@@ -38,5 +38,5 @@ public:
 
 private:
     std::vector<Subtree> m_subtrees;
-    std::atomic<std::size_t> m_next{0};
+    alignas(64) std::atomic<std::size_t> m_next{0};
 };

@@ -5,6 +5,7 @@
 #include "NumberOrder.h"
 
 #include <algorithm>
+#include <bit>
 #include <emmintrin.h>
 
 namespace {
@@ -103,6 +104,41 @@ HitTables::HitTables(const DayTable& table, int threshold)
             m_smallestTotals[pos][m] = m_smallestTotals[pos][m - 1] + (m <= n ? rest[m - 1] : 0);
             m_largestTotals[pos][m] = m_largestTotals[pos][m - 1] + (m <= n ? rest[n - m] : 0);
         }
+    }
+}
+
+namespace {
+
+template <int Words>
+void CountAppearances(const uint64_t* rows, std::size_t stride, int words, const uint64_t* mask,
+                      int from, int* out) {
+    const int n = BitRuns::WordCount<Words>(words);
+    for (int position = from; position < 100; ++position) {
+        const uint64_t* appears = rows + static_cast<std::size_t>(position) * stride;
+        int count = 0;
+        for (int w = 0; w < n; ++w)
+            count += std::popcount(appears[w] & mask[w]);
+        out[position - from] = count;
+    }
+}
+
+} // namespace
+
+void HitTables::appearancesWithin(const uint64_t* mask, int from, int* out) const {
+    // A fixed word count lets the loop over a lô's words unroll.
+    const uint64_t* rows = m_atLeast.data();
+    const std::size_t stride = static_cast<std::size_t>(m_levels) * m_words;
+    switch (m_words) {
+    case 1:
+        return CountAppearances<1>(rows, stride, m_words, mask, from, out);
+    case 2:
+        return CountAppearances<2>(rows, stride, m_words, mask, from, out);
+    case 4:
+        return CountAppearances<4>(rows, stride, m_words, mask, from, out);
+    case 6:
+        return CountAppearances<6>(rows, stride, m_words, mask, from, out);
+    default:
+        return CountAppearances<0>(rows, stride, m_words, mask, from, out);
     }
 }
 

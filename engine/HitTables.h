@@ -69,6 +69,9 @@ public:
         return m_suffixMax.data() + static_cast<std::size_t>(position) * paddedDays();
     }
     int64_t largestTotals(int position, int m) const { return m_largestTotals[position][m]; }
+    // For each position p from `from` on: the days of mask (words() words) on
+    // which the lô at p appears at all, into out[p - from].
+    void appearancesWithin(const uint64_t* mask, int from, int* out) const;
     // The days on which any lô at positions >= position appears (words() words).
     const uint64_t* suffixUnion(int position) const {
         return m_suffixUnion.data() + static_cast<std::size_t>(position) * m_words;

@@ -171,12 +171,13 @@ int SubtreeBounds::mostHitDays(const Subtree& s) {
     }
     int gains[100];
     BestValues largest(std::min(s.remaining, kMaxSetSize), true);
+    if (scale == 1)
+        m_tables.appearancesWithin(open, s.next, gains);
     for (int position = s.next; position < 100; ++position) {
         const uint64_t* atLeast = m_tables.atLeast(position); // count >= u at u - 1
         int g = 0;
         if (scale == 1) {
-            for (int w = 0; w < words; ++w)
-                g += std::popcount(atLeast[w] & open[w]);
+            g = gains[position - s.next];
         } else {
             // units[v]: appearances on the days lacking v, up to v a day;
             // units[levels + 1] those on the days lacking more. A day's mask of
@@ -211,6 +212,20 @@ int SubtreeBounds::fewestHitDays(const Subtree& s) {
     const int levels = m_tables.levels();
     const int words = m_words;
     BestValues fewest(std::min(s.remaining, kMaxSetSize), false);
+    if (levels == 1) {
+        // The days already hit, and those the lô hits on the rest.
+        uint64_t* rest = m_misses.data();
+        int hit = 0;
+        for (int w = 0; w < words; ++w) {
+            rest[w] = need[words + w] & ~need[w];
+            hit += std::popcount(need[w]);
+        }
+        int added[100];
+        m_tables.appearancesWithin(rest, s.next, added);
+        for (int position = s.next; position < 100; ++position)
+            fewest.offer(hit + added[position - s.next]);
+        return fewest.held > 0 ? fewest.best[fewest.held - 1] : m_days;
+    }
     for (int position = s.next; position < 100; ++position) {
         const uint64_t* atLeast = m_tables.atLeast(position);
         int c = 0;
@@ -310,13 +325,10 @@ int64_t SubtreeBounds::leastMeanGap(const Subtree& s) {
     if (m_tables.levels() != 1)
         return 0;
     BestValues largest(std::min(s.remaining, kMaxSetSize), true);
-    for (int position = s.next; position < 100; ++position) {
-        const uint64_t* appears = m_tables.atLeast(position);
-        int covered = 0;
-        for (int w = 0; w < words; ++w)
-            covered += std::popcount(appears[w] & open[w]);
-        largest.offer(covered);
-    }
+    int covered[100];
+    m_tables.appearancesWithin(open, s.next, covered);
+    for (int position = s.next; position < 100; ++position)
+        largest.offer(covered[position - s.next]);
     return largest.sum < openDays ? 100 : 0;
 }
 

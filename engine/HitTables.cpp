@@ -10,15 +10,22 @@
 
 namespace {
 
-// Bits of the 64 bytes at p that satisfy pred(byte), bit b for byte b.
-template <typename Compare> uint64_t ByteMask(const uint8_t* p, Compare compare) {
+// Bits of 64 bytes that satisfy compare(bytes), bit b for byte b; bytes(part)
+// gives bytes 16 * part .. 16 * part + 15.
+template <typename Bytes, typename Compare> uint64_t ByteMaskOf(Bytes bytes, Compare compare) {
     uint64_t mask = 0;
     for (int part = 0; part < 4; ++part) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
-        const auto bits = static_cast<uint32_t>(_mm_movemask_epi8(compare(bytes)));
+        const auto bits = static_cast<uint32_t>(_mm_movemask_epi8(compare(bytes(part))));
         mask |= static_cast<uint64_t>(bits & 0xFFFFu) << (16 * part);
     }
     return mask;
+}
+
+// The same for the 64 bytes at p.
+template <typename Compare> uint64_t ByteMask(const uint8_t* p, Compare compare) {
+    return ByteMaskOf(
+        [p](int part) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part)); },
+        compare);
 }
 
 // Words of a day mask: enough for the days, rounded up to a count the kernel
@@ -169,34 +176,21 @@ template <typename Counts> void HitTables::thresholdMask(uint64_t* out, Counts c
             out[w] = 0;
         } else {
             const __m128i limit = _mm_set1_epi8(static_cast<char>(t));
-            uint64_t mask = 0;
-            for (int part = 0; part < 4; ++part) {
-                const __m128i b = counts(64 * static_cast<std::size_t>(w) + 16 * part);
-                const auto bits = static_cast<uint32_t>(
-                    _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(b, limit), b)));
-                mask |= static_cast<uint64_t>(bits & 0xFFFFu) << (16 * part);
-            }
-            out[w] = m_valid[w] & mask;
+            // Unsigned bytes: count >= t exactly when max(count, t) == count.
+            out[w] =
+                m_valid[w] &
+                ByteMaskOf([&](int part) { return counts(64 * std::size_t(w) + 16 * part); },
+                           [&](__m128i b) { return _mm_cmpeq_epi8(_mm_max_epu8(b, limit), b); });
         }
     }
 }
 
 void HitTables::needMasks(const uint8_t* prefixCounts, uint64_t* out) const {
+    hitMask(prefixCounts, out);
     const int t = m_threshold;
     for (int w = 0; w < m_words; ++w) {
         const uint8_t* p = prefixCounts + 64 * w;
         const uint64_t valid = m_valid[w];
-        if (t <= 0) {
-            out[w] = valid;
-        } else if (t > 255) {
-            out[w] = 0;
-        } else {
-            const __m128i limit = _mm_set1_epi8(static_cast<char>(t));
-            // Unsigned bytes: count >= t exactly when max(count, t) == count.
-            out[w] = valid & ByteMask(p, [&](__m128i b) {
-                         return _mm_cmpeq_epi8(_mm_max_epu8(b, limit), b);
-                     });
-        }
         for (int v = 1; v <= m_levels; ++v) {
             const int need = t - v; // >= 0, as v <= t
             if (need > 255) {

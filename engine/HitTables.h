@@ -59,24 +59,24 @@ public:
     // For bounds on a whole subtree of sets: the largest count on each day among
     // the lô at positions >= position (position 100: all zero), and the sums of
     // the m largest and of the m smallest totals among those lô.
+    const uint8_t* suffixMax(int position) const {
+        return m_suffixMax.data() + static_cast<std::size_t>(position) * paddedDays();
+    }
+    int64_t largestTotals(int position, int m) const { return m_largestTotals[position][m]; }
+    // The days on which any lô at positions >= position appears (words() words).
+    const uint64_t* suffixUnion(int position) const {
+        return m_suffixUnion.data() + static_cast<std::size_t>(position) * m_words;
+    }
+    int64_t smallestTotals(int position, int m) const { return m_smallestTotals[position][m]; }
     // The days a set can still hit when `remaining` lô from the positions >=
     // position join a prefix with these counts (paddedDays() bytes): its count
     // plus remaining times the largest count among those lô reaches the
     // threshold.
     void reachableMask(const uint8_t* prefixCounts, int position, int remaining,
                        uint64_t* out) const;
-    const uint8_t* suffixMax(int position) const {
-        return m_suffixMax.data() + static_cast<std::size_t>(position) * paddedDays();
-    }
-    int64_t largestTotals(int position, int m) const { return m_largestTotals[position][m]; }
     // For each position p from `from` on: the days of mask (words() words) on
     // which the lô at p appears at all, into out[p - from].
     void appearancesWithin(const uint64_t* mask, int from, int* out) const;
-    // The days on which any lô at positions >= position appears (words() words).
-    const uint64_t* suffixUnion(int position) const {
-        return m_suffixUnion.data() + static_cast<std::size_t>(position) * m_words;
-    }
-    int64_t smallestTotals(int position, int m) const { return m_smallestTotals[position][m]; }
 
 private:
     // The valid days whose count reaches the threshold, the counts of 16 days

@@ -160,25 +160,19 @@ int SubtreeBounds::mostHitDays(const Subtree& s) {
                 need[v * words + w] &= reach[w];
         scale = std::lcm(levels + 1, 420); // 420 = lcm(1..7)
     }
-    uint64_t* more = m_more.data(); // open days lacking more than `levels`
-    if (scale != 1) {
+    int gains[100];
+    if (scale == 1) {
+        m_tables.appearancesWithin(open, s.next, gains);
+    } else {
+        uint64_t* more = m_more.data(); // open days lacking more than `levels`
         for (int w = 0; w < words; ++w) {
             uint64_t lacking = 0;
             for (int v = 1; v <= levels; ++v)
                 lacking |= need[v * words + w];
             more[w] = open[w] & ~lacking;
         }
-    }
-    int gains[100];
-    BestValues largest(std::min(s.remaining, kMaxSetSize), true);
-    if (scale == 1)
-        m_tables.appearancesWithin(open, s.next, gains);
-    for (int position = s.next; position < 100; ++position) {
-        const uint64_t* atLeast = m_tables.atLeast(position); // count >= u at u - 1
-        int g = 0;
-        if (scale == 1) {
-            g = gains[position - s.next];
-        } else {
+        for (int position = s.next; position < 100; ++position) {
+            const uint64_t* atLeast = m_tables.atLeast(position); // count >= u at u - 1
             // units[v]: appearances on the days lacking v, up to v a day;
             // units[levels + 1] those on the days lacking more. A day's mask of
             // counts >= u lies within that of u - 1, and counts of 2 or more
@@ -194,12 +188,15 @@ int SubtreeBounds::mostHitDays(const Subtree& s) {
                     units[levels + 1] += std::popcount(more[w] & present);
                 }
             }
+            int g = 0;
             for (int v = 1; v <= levels + 1; ++v)
                 g += units[v] * (scale / v);
+            gains[position - s.next] = g;
         }
-        gains[position - s.next] = g;
-        largest.offer(g);
     }
+    BestValues largest(std::min(s.remaining, kMaxSetSize), true);
+    for (int position = s.next; position < 100; ++position)
+        largest.offer(gains[position - s.next]);
     keepChildBounds(s.lo - 1, s.next, s.remaining, gains, scale, hit, reachable);
     return std::min(reachable, hit + largest.sum / scale);
 }
@@ -299,11 +296,8 @@ int64_t SubtreeBounds::leastMeanGap(const Subtree& s) {
     const uint64_t* sure = sureHits(s);
     const uint64_t* valid = m_tables.validMask();
     const int words = m_words;
-    int newestSure = -1; // day bit of the newest sure day
-    for (int w = 0; w < words && newestSure < 0; ++w)
-        if (sure[w])
-            newestSure = w * 64 + std::countr_zero(sure[w]);
-    if (newestSure < 0)
+    const int newestSure = TrailingMisses<0>(sure, words, m_days); // its day bit
+    if (newestSure >= m_days)
         return 0;
     uint64_t* open = m_misses.data(); // older than the newest sure day, not sure
     int openDays = 0;

@@ -10,7 +10,7 @@ KQXS_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   sqlite3 libsqlite3-dev fonts-dejavu-core fonts-noto-core
   zlib1g-dev dpkg-dev desktop-file-utils
-  libxlsxwriter-dev unzip
+  libxlsxwriter-dev unzip clang-format
 )
 
 kqxs_install_deps() {
@@ -52,17 +52,33 @@ kqxs_real_dir() {
 }
 
 # kqxs_build DIR [TARGET...]: configures DIR in Release and builds the targets
-# (all of them when none is named); the compiler's output goes to DIR/build.log.
+# (all of them when none is named); the compiler's output goes to DIR/build.log
+# and its warnings are shown. With CI=true warnings are errors. Extra CMake
+# options can be given in KQXS_CMAKE_ARGS (an array-free string of -D options).
 kqxs_build() {
   local dir=$1
   shift
   local targets=()
   for t in "$@"; do targets+=(--target "$t"); done
+  local werror=OFF
+  [ "${CI:-}" = "true" ] && werror=ON
   kqxs_forget_foreign_cache "$dir"
-  cmake -S "$KQXS_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  # shellcheck disable=SC2086
+  cmake -S "$KQXS_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DKQXS_WERROR=$werror \
+    ${KQXS_CMAKE_ARGS:-} >/dev/null
   cmake --build "$dir" -j"$(nproc)" "${targets[@]}" >"$dir/build.log" 2>&1 || {
     cat "$dir/build.log"
     echo "Build failed" >&2
     return 1
   }
+  kqxs_show_warnings "$dir/build.log"
+}
+
+# Prints the compiler's warnings of a build log, each with its context lines.
+kqxs_show_warnings() {
+  local count
+  count=$(grep -c 'warning:' "$1" || true)
+  [ "$count" -eq 0 ] && return 0
+  echo "Compiler warnings ($count):" >&2
+  grep -A3 'warning:' "$1" >&2
 }

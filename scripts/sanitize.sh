@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds the engine and update tests with a sanitizer in a folder of their own
+# and runs them:
+#   scripts/sanitize.sh address   AddressSanitizer + UndefinedBehaviorSanitizer,
+#                                 every engine and update test
+#   scripts/sanitize.sh thread    ThreadSanitizer, the tests whose code runs
+#                                 threads of its own (runs, backtests, the
+#                                 update's writer and task)
+# Extra arguments go to the test programs (e.g. --gtest_filter=...).
+set -euo pipefail
+KQXS_ROOT=$(cd "$(dirname "$0")/.." && pwd)
+source "$KQXS_ROOT/scripts/deps.sh"
+kind=${1:?"usage: scripts/sanitize.sh address|thread [gtest options]"}
+shift
+case "$kind" in
+  address | thread) ;;
+  *) echo "Unknown sanitizer: $kind (address or thread)" >&2; exit 2 ;;
+esac
+kqxs_install_deps
+dir="$KQXS_ROOT/build-$kind"
+KQXS_CMAKE_ARGS="-DKQXS_SANITIZE=$kind -DKQXS_BUILD_BENCH=OFF" \
+  kqxs_build "$dir" kqxs_engine_tests kqxs_update_tests
+export QT_QPA_PLATFORM=offscreen
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Qt's and fontconfig's own allocations that live as long as the process are
+# not ours to report.
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:strict_string_checks=0
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$KQXS_ROOT/scripts/tsan.supp"
+status=0
+if [ "$kind" = address ]; then
+  "$dir/bin/kqxs_engine_tests" --gtest_brief=1 "$@" || status=1
+  "$dir/bin/kqxs_update_tests" --gtest_brief=1 "$@" || status=1
+else
+  "$dir/bin/kqxs_engine_tests" --gtest_brief=1 \
+    --gtest_filter='StatisticRun.*:Backtest.*:SharedLimit*:SubtreeQueue*' "$@" || status=1
+  "$dir/bin/kqxs_update_tests" --gtest_brief=1 --gtest_filter='Dao*:Coordinator*' "$@" || status=1
+fi
+exit $status

@@ -17,14 +17,17 @@ int main(int argc, char** argv) {
     // An installed copy keeps its files in the user's data folder; its first
     // start there makes KQXS.db from the shipped history.
     QString placesError;
-    ReadyFilePlaces(true, &placesError);
+    const FilePlaces places = ReadyFilePlaces(true, &placesError);
     if (!placesError.isEmpty())
         messages.showMessage(QStringLiteral("Lỗi tạo file KQXS.db: ") + placesError);
+    ThongKeOptions options;
+    options.databasePath = places.database;
+    options.settingsPath = places.settings;
     // The main window first (closing it ends the program), then the two
     // secondary windows, hidden until asked for. They belong to the main
     // window, so an open one does not keep the program alive; declared after
     // it, they are destroyed before it.
-    TfrmThongKe frmThongKe(messages);
+    TfrmThongKe frmThongKe(messages, options);
     messages.setParent(&frmThongKe);
     TfrmKQXS frmKQXS(messages, &frmThongKe);
     TfrmTanSuat frmTanSuat(messages, &frmThongKe);

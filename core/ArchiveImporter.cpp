@@ -1,9 +1,13 @@
 #include "ArchiveImporter.h"
 
+#include "ArchiveReader.h"
 #include "KQXSDatabase.h"
 #include "KqxsError.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QTemporaryFile>
 #include <algorithm>
 
 ArchiveImporter::Summary ArchiveImporter::write(const std::vector<TKQXSRecord>& records,
@@ -64,4 +68,42 @@ QString ArchiveImporter::summaryText(const Summary& summary) {
         .arg(summary.newDays)
         .arg(summary.replacedDays)
         .arg(summary.unchangedDays);
+}
+
+void CreateDatabaseFromArchive(const QString& archive, const QString& database) {
+    if (QFileInfo::exists(database))
+        throw KqxsError(QStringLiteral("%1 already exists").arg(database));
+    const ArchiveReader::Result read = ArchiveReader::readFile(archive);
+    if (!read.errors.empty())
+        throw KqxsError(QStringLiteral("%1:%2: %3")
+                            .arg(archive)
+                            .arg(read.errors.front().line)
+                            .arg(read.errors.front().reason));
+
+    // A name of its own in the same folder, so the rename below stays on one
+    // file system; QTemporaryFile only picks the name.
+    QString partial;
+    {
+        QTemporaryFile name(database + QStringLiteral(".XXXXXX.part"));
+        if (!name.open())
+            throw KqxsError(
+                QStringLiteral("cannot write in %1").arg(QFileInfo(database).absolutePath()));
+        partial = name.fileName();
+    }
+    QFile::remove(partial);
+    try {
+        KQXSDatabase db(partial, KQXSDatabase::OpenMode::CreateIfMissing);
+        db.open();
+        db.upsertAll(read.records);
+        db.close();
+    } catch (...) {
+        QFile::remove(partial);
+        throw;
+    }
+    // rename() never replaces: a KQXS.db made meanwhile by another start wins.
+    if (!QFile::rename(partial, database)) {
+        QFile::remove(partial);
+        if (!QFileInfo::exists(database))
+            throw KqxsError(QStringLiteral("cannot make %1").arg(database));
+    }
 }

@@ -27,3 +27,9 @@ public:
     // u unchanged", or "0 days written" for an empty archive.
     static QString summaryText(const Summary& summary);
 };
+
+// Makes a results file holding every day of a results archive. Writes a
+// neighbouring temporary file and renames it, so that an interrupted run never
+// leaves a partial KQXS.db; fails (KqxsError) when the archive has a bad line
+// or the database already exists.
+void CreateDatabaseFromArchive(const QString& archive, const QString& database);

@@ -17,7 +17,7 @@
 // database connection belongs to that thread).
 class DrawStore {
 public:
-    explicit DrawStore(MessageSink& messages, QString databasePath = KQXSDatabase::defaultPath());
+    DrawStore(MessageSink& messages, QString databasePath);
 
     // Called between steps that may take a while, so a window stays responsive.
     void setEventPump(std::function<void()> pump) { m_pump = std::move(pump); }

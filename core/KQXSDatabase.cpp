@@ -1,6 +1,5 @@
 #include "KQXSDatabase.h"
 
-#include "FilePlaces.h"
 #include "KqxsError.h"
 
 #include <QFile>
@@ -47,10 +46,6 @@ KQXSDatabase::~KQXSDatabase() {
         QSqlDatabase::database(m_connectionName, false).close();
         QSqlDatabase::removeDatabase(m_connectionName);
     }
-}
-
-QString KQXSDatabase::defaultPath() {
-    return CurrentFilePlaces().database;
 }
 
 QString KQXSDatabase::createTableSql() {

@@ -34,8 +34,6 @@ public:
     KQXSDatabase(const KQXSDatabase&) = delete;
     KQXSDatabase& operator=(const KQXSDatabase&) = delete;
 
-    // KQXS.db where the running program keeps its files (FilePlaces).
-    static QString defaultPath();
     // The statement that creates the KQXS table of a fresh file.
     static QString createTableSql();
 

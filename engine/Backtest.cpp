@@ -135,15 +135,12 @@ Backtest::Backtest(DrawHistory history, BacktestSettings settings)
 
 Backtest::~Backtest() {
     requestStop();
-    for (std::thread& thread : m_threads)
-        if (thread.joinable())
-            thread.join();
+    m_threads.join();
 }
 
 void Backtest::start(std::function<void()> onFinished) {
-    if (!m_threads.empty() || m_finished.load())
+    if (m_threads.started())
         throw KqxsError(QStringLiteral("the backtest has already been started"));
-    m_onFinished = std::move(onFinished);
     // Each day is one run on one worker: days differ in cost (skipping subtrees
     // pays off more on some windows than others), and handing whole days to
     // threads keeps every core busy to the end, where cutting each run into
@@ -151,10 +148,8 @@ void Backtest::start(std::function<void()> onFinished) {
     const int threads =
         m_jobs.empty() ? 1 : WorkerCount(m_settings.threads, static_cast<int64_t>(m_jobs.size()));
     m_active.assign(static_cast<std::size_t>(threads), nullptr);
-    m_running.store(threads);
-    m_threads.reserve(static_cast<std::size_t>(threads));
-    for (int t = 0; t < threads; ++t)
-        m_threads.emplace_back([this, t] { threadMain(static_cast<std::size_t>(t)); });
+    m_threads.start(
+        threads, [this](int t) { threadMain(static_cast<std::size_t>(t)); }, std::move(onFinished));
 }
 
 void Backtest::threadMain(std::size_t slot) {
@@ -179,16 +174,6 @@ void Backtest::threadMain(std::size_t slot) {
         }
         requestStop();
     }
-    if (m_running.fetch_sub(1) != 1)
-        return;
-    m_finished.store(true);
-    if (m_onFinished)
-        m_onFinished();
-    {
-        std::lock_guard lock(m_doneMutex);
-        m_ended = true;
-    }
-    m_doneCondition.notify_all();
 }
 
 std::optional<BacktestDay> Backtest::runDay(const Job& job, std::size_t slot) {
@@ -233,14 +218,11 @@ void Backtest::requestStop() {
 }
 
 void Backtest::wait() {
-    if (m_threads.empty())
-        return;
-    std::unique_lock lock(m_doneMutex);
-    m_doneCondition.wait(lock, [this] { return m_ended; });
+    m_threads.wait();
 }
 
 bool Backtest::isFinished() const {
-    return m_finished.load();
+    return m_threads.isFinished();
 }
 bool Backtest::stopRequested() const {
     return m_stop.load();

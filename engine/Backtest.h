@@ -3,15 +3,14 @@
 #include "BacktestChance.h"
 #include "DrawHistory.h"
 #include "StatisticRun.h"
+#include "WorkerThreads.h"
 
 #include <QString>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 // Most rows a backtest takes from each day's run.
@@ -149,18 +148,12 @@ private:
     std::vector<Job> m_jobs;
     BacktestSummary m_skipped;
     std::vector<std::optional<BacktestDay>> m_outcomes; // by job, each written by one thread
-    std::vector<std::thread> m_threads;
-    std::function<void()> m_onFinished;
     std::atomic<std::size_t> m_next{0};
     std::atomic<int> m_progress{0};
     std::atomic<bool> m_stop{false};
-    std::atomic<int> m_running{0};
-    std::atomic<bool> m_finished{false};
     // Guards m_active, the runs under way (one slot per thread), and m_failure.
     mutable std::mutex m_activeMutex;
     std::vector<StatisticRun*> m_active;
     QString m_failure;
-    bool m_ended = false; // onFinished has returned; guarded by m_doneMutex
-    std::mutex m_doneMutex;
-    std::condition_variable m_doneCondition;
+    WorkerThreads m_threads; // last: joined before the rest goes
 };

@@ -11,6 +11,7 @@
 #include "SubtreeQueue.h"
 
 #include <algorithm>
+#include <thread>
 
 int WorkerCount(int processors, int64_t total) {
     int64_t w =
@@ -89,38 +90,16 @@ bool SkippingPays(int k, ResultSlot sortSlot, int sortDirection, int days) {
 
 StatisticRun::~StatisticRun() {
     requestStop();
-    for (std::thread& thread : m_threads)
-        if (thread.joinable())
-            thread.join();
+    m_threads.join();
 }
 
 void StatisticRun::start(std::function<void()> onFinished) {
-    if (!m_threads.empty())
+    if (m_threads.started())
         throw KqxsError(QStringLiteral("the run has already been started"));
-    m_onFinished = std::move(onFinished);
-    m_running.store(static_cast<int>(m_workers.size()));
-    m_threads.reserve(m_workers.size());
-    for (auto& worker : m_workers) {
-        BlockWorker* w = worker.get();
-        m_threads.emplace_back([this, w] {
-            w->run(m_progress, m_stop);
-            workerDone();
-        });
-    }
-}
-
-void StatisticRun::workerDone() {
-    if (m_running.fetch_sub(1) != 1)
-        return;
-    // The last worker out: every buffer is final.
-    m_finished.store(true);
-    if (m_onFinished)
-        m_onFinished();
-    {
-        std::lock_guard lock(m_doneMutex);
-        m_ended = true;
-    }
-    m_doneCondition.notify_all();
+    m_threads.start(
+        static_cast<int>(m_workers.size()),
+        [this](int w) { m_workers[static_cast<std::size_t>(w)]->run(m_progress, m_stop); },
+        std::move(onFinished));
 }
 
 void StatisticRun::requestStop() {
@@ -128,14 +107,11 @@ void StatisticRun::requestStop() {
 }
 
 void StatisticRun::wait() {
-    if (m_threads.empty())
-        return;
-    std::unique_lock lock(m_doneMutex);
-    m_doneCondition.wait(lock, [this] { return m_ended; });
+    m_threads.wait();
 }
 
 bool StatisticRun::isFinished() const {
-    return m_finished.load();
+    return m_threads.isFinished();
 }
 int64_t StatisticRun::progress() const {
     return m_progress.load(std::memory_order_relaxed);

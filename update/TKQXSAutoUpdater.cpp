@@ -533,9 +533,6 @@ TKQXSAutoUpdater::Environment EnvironmentWithConfig(const QString& configFile) {
 }
 } // namespace
 
-TKQXSAutoUpdater::TKQXSAutoUpdater(const QString& databasePath, QObject* parent)
-    : TKQXSAutoUpdater(databasePath, Environment{}, parent) {}
-
 TKQXSAutoUpdater::TKQXSAutoUpdater(const QString& databasePath, const QString& configFile,
                                    QObject* parent)
     : TKQXSAutoUpdater(databasePath, EnvironmentWithConfig(configFile), parent) {}

@@ -38,7 +38,7 @@ public:
     // Where the coordinator keeps its files and how it meets the outside world.
     // The defaults are the program's; tests replace them.
     struct Environment {
-        QString configFile = DefaultConfigFile();
+        QString configFile;                     // KQXSUpdater.ini
         QString logFile;                        // empty: KQXSUpdater.log beside configFile
         UpdateClock clock = SystemClock();      // the local clock
         std::function<void(int ms)> retrySleep; // empty: really pause between attempts
@@ -54,7 +54,6 @@ public:
     // only not be published yet.
     static constexpr int kNoDrawAfterDays = 2;
 
-    explicit TKQXSAutoUpdater(const QString& databasePath, QObject* parent = nullptr);
     TKQXSAutoUpdater(const QString& databasePath, const QString& configFile,
                      QObject* parent = nullptr);
     TKQXSAutoUpdater(const QString& databasePath, Environment environment,

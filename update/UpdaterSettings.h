@@ -5,7 +5,5 @@
 // Where the update side keeps its files. The values of KQXSUpdater.ini are
 // read and written through IniFile.
 
-// KQXSUpdater.ini where the running program keeps its files (FilePlaces).
-QString DefaultConfigFile();
 // KQXSUpdater.log in the folder of the given settings file.
 QString LogFileBeside(const QString& configFile);

@@ -60,8 +60,9 @@ TEST(ShippedHistory, HoldsEveryDayWithItsLeadingZeros) {
     EXPECT_EQ(read.records.back().Ngay, "2026-08-22");
     for (size_t i = 0; i < read.records.size(); ++i) {
         const TKQXSRecord& day = read.records[i];
-        if (i > 0)
+        if (i > 0) {
             ASSERT_LT(read.records[i - 1].NgayDate, day.NgayDate) << day.Ngay.toStdString();
+        }
         for (int p = 0; p < kPrizeCount; ++p)
             ASSERT_EQ(day.Prizes[p].size(), kPrizeDigits[p])
                 << day.Ngay.toStdString() << " " << kPrizeNames[p];

@@ -39,8 +39,9 @@ TEST(StartupProgress, SaysWhatItDoesAndCountsTheDays) {
         window.setProgress(c.processed, c.total);
         EXPECT_EQ(window.statusText(), QString::fromUtf8(c.text));
         EXPECT_EQ(bar->maximum(), c.maximum);
-        if (c.maximum > 0)
+        if (c.maximum > 0) {
             EXPECT_EQ(bar->value(), c.value);
+        }
     }
 }
 

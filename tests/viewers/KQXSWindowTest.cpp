@@ -126,8 +126,9 @@ TEST_F(KQXSWindowTest, EveryDayOfTheShippedHistoryFitsItsColumns) {
     // The font comes first: Noto Sans, whose digits are narrower than DejaVu
     // Sans's, wherever Segoe UI is missing.
     if (!QFontDatabase::hasFamily(QStringLiteral("Segoe UI")) &&
-        QFontDatabase::hasFamily(QStringLiteral("Noto Sans")))
+        QFontDatabase::hasFamily(QStringLiteral("Noto Sans"))) {
         EXPECT_EQ(QFontInfo(grid->font()).family(), QStringLiteral("Noto Sans"));
+    }
 
     const QAbstractItemModel* model = grid->model();
     ASSERT_EQ(model->rowCount(), static_cast<int>(history.size()));

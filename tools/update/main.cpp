@@ -98,6 +98,7 @@ int main(int argc, char** argv) {
     if (!placesError.isEmpty())
         err() << "kqxs-update: " << placesError << Qt::endl;
     const QString databasePath = parser.isSet(dbOption) ? parser.value(dbOption) : places.database;
+    environment.configFile = places.settings;
     if (!QFile::exists(databasePath))
         return usageError(QStringLiteral("results file %1 not found").arg(databasePath));
 

@@ -342,7 +342,7 @@ void TfrmThongKe::KQXSUpdaterComplete() {
 }
 
 QString TfrmThongKe::settingsFilePath() const {
-    return m_options.settingsPath.isEmpty() ? DefaultConfigFile() : m_options.settingsPath;
+    return m_options.settingsPath;
 }
 
 // Section "ThongKe" of KQXSUpdater.ini. Failures go to the debug output only.

@@ -28,11 +28,12 @@ namespace Ui {
 class TfrmThongKe;
 }
 
-// Where the main window finds its files and how it runs; the program uses the
-// defaults, tests point it at files they made.
+// Where the main window finds its files and how it runs. The program's start
+// works out where the files live once (FilePlaces) and fills in the paths;
+// tests point them at files they made.
 struct ThongKeOptions {
-    QString databasePath = KQXSDatabase::defaultPath(); // KQXS.db
-    QString settingsPath;        // KQXSUpdater.ini; empty: beside the program
+    QString databasePath;        // KQXS.db
+    QString settingsPath;        // KQXSUpdater.ini
     int workers = 0;             // statistic workers; 0: logical processors, at most 8
     bool startupUpdate = true;   // fetch missing days at creation
     int startupWaitRounds = 300; // rounds of 100 ms the creation waits for that update

@@ -1,5 +1,6 @@
 // Where the program and its tools keep their files.
 #include "FilePlaces.h"
+#include "ArchiveImporter.h"
 #include "KQXSDatabase.h"
 #include "KqxsError.h"
 #include "TestDatabase.h"

@@ -53,9 +53,3 @@ void PrepareFilePlaces(const FilePlaces& places, bool makeDatabase);
 // them is put into *error; the places are returned all the same, and the
 // program goes on (a missing KQXS.db is then reported where it is opened).
 FilePlaces ReadyFilePlaces(bool makeDatabase, QString* error);
-
-// Makes a results file holding every day of a results archive. Writes a
-// neighbouring temporary file and renames it, so that an interrupted run never
-// leaves a partial KQXS.db; fails (KqxsError) when the archive has a bad line
-// or the database already exists.
-void CreateDatabaseFromArchive(const QString& archive, const QString& database);

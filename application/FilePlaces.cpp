@@ -1,7 +1,6 @@
 #include "FilePlaces.h"
 
-#include "ArchiveReader.h"
-#include "KQXSDatabase.h"
+#include "ArchiveImporter.h"
 #include "KqxsError.h"
 
 #include <QCoreApplication>
@@ -76,42 +75,4 @@ FilePlaces ReadyFilePlaces(bool makeDatabase, QString* error) {
             *error = ErrorMessage(e);
     }
     return places;
-}
-
-void CreateDatabaseFromArchive(const QString& archive, const QString& database) {
-    if (QFileInfo::exists(database))
-        throw KqxsError(QStringLiteral("%1 already exists").arg(database));
-    const ArchiveReader::Result read = ArchiveReader::readFile(archive);
-    if (!read.errors.empty())
-        throw KqxsError(QStringLiteral("%1:%2: %3")
-                            .arg(archive)
-                            .arg(read.errors.front().line)
-                            .arg(read.errors.front().reason));
-
-    // A name of its own in the same folder, so the rename below stays on one
-    // file system; QTemporaryFile only picks the name.
-    QString partial;
-    {
-        QTemporaryFile name(database + QStringLiteral(".XXXXXX.part"));
-        if (!name.open())
-            throw KqxsError(
-                QStringLiteral("cannot write in %1").arg(QFileInfo(database).absolutePath()));
-        partial = name.fileName();
-    }
-    QFile::remove(partial);
-    try {
-        KQXSDatabase db(partial, KQXSDatabase::OpenMode::CreateIfMissing);
-        db.open();
-        db.upsertAll(read.records);
-        db.close();
-    } catch (...) {
-        QFile::remove(partial);
-        throw;
-    }
-    // rename() never replaces: a KQXS.db made meanwhile by another start wins.
-    if (!QFile::rename(partial, database)) {
-        QFile::remove(partial);
-        if (!QFileInfo::exists(database))
-            throw KqxsError(QStringLiteral("cannot make %1").arg(database));
-    }
 }

@@ -4,6 +4,7 @@
 #include "KqxsError.h"
 #include "NumberOrder.h"
 
+#include <QCoreApplication>
 #include <QRandomGenerator>
 #include <QTest>
 #include <QTimer>
@@ -22,6 +23,13 @@ DayTable RandomDays(int days, unsigned seed) {
         table.appendRow(counts);
     }
     return table;
+}
+
+// Delivers everything already posted to this thread (queued ends, queued
+// calls), so that a test can assert that nothing more comes of them.
+void DeliverPostedEvents() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
 }
 
 RunSettings Settings(int k, SetWalk walk = SetWalk::Auto) {
@@ -73,7 +81,8 @@ TEST(RunController, DeliversTheEndOnceWithTheEnginesRows) {
     EXPECT_TRUE(control.isBusy());
     EXPECT_EQ(control.total(), 4950);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !control.isBusy(); }, 20000));
-    QTest::qWait(50); // nothing else is on its way
+    DeliverPostedEvents(); // nothing else is on its way
+    EXPECT_FALSE(control.isTicking());
     EXPECT_EQ(prepared, 1);
     EXPECT_EQ(record.events, (QStringList{"busy", "ended", "idle"}));
     EXPECT_TRUE(record.busyAtEnd); // the window is still busy while it shows the rows
@@ -105,7 +114,8 @@ TEST(RunController, StopDeliversTheRowsSoFarBeforeItReturns) {
     EXPECT_FALSE(control.hasWorkers());
     // The stopped run's queued end and the timer bring nothing more.
     const int ticks = record.ticks;
-    QTest::qWait(700);
+    EXPECT_FALSE(control.isTicking());
+    DeliverPostedEvents();
     EXPECT_EQ(record.events.size(), 3);
     EXPECT_EQ(record.ticks, ticks);
 }
@@ -142,7 +152,7 @@ TEST(RunController, AStartOvertakenByAnotherStartsOnlyTheLater) {
     });
     control.start(Settings(2), prepare);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !control.isBusy(); }, 20000));
-    QTest::qWait(50);
+    DeliverPostedEvents();
     EXPECT_EQ(prepared, 1);
     EXPECT_EQ(record.events, (QStringList{"busy", "idle", "busy", "ended", "idle"}));
 }
@@ -191,11 +201,14 @@ TEST(RunController, ShutDownLetsTheWorkersGoWithoutAWord) {
     {
         RunController control;
         QObject::connect(&control, &RunController::ended, [&](bool) { events << "ended"; });
+        int64_t done = 0;
+        QObject::connect(&control, &RunController::progressed,
+                         [&done](int64_t progressed, int64_t, int) { done = progressed; });
         control.start(Settings(7, SetWalk::Full), [&] { return &table; });
         ASSERT_TRUE(control.hasWorkers());
-        QTest::qWait(100);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done > 0; }, 20000));
     } // destroyed while running: joins its workers
-    QTest::qWait(100);
+    DeliverPostedEvents();
     EXPECT_TRUE(events.isEmpty());
 }
 

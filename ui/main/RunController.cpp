@@ -18,6 +18,10 @@ RunController::~RunController() {
     shutDown();
 }
 
+bool RunController::isTicking() const {
+    return m_timer && m_timer->isActive();
+}
+
 int RunController::elapsedSeconds() const {
     return m_clock.isValid() ? static_cast<int>(m_clock.elapsed() / 1000) : 0;
 }

@@ -47,6 +47,8 @@ public:
     // Starting, running or delivering its end (the window's FIsProcessing).
     bool isBusy() const { return m_state != State::Idle; }
     bool hasWorkers() const { return m_run != nullptr; }
+    // The progress timer is running (only while workers run).
+    bool isTicking() const;
     int64_t total() const { return m_total; }
     // Whole seconds since the start of the current or last run.
     int elapsedSeconds() const;

@@ -48,6 +48,8 @@ public:
     bool isBusy() const { return m_state != State::Idle; }
     bool hasWorkers() const { return m_run != nullptr; }
     int64_t total() const { return m_total; }
+    // Sets decided so far by the current run (0 when it has no workers).
+    int64_t progress() const;
     // Whole seconds since the start of the current or last run.
     int elapsedSeconds() const;
 

@@ -13,6 +13,7 @@
 #include "SortOrder.h"
 #include "TKQXSAutoUpdater.h"
 #include "TfrmCapNhat.h"
+#include "ThongKeStatusLine.h"
 #include "TitleSort.h"
 #include "UpdaterSettings.h"
 #include "VietnameseCalendar.h"
@@ -163,20 +164,7 @@ void TfrmThongKe::setUpForm() {
     setUpKeyboard();
     setUpGrid();
 
-    m_summaryPanel = new QLabel(ui->StatusBar1);
-    m_summaryPanel->setObjectName(QStringLiteral("StatusBar1Summary"));
-    m_summaryPanel->setMinimumWidth(150);
-    ui->StatusBar1->addWidget(m_summaryPanel);
-    m_updatePanel = new QLabel(ui->StatusBar1);
-    m_updatePanel->setObjectName(QStringLiteral("StatusBar1Update"));
-    m_updatePanel->setAccessibleName(QStringLiteral("Cập nhật dữ liệu"));
-    m_updatePanel->setStyleSheet(QStringLiteral("color: #b00000;"));
-    m_updatePanel->hide();
-    ui->StatusBar1->addWidget(m_updatePanel);
-    m_runPanel = new QLabel(ui->StatusBar1);
-    m_runPanel->setObjectName(QStringLiteral("StatusBar1Run"));
-    m_runPanel->setAccessibleName(QStringLiteral("Tình trạng thống kê"));
-    ui->StatusBar1->addWidget(m_runPanel, 1);
+    m_status = std::make_unique<ThongKeStatusLine>(ui->StatusBar1);
 
     connect(ui->btnThongKe, &QPushButton::clicked, this, &TfrmThongKe::btnThongKeClick);
     connect(ui->btnXoaKQTK, &QPushButton::clicked, this, &TfrmThongKe::btnXoaKQTKClick);
@@ -427,38 +415,30 @@ void TfrmThongKe::applyInputs(const ThongKeSettings& inputs) {
 }
 
 void TfrmThongKe::UpdateDataSummary() {
-    m_summaryPanel->setText(m_store.DataSummaryText(m_locale));
     // An empty results file says how to fill it.
-    if (m_store.FKQXSData().empty()) {
-        auto* hint = new QLabel(DrawStore::EmptyDataHint(), ui->StatusBar1);
-        hint->setObjectName(QStringLiteral("StatusBar1Hint"));
-        ui->StatusBar1->addWidget(hint, 4);
-    }
+    m_status->showSummary(m_store.DataSummaryText(m_locale),
+                          m_store.FKQXSData().empty() ? DrawStore::EmptyDataHint() : QString());
 }
 
 void TfrmThongKe::ShowUpdateOutcome() {
     const std::vector<TKQXSRecord>& days = m_store.FKQXSData();
     const QString text = RunStatusText::UpdateOutcomeText(
         m_updateOutcome, days.empty() ? 0 : days.back().NgayDate, m_locale);
-    m_updatePanel->setText(text);
-    m_updatePanel->setVisible(!text.isEmpty());
+    m_status->showUpdateOutcome(text);
 }
 
 QString TfrmThongKe::updateStatusText() const {
-    return m_updatePanel->text();
+    return m_status->updateOutcome();
 }
 
 QString TfrmThongKe::runStatusText() const {
-    return m_runPanel->text();
+    return m_status->run();
 }
 
 void TfrmThongKe::ShowRunStatus(const QString& note) {
-    QString text;
-    if (m_shownRun)
-        text = RunStatusText::RunRange(m_shownRun->first, m_shownRun->last);
-    if (!note.isEmpty())
-        text += (text.isEmpty() ? QString() : QStringLiteral(" — ")) + note;
-    m_runPanel->setText(text);
+    m_status->showRun(m_shownRun ? RunStatusText::RunRange(m_shownRun->first, m_shownRun->last)
+                                 : QString(),
+                      note);
 }
 
 void TfrmThongKe::UpdateTotalCombinationsLabel() {
@@ -610,11 +590,7 @@ void TfrmThongKe::UpdateTimerTimer(int64_t progress, int64_t total, int elapsedS
     ui->ProgressBar->setValue(ProgressPercent(progress, total));
     ui->lblThoiGianChay->setText(FormatElapsedTime(elapsedSeconds));
     ui->lblProgressDetail->setText(ProgressDetailText(progress, total, m_locale));
-    const std::optional<int64_t> left = RunStatusText::SecondsLeft(elapsedSeconds, progress, total);
-    const QString estimate = RunStatusText::ElapsedWithEstimate(elapsedSeconds, progress, total);
-    m_runPanel->setText(left ? QStringLiteral("Đang thống kê: ") + estimate
-                             : QStringLiteral("Đang thống kê: ") +
-                                   FormatElapsedTime(elapsedSeconds));
+    m_status->showRunning(RunStatusText::ElapsedWithEstimate(elapsedSeconds, progress, total));
 }
 
 // ---------------------------------------------------------------- result table

@@ -24,6 +24,7 @@ class ResultTableModel;
 class RunController;
 struct CollectionChoice;
 class SaveFileDialog;
+class ThongKeStatusLine;
 class TKQXSAutoUpdater;
 namespace Ui {
 class TfrmThongKe;
@@ -145,10 +146,8 @@ private:
 
     std::unique_ptr<Ui::TfrmThongKe> ui; // the controls of the form
     ResultTableModel* m_resultModel = nullptr;
-    GridExport* m_export = nullptr;   // the result rows to a spreadsheet
-    QLabel* m_summaryPanel = nullptr; // StatusBar1's summary panel
-    QLabel* m_updatePanel = nullptr;  // what the start-up update could not store
-    QLabel* m_runPanel = nullptr;     // the days of the rows shown, a stop, the time left
+    GridExport* m_export = nullptr;              // the result rows to a spreadsheet
+    std::unique_ptr<ThongKeStatusLine> m_status; // StatusBar1's panels
 
     std::unique_ptr<TKQXSAutoUpdater> FKQXSUpdater;
     QEventLoop* m_startupWait = nullptr; // the wait of creation step 6, while it runs

@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTableView>
 #include <QTimer>
@@ -174,7 +175,15 @@ void TfrmKiemDinh::buildLayout() {
     m_summaryLayout->setHorizontalSpacing(10);
     m_summaryLayout->setVerticalSpacing(3);
     m_summaryLayout->setColumnStretch(1, 1);
-    leftColumn->addWidget(gbxTongKet);
+    // On a small screen the summary's sentences keep their lines and scroll,
+    // sharing the column with the days.
+    auto* summaryScroll = new QScrollArea(left);
+    summaryScroll->setObjectName(QStringLiteral("scrTongKet"));
+    summaryScroll->setWidgetResizable(true);
+    summaryScroll->setFrameShape(QFrame::NoFrame);
+    summaryScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    summaryScroll->setWidget(gbxTongKet);
+    leftColumn->addWidget(summaryScroll, 3);
 
     m_model = new KiemDinhTableModel(this);
     m_grid = new QTableView(left);
@@ -201,7 +210,7 @@ void TfrmKiemDinh::buildLayout() {
     // Rows to a spreadsheet as in the other grids: Ctrl+C and the right-click menu.
     m_export =
         new GridExport(m_grid, m_messages, QStringLiteral("KiemDinh"), QStringLiteral("Kiểm định"));
-    leftColumn->addWidget(m_grid, 1);
+    leftColumn->addWidget(m_grid, 2);
     auto* lblBoTrung = Caption(KiemDinhTableModel::BoTrungNote(), left);
     lblBoTrung->setObjectName(QStringLiteral("lblBoTrung"));
     lblBoTrung->setWordWrap(true);

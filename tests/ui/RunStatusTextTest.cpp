@@ -64,25 +64,32 @@ TEST(RunStatusText, TheUpdatesOutcomeNextToTheNewestDay) {
     };
     const Case cases[] = {
         // Nothing missing, or every day stored: nothing to say.
-        {UpdateOutcome{false, true, true, 0, 0}, ""},
-        {UpdateOutcome{true, true, true, 115, 0}, ""},
+        {UpdateOutcome{false, true, true, 0, 0, 0}, ""},
+        {UpdateOutcome{true, true, true, 115, 115, 0}, ""},
+        // A success that left the latest day missing still says so.
+        {UpdateOutcome{true, true, true, 4, 4, 1},
+         "Cập nhật thiếu 1/4 ngày — dữ liệu đến 22/08/2026"},
         // No source answered.
-        {UpdateOutcome{true, true, false, 115, 115},
+        {UpdateOutcome{true, true, false, 115, 4, 115},
          "Không cập nhật được — dữ liệu đến 22/08/2026"},
         // The wait ran out, or the user skipped: nothing stored.
-        {UpdateOutcome{true, false, false, 0, 115}, "Không cập nhật được — dữ liệu đến 22/08/2026"},
-        {UpdateOutcome{true, false, false, 115, 115},
+        {UpdateOutcome{true, false, false, 0, 0, 115},
+         "Không cập nhật được — dữ liệu đến 22/08/2026"},
+        {UpdateOutcome{true, false, false, 115, 0, 115},
          "Không cập nhật được — dữ liệu đến 22/08/2026"},
         // Part of the days.
-        {UpdateOutcome{true, true, false, 1115, 1100},
+        {UpdateOutcome{true, true, false, 1115, 1115, 1100},
          "Cập nhật thiếu 1.100/1.115 ngày — dữ liệu đến 22/08/2026"},
-        {UpdateOutcome{true, true, true, 4, 1}, "Cập nhật thiếu 1/4 ngày — dữ liệu đến 22/08/2026"},
+        {UpdateOutcome{true, true, true, 4, 3, 1},
+         "Cập nhật thiếu 1/4 ngày — dữ liệu đến 22/08/2026"},
+        // Failed late, yet every day is stored.
+        {UpdateOutcome{true, false, false, 4, 4, 0}, ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RunStatusText::UpdateOutcomeText(c.outcome, newest, kVietnamese),
                   QString::fromUtf8(c.text))
             << c.text;
     EXPECT_EQ(
-        RunStatusText::UpdateOutcomeText(UpdateOutcome{true, true, false, 3, 3}, 0, kVietnamese),
+        RunStatusText::UpdateOutcomeText(UpdateOutcome{true, true, false, 3, 0, 3}, 0, kVietnamese),
         QStringLiteral("Không cập nhật được — chưa có dữ liệu"));
 }

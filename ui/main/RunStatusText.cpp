@@ -53,8 +53,12 @@ QString UpdateOutcomeText(const UpdateOutcome& outcome, DayNumber newestStored,
                           const QLocale& locale) {
     if (!outcome.ran)
         return {};
-    const bool allStored = outcome.completed && outcome.success && outcome.notStored == 0;
-    if (allStored)
+    // The brief outcome of the completion, and what the results file holds
+    // afterwards: days still missing are told even when the update called
+    // itself a success (every source failing on the latest days only).
+    const bool succeeded = outcome.completed && outcome.success &&
+                           outcome.processed >= outcome.total && outcome.notStored == 0;
+    if (succeeded)
         return {};
     const QString dataAge =
         newestStored > 0 ? QStringLiteral(" — dữ liệu đến %1").arg(FormatDayDmy(newestStored))

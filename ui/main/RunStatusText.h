@@ -33,12 +33,15 @@ struct UpdateOutcome {
     bool completed = false; // it reported its end before the wait ran out
     bool success = false;   // its completion's success flag
     int total = 0;          // days it set out to fetch (0: unknown)
+    int processed = 0;      // days its completion reports as processed
     int notStored = 0;      // days of its range still without a stored draw
 };
 
-// "Không cập nhật được — dữ liệu đến dd/mm/yyyy" when the update stored no
-// day, "Cập nhật thiếu n/m ngày — dữ liệu đến dd/mm/yyyy" when it stored only
-// part of them; empty when it did not run or got every day.
+// After an update that failed (no completion, success false, fewer days
+// processed than it set out to fetch) or left days of its range without a
+// stored draw: "Không cập nhật được — dữ liệu đến dd/mm/yyyy" when it stored
+// no day, "Cập nhật thiếu n/m ngày — dữ liệu đến dd/mm/yyyy" when it stored
+// only part of them. Empty when it did not run or stored every day.
 QString UpdateOutcomeText(const UpdateOutcome& outcome, DayNumber newestStored,
                           const QLocale& locale);
 

@@ -314,8 +314,9 @@ void TfrmThongKe::RunStartupUpdate() {
         environment.configFile = settingsFilePath();
         FKQXSUpdater = std::make_unique<TKQXSAutoUpdater>(m_options.databasePath, environment);
         m_updateOutcome = {};
-        FKQXSUpdater->setOnComplete([this](bool success, int, const QString&) {
+        FKQXSUpdater->setOnComplete([this](bool success, int processed, const QString&) {
             m_updateOutcome.success = success;
+            m_updateOutcome.processed = processed;
             KQXSUpdaterComplete();
         });
         progress = std::make_unique<TfrmCapNhat>(m_locale);

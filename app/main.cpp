@@ -1,13 +1,22 @@
 #include "BoxMessageSink.h"
 #include "FilePlaces.h"
+#include "QtTranslation.h"
 #include "TfrmKQXS.h"
 #include "TfrmTanSuat.h"
 #include "TfrmThongKe.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 
 int main(int argc, char** argv) {
+    // The update side's lines go to KQXSUpdater.log; on the terminal they only
+    // help a developer, who sets KQXS_DEBUG to see them (QT_LOGGING_RULES
+    // still decides above this).
+    if (qEnvironmentVariableIsEmpty("KQXS_DEBUG"))
+        QLoggingCategory::setFilterRules(QStringLiteral("kqxs.*.debug=false"));
     QApplication app(argc, argv);
+    // Qt's own buttons and dialog labels in Vietnamese, like the program's texts.
+    QtTranslation::Install(app);
     // The application name, not a display name: Qt would append a display
     // name to the caption of every window.
     QApplication::setApplicationName(QStringLiteral("Phần Mềm Quenmor"));

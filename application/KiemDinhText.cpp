@@ -66,18 +66,20 @@ QString MeasureName(ResultSlot slot) {
     return KieuThongKeItems().front();
 }
 
+// What the comparison means, in words: a difference inside the 95 % range is
+// luck, not skill.
 QString Verdict(const BacktestSummary& s) {
     if (s.evaluated == 0)
         return QStringLiteral("chưa có ngày nào được xét");
     if (!std::isfinite(s.ratio) || !s.interval.bounded)
-        return QStringLiteral("quá ít ngày để so với ngẫu nhiên");
+        return QStringLiteral("quá ít ngày để so với chọn ngẫu nhiên");
     if (s.interval.low > 1)
-        return QStringLiteral("các bộ đứng đầu trúng nhiều hơn ngẫu nhiên "
-                              "(cả khoảng tin cậy nằm trên 1)");
+        return QStringLiteral("các bộ được chọn trúng nhiều hơn chọn ngẫu nhiên, "
+                              "và không phải do may rủi");
     if (s.interval.high < 1)
-        return QStringLiteral("các bộ đứng đầu trúng ít hơn ngẫu nhiên "
-                              "(cả khoảng tin cậy nằm dưới 1)");
-    return QStringLiteral("không khác ngẫu nhiên (khoảng tin cậy chứa 1)");
+        return QStringLiteral("các bộ được chọn trúng ít hơn chọn ngẫu nhiên, "
+                              "và không phải do may rủi");
+    return QStringLiteral("không khác chọn ngẫu nhiên: phần chênh lệch nằm trong mức may rủi");
 }
 
 } // namespace
@@ -105,27 +107,40 @@ std::vector<SummaryLine> KiemDinhSummary(const BacktestSummary& s, const Backtes
          whole(s.shortHistory)});
     if (s.notRun > 0)
         lines.push_back({QStringLiteral("Ngày chưa xét (đã dừng):"), whole(s.notRun)});
-    lines.push_back({QStringLiteral("Số bộ trúng (H):"), whole(s.hits)});
-    lines.push_back(
-        {QStringLiteral("Kỳ vọng ngẫu nhiên (E):"), GroupedTwoDecimals(s.expected, locale)});
+    // A count of times by chance is a mean: whole where it is large, with
+    // its decimals where they matter.
+    const QString chanceHits = s.expected >= 100 ? whole(std::llround(s.expected))
+                                                 : GroupedTwoDecimals(s.expected, locale);
+    lines.push_back({QStringLiteral("Số lần trúng:"),
+                     QStringLiteral("Các bộ được chọn trúng %1 lần; chọn ngẫu nhiên thì trung "
+                                    "bình %2 lần")
+                         .arg(whole(s.hits), chanceHits)});
     if (std::isfinite(s.ratio)) {
-        lines.push_back({QStringLiteral("H/E:"), decimals(s.ratio)});
-        lines.push_back(
-            {QStringLiteral("Khoảng tin cậy 95% của H/E:"),
-             QStringLiteral("%1 - %2").arg(decimals(s.interval.low),
-                                           s.interval.bounded ? decimals(s.interval.high)
-                                                              : QStringLiteral("không giới hạn"))});
+        const QString range =
+            s.interval.bounded
+                ? QStringLiteral("95 % chắc trong khoảng %1–%2")
+                      .arg(decimals(s.interval.low), decimals(s.interval.high))
+                : QStringLiteral("95 % chắc từ %1 trở lên").arg(decimals(s.interval.low));
+        lines.push_back({QStringLiteral("Tỷ lệ so với ngẫu nhiên:"),
+                         QStringLiteral("%1 (%2)").arg(decimals(s.ratio), range)});
     } else {
-        lines.push_back({QStringLiteral("H/E:"), QStringLiteral("không xác định (E = 0)")});
+        lines.push_back({QStringLiteral("Tỷ lệ so với ngẫu nhiên:"),
+                         QStringLiteral("không tính được: chọn ngẫu nhiên không trúng lần nào")});
     }
+    // The fair chance figure stands beside the observed share: the same sets,
+    // with their lô drawn anew, overlap as much as the chosen ones do.
     lines.push_back(
         {QStringLiteral("Ngày có ít nhất 1 bộ trúng:"),
-         QStringLiteral("%1 (%2)").arg(whole(s.daysWithHit), PercentText(s.shareWithHit, locale))});
-    lines.push_back({QStringLiteral("Ngẫu nhiên, %1 bộ bất kỳ:").arg(whole(settings.top)),
-                     PercentText(s.randomListShare, locale)});
-    lines.push_back({QStringLiteral("Ngẫu nhiên, cùng các bộ với lô xáo trộn:"),
-                     PercentText(s.sameSetsShare, locale) +
-                         (s.sameSetsExact ? QString() : QStringLiteral(" (ước lượng)"))});
+         QStringLiteral("%1 ngày (%2); nếu đổi lô của chính các bộ này một cách ngẫu nhiên: %3%4")
+             .arg(whole(s.daysWithHit), PercentText(s.shareWithHit, locale),
+                  PercentText(s.sameSetsShare, locale),
+                  s.sameSetsExact ? QString() : QStringLiteral(" (ước lượng)"))});
+    lines.push_back(
+        {QStringLiteral("Để tham khảo:"),
+         QStringLiteral("%1 bộ chọn hoàn toàn ngẫu nhiên thì %2 số ngày có bộ trúng. Số này cao "
+                        "hơn vì các bộ ngẫu nhiên ít chung lô với nhau, còn các bộ đứng đầu "
+                        "thường chung nhiều lô; nên không dùng nó để so.")
+             .arg(whole(settings.top), PercentText(s.randomListShare, locale))});
     lines.push_back({QStringLiteral("Kết luận:"), Verdict(s)});
     return lines;
 }

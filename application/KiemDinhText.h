@@ -33,8 +33,11 @@ struct SummaryLine {
     bool operator==(const SummaryLine&) const = default;
 };
 
-// The summary of a backtest, line by line: the range and setting it ran,
-// the days and the days skipped by reason, H, E, H/E with its 95 % interval,
-// the share of days with a hit beside its chance values, and what that means.
+// The summary of a backtest, line by line, in words a reader without
+// statistics follows: the range and setting it ran, the days and the days
+// skipped by reason, the hits beside the hits chance gives and their ratio
+// with the range it surely lies in, the share of days with a hit beside the
+// same sets with their lô drawn at random, the share any sets would reach
+// (and why it is no yardstick), and what that means.
 std::vector<SummaryLine> KiemDinhSummary(const BacktestSummary& summary,
                                          const BacktestSettings& settings, const QLocale& locale);

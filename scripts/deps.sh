@@ -7,6 +7,7 @@ KQXS_PACKAGES=(
   cmake make g++ pkg-config
   qt6-base-dev libqt6sql6-sqlite qt6-qpa-plugins libgl-dev
   qt6-charts-dev libqt6opengl6-dev
+  qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools
   libgtest-dev libgmock-dev libbenchmark-dev
   sqlite3 libsqlite3-dev fonts-dejavu-core fonts-noto-core
   zlib1g-dev dpkg-dev desktop-file-utils

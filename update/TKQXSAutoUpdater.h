@@ -80,6 +80,9 @@ public:
     // Asks the running task to stop and waits up to 5000 ms for it, running
     // the task's deliveries meanwhile. Does nothing when idle.
     void CancelUpdate();
+    // How long a later CancelUpdate waits for the task (the environment's
+    // cancelWaitMs until then): a user who skips the update waits for nothing.
+    void setCancelWaitMs(int ms) { m_cancelWaitMs = ms; }
     void StartAutoUpdate();
     void StopAutoUpdate();
     void LoadSettings();

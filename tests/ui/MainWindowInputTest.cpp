@@ -1,5 +1,6 @@
 // Start-up, the layout the user meets, the input checks and the inputs' own handlers.
 #include "MainWindowFixture.h"
+#include "WindowFit.h"
 
 #include <QAccessible>
 #include <QComboBox>
@@ -9,14 +10,23 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTest>
 
 TEST_F(MainWindowTest, StartsWithTheDefaultsAndTheDataSummary) {
     window = openWindow();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Phần Mềm Quenmor"));
-    EXPECT_EQ(window->size(), QSize(1036, 725));
-    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    // The default size where the screen has room, and a window that grows and
+    // shrinks: its smallest size fits a 1366 × 768 screen at 125 % (1093 × 614
+    // less a task bar and the frame).
+    const QRect room = window->screen()->availableGeometry();
+    EXPECT_EQ(window->size(), WindowFit::Placement({1036, 725}, window->minimumSize(), room,
+                                                   WindowFit::AssumedFrame())
+                                  .size());
+    EXPECT_LE(window->minimumSize().width(), 1093 - 8);
+    EXPECT_LE(window->minimumSize().height(), 614 - 40 - 34);
+    EXPECT_EQ(window->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
     EXPECT_EQ(control<QDateEdit>("dtpNgayThongKe")->date(), QDate::currentDate());
     EXPECT_EQ(control<QLineEdit>("edtSoNgayThongKe")->text(), QStringLiteral("30"));
     EXPECT_EQ(control<QLineEdit>("edtSoLoTren1Bo")->text(), QStringLiteral("4"));
@@ -31,8 +41,20 @@ TEST_F(MainWindowTest, StartsWithTheDefaultsAndTheDataSummary) {
     EXPECT_EQ(text("lblThoiGianChay"), QStringLiteral("0 Giây"));
     EXPECT_EQ(text("lblSoNhayTrung"), QStringLiteral("Số Nháy Trúng: 0"));
     EXPECT_EQ(text("StatusBar1Summary"), QStringLiteral("KQXS có: 60 Ngày (đến 29/02/2024)"));
-    EXPECT_EQ(control<QGroupBox>("gbxThoiGian")->geometry(), QRect(8, 8, 250, 206));
-    EXPECT_EQ(control<QTableView>("DBGrid1")->geometry(), QRect(8, 6, 1022, 471));
+    // At the default size the inputs and the grid have about their own room;
+    // a larger window gives the grid the rest.
+    window->resize(1036, 725);
+    QTest::qWait(0);
+    for (const char* input :
+         {"dtpNgayThongKe", "edtSoNgayThongKe", "cbbKieuThongKe", "edtSoKetQuaHienThi"})
+        EXPECT_GE(control<QWidget>(input)->width(), 180) << input;
+    const QRect grid = control<QTableView>("DBGrid1")->geometry();
+    EXPECT_EQ(grid.width(), 1022);
+    EXPECT_GE(grid.height(), 430);
+    window->resize(1200, 780);
+    QTest::qWait(0);
+    EXPECT_EQ(control<QTableView>("DBGrid1")->width(), 1200 - 14);
+    EXPECT_EQ(control<QTableView>("DBGrid1")->height(), grid.height() + 55);
     EXPECT_TRUE(messages.messages.isEmpty());
 }
 

@@ -45,6 +45,7 @@ void ExpectGridFits(const QTableView* grid, const char* when) {
 
 TEST_F(MainWindowTest, EveryResultColumnFitsItsTextsAndItsTitleWithTheArrow) {
     ASSERT_TRUE(openAndRun(3));
+    window->resize(1036, 725); // the default size, whatever the test screen's
     auto* grid = control<QTableView>("DBGrid1");
     ExpectGridFits(grid, "after the run");
     // Each title sorted both ways, its arrow in place.
@@ -55,7 +56,7 @@ TEST_F(MainWindowTest, EveryResultColumnFitsItsTextsAndItsTitleWithTheArrow) {
             ASSERT_TRUE(title.endsWith(u'↓') || title.endsWith(u'↑')) << title.toStdString();
             ExpectGridFits(grid, title.toUtf8().constData());
         }
-    // All twelve columns show without scrolling sideways.
+    // At the default size all the columns show without scrolling sideways.
     EXPECT_LE(grid->horizontalHeader()->length(), grid->viewport()->width());
 }
 

@@ -122,6 +122,11 @@ TEST_F(MainWindowTest, StopShowsTheRowsFoundSoFarAndReturnsToIdle) {
     EXPECT_EQ(text("lblProgressDetail"), lastTick);
     EXPECT_LT(control<QProgressBar>("ProgressBar")->value(), 100);
     EXPECT_EQ(control<QProgressBar>("ProgressBar")->value(), lastBar);
+    // The rows come from part of the sets, and the window says so until the next run.
+    EXPECT_TRUE(text("lblThoiGianChay").startsWith(QStringLiteral("Đã dừng — ")))
+        << text("lblThoiGianChay").toStdString();
+    EXPECT_TRUE(window->runStatusText().contains(QStringLiteral(" — Đã dừng: đã xét ")))
+        << window->runStatusText().toStdString();
     ASSERT_EQ(gridRows(), 200);
     // Ordered as after a full run: TongSoNhay descending, numbered from 1.
     for (int row = 1; row < gridRows(); ++row)
@@ -136,6 +141,18 @@ TEST_F(MainWindowTest, StopShowsTheRowsFoundSoFarAndReturnsToIdle) {
     EXPECT_EQ(control<QPlainTextEdit>("edtLoCanLoc")->toPlainText(), memo);
     EXPECT_EQ(text("lblProgressDetail"), lastTick);
     EXPECT_TRUE(messages.messages.isEmpty());
+
+    // A new k starts the counter and the bar again, together.
+    typeInto("edtSoLoTren1Bo", QStringLiteral("3"));
+    EXPECT_EQ(text("lblProgressDetail"), QStringLiteral("0/161.700"));
+    EXPECT_EQ(control<QProgressBar>("ProgressBar")->value(), 0);
+    // The next run clears the mark.
+    typeInto("edtSoKetQuaHienThi", QStringLiteral("20"));
+    fullWalk = false;
+    click("btnThongKe");
+    ASSERT_TRUE(waitIdle());
+    EXPECT_FALSE(window->runStatusText().contains(QStringLiteral("Đã dừng")));
+    EXPECT_FALSE(text("lblThoiGianChay").contains(QStringLiteral("Đã dừng")));
 }
 
 TEST_F(MainWindowTest, LateEndOfAStoppedRunDoesNotEndTheNextOne) {
@@ -274,6 +291,40 @@ TEST_F(MainWindowTest, ClearingTheGridKeepsTheRowsForTheNextTitleClick) {
     clickTitle(ResultSlot::Miss);
     EXPECT_EQ(gridRows(), 50);
     EXPECT_EQ(gridTitle(ResultSlot::Miss), QStringLiteral("Miss↓"));
+}
+
+// A title's arrow says the rows are in its order, and only then.
+TEST_F(MainWindowTest, TheArrowGoesWhenTheRowsLeaveItsOrder) {
+    ASSERT_TRUE(openAndRun(2));
+    auto arrows = [this] {
+        QStringList marked;
+        for (int slot = 0; slot < control<QTableView>("DBGrid1")->model()->columnCount(); ++slot) {
+            const QString title = gridTitle(static_cast<ResultSlot>(slot));
+            if (title.contains(u'↓') || title.contains(u'↑'))
+                marked << title;
+        }
+        return marked;
+    };
+    // A new run (F5) orders by its measure.
+    clickTitle(ResultSlot::TyLeWin);
+    EXPECT_EQ(arrows(), QStringList{QStringLiteral("%Win↓")});
+    QTest::keyClick(window.get(), Qt::Key_F5);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(arrows(), QStringList());
+    EXPECT_EQ(window->currentSortColumn(), std::nullopt);
+    // Clearing the grid.
+    clickTitle(ResultSlot::Win);
+    EXPECT_EQ(arrows(), QStringList{QStringLiteral("Win↓")});
+    click("btnXoaKQTK");
+    EXPECT_EQ(arrows(), QStringList());
+    // A change of measure.
+    clickTitle(ResultSlot::MaxGan);
+    EXPECT_EQ(arrows(), QStringList{QStringLiteral("Max Gan↓")});
+    control<QComboBox>("cbbKieuThongKe")->setCurrentIndex(3);
+    EXPECT_EQ(arrows(), QStringList());
+    // The first click after any of these sorts descending again.
+    clickTitle(ResultSlot::MaxGan);
+    EXPECT_EQ(arrows(), QStringList{QStringLiteral("Max Gan↓")});
 }
 
 TEST_F(MainWindowTest, RunWithNoRowKeepsThePreviousGrid) {

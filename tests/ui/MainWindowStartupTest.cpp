@@ -188,6 +188,7 @@ public:
     bool shown = false;
     QStringList texts; // every text seen, in order
     bool clicked = false;
+    bool hiddenAtOnce = false; // the click itself closed the window
     QElapsedTimer sinceClick;
 
 protected:
@@ -210,6 +211,7 @@ private:
             sinceClick.start();
             QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("btnBoQua")),
                               Qt::LeftButton);
+            hiddenAtOnce = !window->isVisible();
         }
     }
 
@@ -244,6 +246,7 @@ TEST_F(MainWindowTest, NothingMissingMeansNoWaitAtStart) {
     EXPECT_TRUE(window->updateCompleted());
     EXPECT_FALSE(watch.shown); // no wait, no progress window
     EXPECT_EQ(window->drawStore().FKQXSData().size(), 70u);
+    EXPECT_EQ(window->updateStatusText(), QString()); // nothing to say
     window.reset();
     // The coordinator saved its sections after the window's own.
     QSettings ini(settingsPath, QSettings::IniFormat);
@@ -266,8 +269,11 @@ TEST_F(MainWindowTest, UpdateThatDoesNotCompleteIsCancelledAndStartUpGoesOn) {
     QFile log(dir.filePath(QStringLiteral("KQXSUpdater.log")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(log.readAll().contains("Cancelling update operation"));
-    // The days stored before the start are loaded as usual.
+    // The days stored before the start are loaded as usual, and the status
+    // line says the data stop there.
     EXPECT_EQ(window->drawStore().FKQXSData().size(), static_cast<size_t>(kDays));
+    EXPECT_EQ(window->updateStatusText(),
+              QStringLiteral("Không cập nhật được — dữ liệu đến 29/02/2024"));
     EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
     window.reset();
     EXPECT_LT(clock.elapsed(), 10000);
@@ -301,9 +307,11 @@ TEST_F(MainWindowTest, StartUpProgressCountsAndItsButtonEndsTheWait) {
     clock.start();
     window = std::make_unique<TfrmThongKe>(messages, options);
     ASSERT_TRUE(watch.clicked) << watch.texts.join('|').toStdString();
-    // The click ended the wait; what is left is the cancel's own wait for the
-    // batch under way, never the 30 s of the full wait.
-    EXPECT_LT(watch.sinceClick.elapsed(), 6000);
+    // The click ended the wait and the update is let go, not waited for: the
+    // window is ready soon after, never after the 30 s of the full wait nor
+    // the cancel's 5 s.
+    EXPECT_TRUE(watch.hiddenAtOnce);
+    EXPECT_LT(watch.sinceClick.elapsed(), 3000);
     EXPECT_LT(clock.elapsed(), 20000);
     EXPECT_TRUE(watch.shown);
     EXPECT_EQ(ProgressWatch::Window(), nullptr); // closed when the wait ended
@@ -329,6 +337,8 @@ TEST_F(MainWindowTest, StartUpProgressCountsAndItsButtonEndsTheWait) {
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(log.readAll().contains("Cancelling update operation"));
     EXPECT_EQ(window->drawStore().FKQXSData().size(), static_cast<size_t>(kDays));
+    EXPECT_EQ(window->updateStatusText(),
+              QStringLiteral("Không cập nhật được — dữ liệu đến 29/02/2024"));
     EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
 }
 
@@ -347,6 +357,10 @@ TEST_F(MainWindowTest, StartUpProgressClosesWhenTheUpdateEnds) {
     EXPECT_FALSE(watch.clicked);
     EXPECT_EQ(ProgressWatch::Window(), nullptr);
     EXPECT_EQ(window->drawStore().FKQXSData().size(), 10u);
+    // No source answered: the status line says the data stop at the newest day.
+    EXPECT_TRUE(
+        window->updateStatusText().startsWith(QStringLiteral("Không cập nhật được — dữ liệu đến ")))
+        << window->updateStatusText().toStdString();
 }
 
 // An empty results file names the two ways to fill it; a file with days

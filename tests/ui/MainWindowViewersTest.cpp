@@ -25,8 +25,13 @@ void DoubleClickRow(QTableView* grid, int row, std::function<void(TfrmTanSuat*)>
 }
 } // namespace
 
-TEST_F(MainWindowTest, DoubleClickOpensTheFrequencyWindowForTheRow) {
+TEST_F(MainWindowTest, DoubleClickOpensTheFrequencyWindowOnTheRowsOwnDays) {
     ASSERT_TRUE(openAndRun(2));
+    // The run's days: the 30 stored days before today's date.
+    EXPECT_EQ(window->runStatusText(), QStringLiteral("Từ 31/01/2024 đến 29/02/2024"));
+    // Inputs changed after the run do not move the row's days.
+    typeInto("edtSoNgayThongKe", QStringLiteral("10"));
+    typeInto("edtSoNhayXacDinhTrung", QStringLiteral("2"));
     const QStringList row = gridRow(2);
     bool inspected = false;
     DoubleClickRow(control<QTableView>("DBGrid1"), 2, [&](TfrmTanSuat* shown) {
@@ -34,12 +39,20 @@ TEST_F(MainWindowTest, DoubleClickOpensTheFrequencyWindowForTheRow) {
         inspected = true;
         EXPECT_EQ(shown->FCurrentBoLo(), row[1]);
         EXPECT_EQ(shown->FCurrentThreshold(), 1);
-        // The range ends the day before the chosen day and spans the day count.
-        EXPECT_EQ(shown->FEndDate(), DayNumberFromDate(QDate::currentDate()) - 1);
-        EXPECT_EQ(shown->FEndDate() - shown->FStartDate() + 1, 30);
-        EXPECT_TRUE(shown->lblThongTinChiTiet()->text().startsWith(
-            QStringLiteral("Win: %1 | Miss: %2 | %Win: %3 | Tổng Nháy: %4")
-                .arg(row[2], row[3], row[4], row[5])));
+        EXPECT_EQ(shown->FStartDate(), DayNumberFromDate(QDate(2024, 1, 31)));
+        EXPECT_EQ(shown->FEndDate(), DayNumberFromDate(QDate(2024, 2, 29)));
+        EXPECT_EQ(shown->lblKhoangNgayThongKe()->text(),
+                  QStringLiteral("Tần Suất 30 Ngày. Từ Ngày 31/01/2024 Đến Ngày 29/02/2024"));
+        const QString rowValues = QStringLiteral("Win: %1 | Miss: %2 | %Win: %3 | Tổng Nháy: %4 | "
+                                                 "Tỷ Lệ Về Đều: %5 | Max Thông: %6 | "
+                                                 "Đang Thông: %7 | Max Gan: %8 | Đang Gan: %9 | "
+                                                 "Chớm Gan: %10")
+                                      .arg(row[2], row[3], row[4], row[5], row[6], row[7], row[8],
+                                           row[9], row[10], row[11]);
+        EXPECT_EQ(shown->lblThongTinChiTiet()->text(), rowValues);
+        // Recomputed on the same days, the window agrees with the row.
+        shown->btnXemTanSuatClick();
+        EXPECT_EQ(shown->lblThongTinChiTiet()->text(), rowValues);
     });
     EXPECT_TRUE(inspected);
     EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();

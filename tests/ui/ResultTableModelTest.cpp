@@ -85,9 +85,11 @@ TEST(ResultTableModel, PassesTheModelTesterThroughEveryChange) {
     model.clear();
     EXPECT_FALSE(model.hasTable());
     EXPECT_EQ(model.rowCount(), 0);
-    // Without a table the titles keep their arrows as they were.
+    // An empty grid has no order: the arrow goes with the rows, and without a
+    // table none comes back.
+    EXPECT_EQ(model.title(9), QStringLiteral("Max Gan"));
     model.updateSortIndicators(ResultSlot::Miss, -1);
-    EXPECT_EQ(model.title(9), QStringLiteral("Max Gan↑"));
+    EXPECT_EQ(model.title(3), QStringLiteral("Miss"));
 
     EXPECT_EQ(check.faults(), QStringList());
 }

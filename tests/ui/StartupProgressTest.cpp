@@ -31,7 +31,8 @@ TEST(StartupProgress, SaysWhatItDoesAndCountsTheDays) {
         const char* text;
         int value, maximum;
     };
-    for (const Case& c : {Case{0, 1234, "Đã xử lý 0/1.234 ngày", 0, 1234},
+    // Until the first days are done the bar moves as a busy bar (no maximum).
+    for (const Case& c : {Case{0, 1234, "Đã xử lý 0/1.234 ngày", 0, 0},
                           Case{5, 1234, "Đã xử lý 5/1.234 ngày", 5, 1234},
                           Case{1234, 1234, "Đã xử lý 1.234/1.234 ngày", 1234, 1234},
                           Case{9, 3, "Đã xử lý 3/3 ngày", 3, 3},

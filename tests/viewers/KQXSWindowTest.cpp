@@ -4,6 +4,7 @@
 #include "TKQXSTableModel.h"
 #include "TfrmKQXS.h"
 #include "ViewerTestDays.h"
+#include "WindowFit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,8 +13,10 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
+#include <QScreen>
 #include <QSet>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -110,8 +113,20 @@ TEST_F(KQXSWindowTest, HasTheTwentyNineTitledColumns) {
         EXPECT_EQ(model->headerData(c, Qt::Horizontal).toString(), QString::fromUtf8(titles[c]));
         EXPECT_GE(window.DBGrid1()->columnWidth(c), widths[c]) << c;
     }
-    EXPECT_EQ(window.size(), QSize(1203, 659));
+    // The default size where the screen has room for it, else the largest
+    // that fits; the window grows and shrinks, the grid with it.
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(window.size(), WindowFit::Placement({1203, 659}, window.minimumSize(), room,
+                                                  WindowFit::AssumedFrame())
+                                 .size());
+    EXPECT_LT(window.minimumSize().width(), window.maximumSize().width());
+    window.resize(1203, 659);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     EXPECT_EQ(window.DBGrid1()->geometry(), QRect(0, 8, 1203, 649));
+    window.resize(1500, 900);
+    QTest::qWait(0);
+    EXPECT_EQ(window.DBGrid1()->geometry(), QRect(0, 8, 1500, 890));
 }
 
 TEST_F(KQXSWindowTest, EveryDayOfTheShippedHistoryFitsItsColumns) {
@@ -120,6 +135,7 @@ TEST_F(KQXSWindowTest, EveryDayOfTheShippedHistoryFitsItsColumns) {
     ASSERT_GT(history.size(), 7000u);
     TfrmKQXS window{messages};
     window.LoadFromMemory(history);
+    window.resize(1203, 659); // the default size, whatever the test screen's
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QTableView* grid = window.DBGrid1();

@@ -186,14 +186,17 @@ TEST(KiemDinhText, SummaryLinesInTheLocale) {
         {"Ngày không có kết quả:", "3"},
         {"Ngày kết quả thiếu giải:", "1"},
         {"Ngày thiếu 1.000 ngày dữ liệu trước đó:", "30"},
-        {"Số bộ trúng (H):", "12.345"},
-        {"Kỳ vọng ngẫu nhiên (E):", "9.876,13"}, // a 5 in the third decimal goes up
-        {"H/E:", "1,25"},
-        {"Khoảng tin cậy 95% của H/E:", "1,13 - 1,38"},
-        {"Ngày có ít nhất 1 bộ trúng:", "1.200 (97,24%)"},
-        {"Ngẫu nhiên, 10 bộ bất kỳ:", "100,00%"},
-        {"Ngẫu nhiên, cùng các bộ với lô xáo trộn:", "90,00% (ước lượng)"},
-        {"Kết luận:", "các bộ đứng đầu trúng nhiều hơn ngẫu nhiên (cả khoảng tin cậy nằm trên 1)"},
+        {"Số lần trúng:",
+         "Các bộ được chọn trúng 12.345 lần; chọn ngẫu nhiên thì trung bình 9.876 lần"},
+        {"Tỷ lệ so với ngẫu nhiên:", "1,25 (95 % chắc trong khoảng 1,13–1,38)"},
+        {"Ngày có ít nhất 1 bộ trúng:",
+         "1.200 ngày (97,24%); nếu đổi lô của chính các bộ này một cách ngẫu nhiên: 90,00% "
+         "(ước lượng)"},
+        {"Để tham khảo:",
+         "10 bộ chọn hoàn toàn ngẫu nhiên thì 100,00% số ngày có bộ trúng. Số này cao hơn vì "
+         "các bộ ngẫu nhiên ít chung lô với nhau, còn các bộ đứng đầu thường chung nhiều lô; "
+         "nên không dùng nó để so."},
+        {"Kết luận:", "các bộ được chọn trúng nhiều hơn chọn ngẫu nhiên, và không phải do may rủi"},
     };
     const std::vector<SummaryLine> lines = KiemDinhSummary(s, settings, kVietnamese);
     ASSERT_EQ(lines.size(), expected.size());
@@ -237,8 +240,8 @@ TEST(KiemDinhText, SummaryOfAStoppedOrEmptyBacktest) {
     };
     std::vector<SummaryLine> lines = KiemDinhSummary(s, settings, QLocale::c());
     EXPECT_EQ(valueOf(lines, "Ngày chưa xét (đã dừng):"), QStringLiteral("4"));
-    EXPECT_EQ(valueOf(lines, "H/E:"), QStringLiteral("không xác định (E = 0)"));
-    EXPECT_EQ(valueOf(lines, "Khoảng tin cậy 95% của H/E:"), QStringLiteral("<none>"));
+    EXPECT_EQ(valueOf(lines, "Tỷ lệ so với ngẫu nhiên:"),
+              QStringLiteral("không tính được: chọn ngẫu nhiên không trúng lần nào"));
     EXPECT_EQ(valueOf(lines, "Kết luận:"), QStringLiteral("chưa có ngày nào được xét"));
 
     // The three other verdicts.
@@ -248,16 +251,23 @@ TEST(KiemDinhText, SummaryOfAStoppedOrEmptyBacktest) {
     s.interval = {0, std::numeric_limits<double>::infinity(), false};
     lines = KiemDinhSummary(s, settings, QLocale::c());
     EXPECT_EQ(valueOf(lines, "Ngày chưa xét (đã dừng):"), QStringLiteral("<none>"));
-    EXPECT_EQ(valueOf(lines, "Khoảng tin cậy 95% của H/E:"),
-              QStringLiteral("0.00 - không giới hạn"));
-    EXPECT_EQ(valueOf(lines, "Kết luận:"), QStringLiteral("quá ít ngày để so với ngẫu nhiên"));
+    EXPECT_EQ(valueOf(lines, "Tỷ lệ so với ngẫu nhiên:"),
+              QStringLiteral("0.50 (95 % chắc từ 0.00 trở lên)"));
+    EXPECT_EQ(valueOf(lines, "Kết luận:"), QStringLiteral("quá ít ngày để so với chọn ngẫu nhiên"));
+    // A small mean count keeps its decimals.
+    s.expected = 2.5;
+    s.hits = 3;
+    EXPECT_EQ(valueOf(KiemDinhSummary(s, settings, QLocale::c()), "Số lần trúng:"),
+              QStringLiteral("Các bộ được chọn trúng 3 lần; chọn ngẫu nhiên thì trung bình "
+                             "2.50 lần"));
     s.interval = {0.25, 0.75, true};
     EXPECT_EQ(valueOf(KiemDinhSummary(s, settings, QLocale::c()), "Kết luận:"),
-              QStringLiteral("các bộ đứng đầu trúng ít hơn ngẫu nhiên "
-                             "(cả khoảng tin cậy nằm dưới 1)"));
+              QStringLiteral("các bộ được chọn trúng ít hơn chọn ngẫu nhiên, "
+                             "và không phải do may rủi"));
     s.interval = {0.25, 1.0, true};
     EXPECT_EQ(valueOf(KiemDinhSummary(s, settings, QLocale::c()), "Kết luận:"),
-              QStringLiteral("không khác ngẫu nhiên (khoảng tin cậy chứa 1)"));
+              QStringLiteral("không khác chọn ngẫu nhiên: phần chênh lệch nằm trong mức may "
+                             "rủi"));
 }
 
 TEST(KiemDinhCurves, AddUpTheDaysWithTheBandOfTheirResiduals) {

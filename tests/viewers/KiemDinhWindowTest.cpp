@@ -196,13 +196,14 @@ TEST_F(KiemDinhWindowTest, RunShowsTheEngineOutcomeInTableSummaryAndChart) {
 
     EXPECT_EQ(window->summaryLines(), KiemDinhSummary(summary, engine->settings(), kVietnamese));
     const auto& lines = window->summaryLines();
-    EXPECT_EQ(lines.back().value, QStringLiteral("các bộ đứng đầu trúng nhiều hơn ngẫu nhiên "
-                                                 "(cả khoảng tin cậy nằm trên 1)"));
-    // The summary shows these lines as labels.
-    for (const char* shown : {"Số bộ trúng (H):", "190", "Ngày không có kết quả:"}) {
+    EXPECT_EQ(lines.back().value, QStringLiteral("các bộ được chọn trúng nhiều hơn chọn ngẫu "
+                                                 "nhiên, và không phải do may rủi"));
+    // The summary shows these lines as labels, in words.
+    for (const char* shown :
+         {"Số lần trúng:", "Các bộ được chọn trúng 190 lần;", "Ngày không có kết quả:"}) {
         bool found = false;
         for (const QLabel* label : window->findChildren<QLabel*>())
-            found = found || label->text() == QString::fromUtf8(shown);
+            found = found || label->text().startsWith(QString::fromUtf8(shown));
         EXPECT_TRUE(found) << shown;
     }
 

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTableView>
 #include <algorithm>
+#include <iterator>
 
 namespace ResultGrid {
 
@@ -43,17 +44,7 @@ void SetUp(QTableView& grid, ResultTableModel& model) {
         "QHeaderView::section { background-color: #f0f0f0; border: none;"
         " border-right: 1px solid #c8c8c8; border-bottom: 1px solid #c8c8c8; padding: 2px; }"
         "QHeaderView::section:hover { background-color: #d6e4f3; }"));
-    // By slot; ChomGan has no width of its own and takes the grid's default.
-    const int widths[ResultTableModel::kColumns] = {47, 183, 47, 47, 74, 66,
-                                                    82, 69,  76, 56, 62, 64};
-    const QStringList& bare = ResultTableModel::baseTitles();
-    for (int column = 0; column < ResultTableModel::kColumns; ++column) {
-        grid.setColumnWidth(column, widths[column]);
-        const QString& title = bare[column];
-        ColumnFit::Widen(grid, column,
-                         std::max(ColumnFit::TitleWidth(*titles, title + u'↓', TitleFont()),
-                                  ColumnFit::TitleWidth(*titles, title + u'↑', TitleFont())));
-    }
+    FitToTitles(grid);
     // The row indicator: a narrow column before the rows marking the current one.
     QHeaderView* indicator = grid.verticalHeader();
     indicator->setFixedWidth(14);
@@ -62,9 +53,36 @@ void SetUp(QTableView& grid, ResultTableModel& model) {
     indicator->setDefaultAlignment(Qt::AlignCenter);
 }
 
-void FitToRows(QTableView& grid, const ResultTableModel& model) {
+namespace {
+// The columns' own widths, by position; a column beyond them (ChomGan has no
+// width of its own) takes the grid's default.
+constexpr int kWidths[] = {47, 183, 47, 47, 74, 66, 82, 69, 76, 56, 62};
+constexpr int kDefaultWidth = 64;
+} // namespace
+
+void FitToTitles(QTableView& grid) {
+    const QHeaderView& titles = *grid.horizontalHeader();
+    const int columns = grid.model() ? grid.model()->columnCount() : 0;
+    for (int column = 0; column < columns; ++column) {
+        const int own = column < int(std::size(kWidths)) ? kWidths[column] : kDefaultWidth;
+        grid.setColumnWidth(column, own);
+        // A title fits with either arrow after it.
+        const QString title = grid.model()
+                                  ->headerData(column, Qt::Horizontal, Qt::DisplayRole)
+                                  .toString()
+                                  .remove(u'↓')
+                                  .remove(u'↑');
+        ColumnFit::Widen(grid, column,
+                         std::max(ColumnFit::TitleWidth(titles, title + u'↓', TitleFont()),
+                                  ColumnFit::TitleWidth(titles, title + u'↑', TitleFont())));
+    }
+}
+
+void FitToRows(QTableView& grid, const QAbstractItemModel& model) {
+    // Worked out afresh for every display: narrower texts narrow the columns again.
+    FitToTitles(grid);
     const int rows = model.rowCount();
-    for (int column = 0; column < ResultTableModel::kColumns; ++column) {
+    for (int column = 0; column < model.columnCount(); ++column) {
         QStringList texts;
         texts.reserve(rows);
         for (int row = 0; row < rows; ++row)

@@ -2,6 +2,7 @@
 
 #include <QFont>
 
+class QAbstractItemModel;
 class QTableView;
 class ResultTableModel;
 
@@ -20,7 +21,11 @@ QFont TitleFont();
 // indicator, and the columns at their widths, each wide enough for its title
 // with either arrow.
 void SetUp(QTableView& grid, ResultTableModel& model);
-// Widens the columns to the texts the model now shows.
-void FitToRows(QTableView& grid, const ResultTableModel& model);
+// Puts every column of the grid's model back at its own width, widened to
+// its title with either arrow.
+void FitToTitles(QTableView& grid);
+// The columns at their own widths, widened to the titles and to the texts
+// the model now shows: they narrow again when the texts do.
+void FitToRows(QTableView& grid, const QAbstractItemModel& model);
 
 } // namespace ResultGrid

@@ -6,8 +6,10 @@ namespace {
 const QString kDown = QStringLiteral("↓");
 const QString kUp = QStringLiteral("↑");
 
+// Every column but the set text holds a number, the two shares included:
+// numbers stand right-aligned so that their digits line up.
 bool IsTextSlot(ResultSlot slot) {
-    return slot == ResultSlot::BoLo || slot == ResultSlot::TyLeWin || slot == ResultSlot::TyLeVeDeu;
+    return slot == ResultSlot::BoLo;
 }
 } // namespace
 
@@ -32,6 +34,9 @@ void ResultTableModel::setRows(std::shared_ptr<const std::vector<ResultRow>> row
 
 void ResultTableModel::clear() {
     setRows(nullptr, 0);
+    // An empty grid has no order to mark.
+    m_titles = baseTitles();
+    emit headerDataChanged(Qt::Horizontal, 0, kColumns - 1);
 }
 
 const ResultRow* ResultTableModel::rowAt(int row) const {

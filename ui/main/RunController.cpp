@@ -115,6 +115,10 @@ void RunController::stop() {
     }
 }
 
+int64_t RunController::progress() const {
+    return m_run ? m_run->progress() : 0;
+}
+
 void RunController::end(bool stopped) {
     m_timer->stop();
     m_state = State::Ending;

@@ -50,6 +50,8 @@ public:
     // The progress timer is running (only while workers run).
     bool isTicking() const;
     int64_t total() const { return m_total; }
+    // Sets decided so far by the current run (0 when it has no workers).
+    int64_t progress() const;
     // Whole seconds since the start of the current or last run.
     int elapsedSeconds() const;
 

@@ -70,6 +70,12 @@ void TfrmCapNhat::setProgress(int processed, int total) {
     lblTienDo->setText(
         QStringLiteral("Đã xử lý %1/%2 ngày")
             .arg(FormatGrouped(processed, m_locale), FormatGrouped(total, m_locale)));
+    // Until the first days are done an empty bar would look stuck: it moves
+    // as a busy bar instead.
+    if (processed == 0) {
+        pbCapNhat->setRange(0, 0);
+        return;
+    }
     pbCapNhat->setRange(0, total);
     pbCapNhat->setValue(processed);
 }

@@ -13,9 +13,11 @@
 #include "SortOrder.h"
 #include "TKQXSAutoUpdater.h"
 #include "TfrmCapNhat.h"
+#include "ThongKeStatusLine.h"
 #include "TitleSort.h"
 #include "UpdaterSettings.h"
 #include "VietnameseCalendar.h"
+#include "WindowFit.h"
 #include "ui_TfrmThongKe.h"
 
 #include <QAction>
@@ -30,6 +32,10 @@
 #include <QTimer>
 
 namespace {
+
+// How long a skipped start-up update is waited for: the window shows at once,
+// and the update's task, let go, stops on its own.
+constexpr int kSkipCancelWaitMs = 300;
 
 const QString kIdleCaption = QStringLiteral("Bắt đầu Thống kê");
 const QString kBusyCaption = QStringLiteral("STOP");
@@ -138,6 +144,13 @@ void TfrmThongKe::setUpForm() {
     ui->lblThoiGianChay->setFont(UiFont(11));
     ui->lblProgressDetail->setFont(UiFont(11));
     ui->lblSoNhayTrung->setFont(UiFont(12, true));
+    // The top band keeps its height, the grid takes the rest; the memo, the
+    // bar and the buttons keep their own heights inside it.
+    ui->pnlTop->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    ui->edtLoCanLoc->setFixedHeight(98);
+    ui->ProgressBar->setFixedHeight(17);
+    for (QPushButton* button : ui->pnlTop->findChildren<QPushButton*>())
+        button->setMinimumHeight(35);
 
     // Digits only from the keyboard; texts set by the program are not filtered.
     for (QLineEdit* edit : {ui->edtSoNgayThongKe, ui->edtSoLoTren1Bo, ui->edtSoNhayXacDinhTrung,
@@ -151,10 +164,7 @@ void TfrmThongKe::setUpForm() {
     setUpKeyboard();
     setUpGrid();
 
-    m_summaryPanel = new QLabel(ui->StatusBar1);
-    m_summaryPanel->setObjectName(QStringLiteral("StatusBar1Summary"));
-    m_summaryPanel->setMinimumWidth(150);
-    ui->StatusBar1->addWidget(m_summaryPanel, 1);
+    m_status = std::make_unique<ThongKeStatusLine>(ui->StatusBar1);
 
     connect(ui->btnThongKe, &QPushButton::clicked, this, &TfrmThongKe::btnThongKeClick);
     connect(ui->btnXoaKQTK, &QPushButton::clicked, this, &TfrmThongKe::btnXoaKQTKClick);
@@ -164,6 +174,9 @@ void TfrmThongKe::setUpForm() {
     connect(ui->btnCopyBoLo, &QPushButton::clicked, this, &TfrmThongKe::btnCopyBoLoClick);
     connect(ui->btnXemKQXS, &QPushButton::clicked, this, &TfrmThongKe::btnXemKQXSClick);
     connect(ui->edtSoLoTren1Bo, &QLineEdit::textChanged, this, &TfrmThongKe::edtSoLoTren1BoChange);
+    // Rows ordered by a title click are no longer in the order a new measure names.
+    connect(ui->cbbKieuThongKe, &QComboBox::currentIndexChanged, this,
+            &TfrmThongKe::ClearSortState);
 
     connect(m_runControl.get(), &RunController::busyChanged, this,
             &TfrmThongKe::SetProcessingState);
@@ -182,10 +195,10 @@ void TfrmThongKe::setUpForm() {
     m_export->addMenuAction(actKiemDinh);
     connect(actKiemDinh, &QAction::triggered, this, &TfrmThongKe::actKiemDinhClick);
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
+    // The form's size is the default; the layouts give the smallest size at
+    // which every control keeps its room, and the grid takes what is left.
+    setMinimumSize(minimumSizeHint().expandedTo(QSize(0, 0)));
+    WindowFit::Place(*this, QSize(1036, 725));
 }
 
 // The keyboard drives a whole run: Enter in an input of the run or on the
@@ -260,6 +273,7 @@ void TfrmThongKe::FormCreate() {
     // preparation could otherwise start a second run over the day table.
     m_store.setEventPump({});
     UpdateDataSummary();
+    ShowUpdateOutcome();
     UpdateTotalCombinationsLabel();
     FCurrentSortColumn.reset();
     FCurrentSortDirection = -1;
@@ -299,18 +313,30 @@ void TfrmThongKe::RunStartupUpdate() {
         TKQXSAutoUpdater::Environment environment;
         environment.configFile = settingsFilePath();
         FKQXSUpdater = std::make_unique<TKQXSAutoUpdater>(m_options.databasePath, environment);
-        FKQXSUpdater->setOnComplete([this](bool, int, const QString&) { KQXSUpdaterComplete(); });
-        progress = std::make_unique<TfrmCapNhat>(m_locale);
-        connect(progress.get(), &TfrmCapNhat::skipRequested, progress.get(), [this, &skipped] {
-            skipped = true;
-            if (m_startupWait)
-                m_startupWait->quit();
+        m_updateOutcome = {};
+        FKQXSUpdater->setOnComplete([this](bool success, int processed, const QString&) {
+            m_updateOutcome.success = success;
+            m_updateOutcome.processed = processed;
+            KQXSUpdaterComplete();
         });
+        progress = std::make_unique<TfrmCapNhat>(m_locale);
+        connect(progress.get(), &TfrmCapNhat::skipRequested, progress.get(),
+                [this, &skipped, shown = progress.get()] {
+                    skipped = true;
+                    // The window goes at once; the update is let go, not waited for.
+                    shown->hide();
+                    if (FKQXSUpdater)
+                        FKQXSUpdater->setCancelWaitMs(kSkipCancelWaitMs);
+                    if (m_startupWait)
+                        m_startupWait->quit();
+                });
         FKQXSUpdater->setOnProgress(
-            [shown = progress.get()](DayNumber, int processed, int total, const QString&) {
+            [this, shown = progress.get()](DayNumber, int processed, int total, const QString&) {
+                m_updateOutcome.total = total;
                 shown->setProgress(processed, total);
             });
         FKQXSUpdater->UpdateMissingDates();
+        m_updateOutcome.ran = !FUpdateCompleted || m_updateOutcome.total > 0;
         if (!FUpdateCompleted)
             progress->show(); // nothing to show when no day was missing
         for (int round = 0; round < m_options.startupWaitRounds && !FUpdateCompleted && !skipped;
@@ -321,11 +347,14 @@ void TfrmThongKe::RunStartupUpdate() {
             wait.exec();
             m_startupWait = nullptr;
         }
+        m_updateOutcome.completed = FUpdateCompleted;
         if (!FUpdateCompleted) {
             progress->setStopping();
             FKQXSUpdater->CancelUpdate();
         }
+        progress->hide();
         FKQXSUpdater->setOnProgress({});
+        m_updateOutcome.notStored = static_cast<int>(FKQXSUpdater->DaysNotStored().size());
     } catch (...) {
         m_startupWait = nullptr;
         if (FKQXSUpdater)
@@ -387,13 +416,30 @@ void TfrmThongKe::applyInputs(const ThongKeSettings& inputs) {
 }
 
 void TfrmThongKe::UpdateDataSummary() {
-    m_summaryPanel->setText(m_store.DataSummaryText(m_locale));
     // An empty results file says how to fill it.
-    if (m_store.FKQXSData().empty()) {
-        auto* hint = new QLabel(DrawStore::EmptyDataHint(), ui->StatusBar1);
-        hint->setObjectName(QStringLiteral("StatusBar1Hint"));
-        ui->StatusBar1->addWidget(hint, 4);
-    }
+    m_status->showSummary(m_store.DataSummaryText(m_locale),
+                          m_store.FKQXSData().empty() ? DrawStore::EmptyDataHint() : QString());
+}
+
+void TfrmThongKe::ShowUpdateOutcome() {
+    const std::vector<TKQXSRecord>& days = m_store.FKQXSData();
+    const QString text = RunStatusText::UpdateOutcomeText(
+        m_updateOutcome, days.empty() ? 0 : days.back().NgayDate, m_locale);
+    m_status->showUpdateOutcome(text);
+}
+
+QString TfrmThongKe::updateStatusText() const {
+    return m_status->updateOutcome();
+}
+
+QString TfrmThongKe::runStatusText() const {
+    return m_status->run();
+}
+
+void TfrmThongKe::ShowRunStatus(const QString& note) {
+    m_status->showRun(m_shownRun ? RunStatusText::RunRange(m_shownRun->first, m_shownRun->last)
+                                 : QString(),
+                      note);
 }
 
 void TfrmThongKe::UpdateTotalCombinationsLabel() {
@@ -401,9 +447,12 @@ void TfrmThongKe::UpdateTotalCombinationsLabel() {
 }
 
 void TfrmThongKe::edtSoLoTren1BoChange() {
-    // During a run the label belongs to the progress display.
-    if (!isProcessing())
+    // During a run the label belongs to the progress display. Otherwise the
+    // counter starts again from 0 for the new k, and the bar with it.
+    if (!isProcessing()) {
         UpdateTotalCombinationsLabel();
+        ui->ProgressBar->setValue(0);
+    }
 }
 
 DayNumber TfrmThongKe::chosenDay() const {
@@ -475,26 +524,42 @@ void TfrmThongKe::StartRun() {
         m_messages.showMessage(message);
         return;
     }
-    // The grid keeps the previous rows until this run's rows are shown.
+    // The grid keeps the previous rows until this run's rows are shown; they
+    // lose their title order, as the run's rows come in the order of its measure.
     FResultData = std::make_shared<std::vector<ResultRow>>();
+    ClearSortState();
     ui->ProgressBar->setValue(0);
-    m_runControl->start(
-        request->settings,
-        [this, day = request->day, dayCount = request->dayCount]() -> const DayTable* {
-            if (!m_store.PrepareValidData(day, dayCount))
-                return nullptr; // too few days, already told
-            return &m_store.FLookupTable();
-        });
+    m_startedRun.reset();
+    m_runControl->start(request->settings,
+                        [this, day = request->day, dayCount = request->dayCount,
+                         threshold = request->settings.threshold]() -> const DayTable* {
+                            if (!m_store.PrepareValidData(day, dayCount))
+                                return nullptr; // too few days, already told
+                            const std::vector<TKQXSRecord>& window = m_store.FValidData();
+                            if (!window.empty())
+                                m_startedRun = RunDays{window.front().NgayDate,
+                                                       window.back().NgayDate, dayCount, threshold};
+                            return &m_store.FLookupTable();
+                        });
 }
 
 // The workers' last end report: the rows found are collected and shown.
 void TfrmThongKe::FinishRun(bool stopped) {
+    const int64_t total = m_runControl->total();
     if (!stopped) {
-        const int64_t total = m_runControl->total();
         ui->lblProgressDetail->setText(ProgressDetailText(total, total, m_locale));
         ui->ProgressBar->setValue(100);
     }
+    const int64_t done = m_runControl->progress();
     CollectThreadResults();
+    if (!FResultData->empty())
+        m_shownRun = m_startedRun;
+    // A stop leaves rows found among part of the sets; that stays said until
+    // the next run.
+    ShowRunStatus(stopped ? RunStatusText::Stopped(done, total, m_locale) : QString());
+    if (stopped)
+        ui->lblThoiGianChay->setText(QStringLiteral("Đã dừng — ") +
+                                     FormatElapsedTime(m_runControl->elapsedSeconds()));
 }
 
 CollectionChoice TfrmThongKe::ReadCollectionChoice() const {
@@ -526,6 +591,7 @@ void TfrmThongKe::UpdateTimerTimer(int64_t progress, int64_t total, int elapsedS
     ui->ProgressBar->setValue(ProgressPercent(progress, total));
     ui->lblThoiGianChay->setText(FormatElapsedTime(elapsedSeconds));
     ui->lblProgressDetail->setText(ProgressDetailText(progress, total, m_locale));
+    m_status->showRunning(RunStatusText::ElapsedWithEstimate(elapsedSeconds, progress, total));
 }
 
 // ---------------------------------------------------------------- result table
@@ -571,6 +637,13 @@ void TfrmThongKe::UpdateSortIndicators() {
 
 void TfrmThongKe::btnXoaKQTKClick() {
     m_resultModel->clear();
+    ClearSortState();
+}
+
+void TfrmThongKe::ClearSortState() {
+    FCurrentSortColumn.reset();
+    FCurrentSortDirection = -1;
+    UpdateSortIndicators();
 }
 
 // ---------------------------------------------------------------- set tools
@@ -716,13 +789,21 @@ void TfrmThongKe::DBGrid1DblClick() {
     // The row is copied: the frequency window runs modally, and nothing may
     // re-order the rows under it meanwhile.
     const ResultRow shown = *row;
+    // The row's own days and threshold: the calendar and a recomputation then
+    // agree with its values, whatever the inputs say now.
+    std::optional<TfrmTanSuat::DayRange> runDays;
+    if (m_shownRun) {
+        runDays = TfrmTanSuat::DayRange{m_shownRun->first, m_shownRun->last};
+        dayCount = m_shownRun->dayCount;
+        threshold = m_shownRun->threshold;
+    }
     try {
         if (!m_frmTanSuat)
             m_frmTanSuat = new TfrmTanSuat(m_messages, this);
         m_frmTanSuat->ShowTanSuat(
             shown.BoLo, chosenDay(), dayCount, threshold, m_store.FKQXSData(), shown.Win,
             shown.Miss, shown.TyLeWin, QString::number(shown.TongSoNhay), shown.TyLeVeDeu,
-            shown.MaxThong, shown.DangThong, shown.MaxGan, shown.DangGan, shown.ChomGan);
+            shown.MaxThong, shown.DangThong, shown.MaxGan, shown.DangGan, shown.ChomGan, runDays);
     } catch (const std::exception& e) {
         m_messages.showMessage(QStringLiteral("Lỗi hiển thị form tần suất: ") + ErrorMessage(e));
     }

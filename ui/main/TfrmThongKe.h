@@ -4,6 +4,7 @@
 #include "MessageSink.h"
 #include "ResultRow.h"
 #include "RunRequest.h"
+#include "RunStatusText.h"
 #include "TfrmKQXS.h"
 #include "TfrmKiemDinh.h"
 #include "TfrmTanSuat.h"
@@ -23,6 +24,7 @@ class ResultTableModel;
 class RunController;
 struct CollectionChoice;
 class SaveFileDialog;
+class ThongKeStatusLine;
 class TKQXSAutoUpdater;
 namespace Ui {
 class TfrmThongKe;
@@ -74,6 +76,10 @@ public:
     const DrawStore& drawStore() const { return m_store; }
     const std::vector<ResultRow>& resultData() const { return *FResultData; }
     std::optional<ResultSlot> currentSortColumn() const { return FCurrentSortColumn; }
+    // The status line's texts: the start-up update's outcome, and the days of
+    // the rows shown (with a stop or the time a run still needs).
+    QString updateStatusText() const;
+    QString runStatusText() const;
     int currentSortDirection() const { return FCurrentSortDirection; }
 
     // The inputs as the settings file keeps them, and back.
@@ -124,6 +130,9 @@ private:
     void UpdateTimerTimer(int64_t progress, int64_t total, int elapsedSeconds);
     void UpdateTotalCombinationsLabel();
     void UpdateDataSummary();
+    void ShowUpdateOutcome();
+    void ClearSortState();
+    void ShowRunStatus(const QString& note);
 
     void DisplayResults(const std::shared_ptr<std::vector<ResultRow>>& rows);
     void UpdateSortIndicators();
@@ -138,8 +147,8 @@ private:
 
     std::unique_ptr<Ui::TfrmThongKe> ui; // the controls of the form
     ResultTableModel* m_resultModel = nullptr;
-    GridExport* m_export = nullptr;   // the result rows to a spreadsheet
-    QLabel* m_summaryPanel = nullptr; // StatusBar1's summary panel
+    GridExport* m_export = nullptr;              // the result rows to a spreadsheet
+    std::unique_ptr<ThongKeStatusLine> m_status; // StatusBar1's panels
 
     std::unique_ptr<TKQXSAutoUpdater> FKQXSUpdater;
     QEventLoop* m_startupWait = nullptr; // the wait of creation step 6, while it runs
@@ -162,4 +171,16 @@ private:
     bool m_destroying = false;
     std::optional<ResultSlot> FCurrentSortColumn;
     int FCurrentSortDirection = -1;
+
+    // The days and threshold a run computed its rows on: the one being cut
+    // and started, and the one whose rows the grid shows.
+    struct RunDays {
+        DayNumber first = 0; // oldest day of the run's day table
+        DayNumber last = 0;  // newest
+        int dayCount = 0;
+        int threshold = 0;
+    };
+    std::optional<RunDays> m_startedRun;
+    std::optional<RunDays> m_shownRun;
+    RunStatusText::UpdateOutcome m_updateOutcome;
 };

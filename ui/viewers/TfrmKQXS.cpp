@@ -5,6 +5,7 @@
 #include "NumberText.h"
 #include "TKQXSTableModel.h"
 #include "ViewerFont.h"
+#include "WindowFit.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -15,11 +16,15 @@
 #include <QScreen>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QVBoxLayout>
 #include <algorithm>
 
 namespace {
 constexpr int kClientWidth = 1203;
 constexpr int kClientHeight = 659;
+// Smallest size: a screen of 1366 × 768 at 125 % has room to spare.
+constexpr int kMinimumWidth = 640;
+constexpr int kMinimumHeight = 360;
 constexpr int kRowHeight = 20;
 
 // Draws a cell's text centred on the whole cell, clipped at its edges but never
@@ -54,12 +59,15 @@ TfrmKQXS::TfrmKQXS(MessageSink& messages, QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(false);
     setFont(ViewerFont(12));
-    setFixedSize(kClientWidth, kClientHeight);
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
 
     m_memTable = new TKQXSTableModel(this);
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    m_grid->setGeometry(0, 8, kClientWidth, 649);
+    // The grid fills the window below an 8-pixel band, and grows with it.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 8, 0, kClientHeight - 8 - 649);
+    layout->addWidget(m_grid);
     m_grid->setFont(ViewerFont(12));
     m_grid->setModel(m_memTable);
     m_grid->setItemDelegate(new CentredCellDelegate(m_grid));
@@ -84,8 +92,7 @@ TfrmKQXS::TfrmKQXS(MessageSink& messages, QWidget* parent) : QDialog(parent) {
     FitColumns();
     m_export = new GridExport(m_grid, messages, QStringLiteral("KQXS"), QStringLiteral("KQXS"));
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    WindowFit::Place(*this, QSize(kClientWidth, kClientHeight));
 }
 
 // Every text a column can hold is known beforehand (a date, a weekday label,

@@ -1,6 +1,9 @@
 #include "TfrmKiemDinh.h"
+#include "WindowFit.h"
 
+#include "EnterStarts.h"
 #include "GridExport.h"
+#include "KiemDinhControls.h"
 #include "KiemDinhTableModel.h"
 #include "KqxsError.h"
 #include "NgayText.h"
@@ -30,6 +33,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTableView>
 #include <QTimer>
@@ -46,52 +50,6 @@ const QString kErrorPrefix = QStringLiteral("Lỗi kiểm định: ");
 
 qint64 ChartTime(DayNumber day) {
     return DateFromDayNumber(day).startOfDay().toMSecsSinceEpoch();
-}
-
-QLabel* Caption(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setFont(ViewerFont(12));
-    return label;
-}
-
-// Digits only from the keyboard, as the main window's number inputs; texts
-// the window sets itself are not filtered, and the start checks them.
-QLineEdit* NumberEdit(const char* name, QLabel* caption, QWidget* parent) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    edit->setFont(ViewerFont(12));
-    edit->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
-    edit->setAccessibleName(caption->text());
-    caption->setBuddy(edit);
-    return edit;
-}
-
-QDateEdit* DatePicker(const char* name, QLabel* caption, QWidget* parent) {
-    auto* picker = new QDateEdit(parent);
-    picker->setObjectName(QLatin1String(name));
-    picker->setFont(ViewerFont(12));
-    picker->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    picker->setCalendarPopup(true);
-    picker->setAccessibleName(caption->text());
-    caption->setBuddy(picker);
-    return picker;
-}
-
-QComboBox* ListBox(const char* name, QLabel* caption, const QStringList& items, QWidget* parent) {
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(QLatin1String(name));
-    combo->setFont(ViewerFont(12));
-    combo->addItems(items);
-    combo->setAccessibleName(caption->text());
-    caption->setBuddy(combo);
-    return combo;
-}
-
-QGroupBox* Group(const QString& title, QWidget* parent) {
-    auto* group = new QGroupBox(title, parent);
-    group->setAccessibleName(title.trimmed());
-    return group;
 }
 
 } // namespace
@@ -141,7 +99,7 @@ void TfrmKiemDinh::buildLayout() {
     QLabel* lblSoBo = Caption(QStringLiteral("Số bộ lấy mỗi ngày:"), gbxKhoang);
     m_edtSoBoMoiNgay = NumberEdit("edtSoBoMoiNgay", lblSoBo, gbxKhoang);
     m_edtSoBoMoiNgay->setText(QStringLiteral("10"));
-    m_edtSoBoMoiNgay->setToolTip(QStringLiteral("R: số bộ đứng đầu lấy từ kết quả thống kê "
+    m_edtSoBoMoiNgay->setToolTip(QStringLiteral("Số bộ đứng đầu lấy từ kết quả thống kê "
                                                 "của mỗi ngày (1 đến %1)")
                                      .arg(kMaxBacktestTop));
     range->addRow(lblTuNgay, m_dtpTuNgay);
@@ -217,7 +175,15 @@ void TfrmKiemDinh::buildLayout() {
     m_summaryLayout->setHorizontalSpacing(10);
     m_summaryLayout->setVerticalSpacing(3);
     m_summaryLayout->setColumnStretch(1, 1);
-    leftColumn->addWidget(gbxTongKet);
+    // On a small screen the summary's sentences keep their lines and scroll,
+    // sharing the column with the days.
+    auto* summaryScroll = new QScrollArea(left);
+    summaryScroll->setObjectName(QStringLiteral("scrTongKet"));
+    summaryScroll->setWidgetResizable(true);
+    summaryScroll->setFrameShape(QFrame::NoFrame);
+    summaryScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    summaryScroll->setWidget(gbxTongKet);
+    leftColumn->addWidget(summaryScroll, 3);
 
     m_model = new KiemDinhTableModel(this);
     m_grid = new QTableView(left);
@@ -244,7 +210,12 @@ void TfrmKiemDinh::buildLayout() {
     // Rows to a spreadsheet as in the other grids: Ctrl+C and the right-click menu.
     m_export =
         new GridExport(m_grid, m_messages, QStringLiteral("KiemDinh"), QStringLiteral("Kiểm định"));
-    leftColumn->addWidget(m_grid, 1);
+    leftColumn->addWidget(m_grid, 2);
+    auto* lblBoTrung = Caption(KiemDinhTableModel::BoTrungNote(), left);
+    lblBoTrung->setObjectName(QStringLiteral("lblBoTrung"));
+    lblBoTrung->setWordWrap(true);
+    lblBoTrung->setStyleSheet(QStringLiteral("color: #555;"));
+    leftColumn->addWidget(lblBoTrung);
 
     // The chart: the hits so far, the expected hits so far, and the band in
     // which the first stays while the sets hit no more than chance lets them.
@@ -317,13 +288,15 @@ void TfrmKiemDinh::buildLayout() {
     m_timer->setInterval(500);
     connect(m_timer, &QTimer::timeout, this, &TfrmKiemDinh::UpdateTimerTimer);
     connect(m_btnKiemDinh, &QPushButton::clicked, this, &TfrmKiemDinh::btnKiemDinhClick);
+    EnterStarts(m_btnKiemDinh,
+                {m_dtpTuNgay, m_dtpDenNgay, m_edtSoBoMoiNgay, m_edtSoNgayThongKe, m_edtSoLoTren1Bo,
+                 m_edtSoNhayXacDinhTrung, m_cbbKieuThongKe, m_cbbSapXep});
 
     ShowSummary({});
     ShowCurves({});
-    resize(1280, 820);
-    setMinimumSize(1000, 640);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    // The minimum fits a screen of 1366 × 768 at 125 %; the default where there is room.
+    setMinimumSize(900, 520);
+    WindowFit::Place(*this, QSize(1280, 820));
 }
 
 void TfrmKiemDinh::ShowKiemDinh(const KiemDinhInputs& inputs, DrawHistory history) {
@@ -513,9 +486,9 @@ void TfrmKiemDinh::ShowSummary(std::vector<SummaryLine> lines) {
     m_summaryLines = std::move(lines);
     if (m_summaryLines.empty()) {
         auto* hint = Caption(QStringLiteral("Mỗi ngày của khoảng được thống kê như khi chọn ngày "
-                                            "đó trong cửa sổ chính; R bộ đứng đầu được so với "
-                                            "kết quả của chính ngày đó và với số bộ trúng mà R "
-                                            "bộ chọn ngẫu nhiên sẽ có."),
+                                            "đó trong cửa sổ chính; các bộ đứng đầu được so với "
+                                            "kết quả của chính ngày đó và với số lần trúng mà "
+                                            "chọn ngẫu nhiên cùng số bộ sẽ có."),
                              m_summaryBox);
         hint->setWordWrap(true);
         hint->setStyleSheet(QStringLiteral("color: #555;"));

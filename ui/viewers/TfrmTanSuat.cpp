@@ -7,6 +7,7 @@
 #include "TTanSuatGridModel.h"
 #include "VietnameseCalendar.h"
 #include "ViewerFont.h"
+#include "WindowFit.h"
 
 #include <QDateEdit>
 #include <QGroupBox>
@@ -123,7 +124,10 @@ TfrmTanSuat::TfrmTanSuat(MessageSink& messages, QWidget* parent)
     setWindowTitle(QStringLiteral("Tần Suất Xuất Hiện Bộ Lô"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFont(ViewerFont(12));
-    setFixedSize(kClientWidth, kDesignClientHeight);
+    // The inputs above the grid keep their places; the grid takes the rest of
+    // the window, which can grow and shrink down to a few month rows.
+    setMinimumSize(kClientWidth, kGridTop + kMinGridHeight + 10);
+    resize(kClientWidth, kDesignClientHeight);
 
     // The three lines above the grid share its top 116 pixels; the detail line
     // has three lines' room, as ten items of four-digit values need.
@@ -170,6 +174,7 @@ TfrmTanSuat::TfrmTanSuat(MessageSink& messages, QWidget* parent)
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("StringGrid1"));
     m_grid->setGeometry(8, kGridTop, kClientWidth - 16, kDesignClientHeight - kGridTop - 10);
+    m_grid->setMinimumHeight(kMinGridHeight);
     m_grid->setModel(m_gridModel);
     m_grid->setItemDelegate(m_delegate);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -207,9 +212,9 @@ void TfrmTanSuat::ShowTanSuat(const QString& BoLo, DayNumber NgayThongKe, int So
                               int NguongNhay, const std::vector<TKQXSRecord>& AllKQXSData, int Win,
                               int Miss, const QString& WinPercent, const QString& TongNhay,
                               const QString& TyLeVeDeu, int MaxThong, int DangThong, int MaxGan,
-                              int DangGan, int ChomGan) {
+                              int DangGan, int ChomGan, std::optional<DayRange> runDays) {
     PrepareTanSuat(BoLo, NgayThongKe, SoNgayThongKe, NguongNhay, AllKQXSData, Win, Miss, WinPercent,
-                   TongNhay, TyLeVeDeu, MaxThong, DangThong, MaxGan, DangGan, ChomGan);
+                   TongNhay, TyLeVeDeu, MaxThong, DangThong, MaxGan, DangGan, ChomGan, runDays);
     exec();
 }
 
@@ -217,7 +222,8 @@ void TfrmTanSuat::PrepareTanSuat(const QString& BoLo, DayNumber NgayThongKe, int
                                  int NguongNhay, const std::vector<TKQXSRecord>& AllKQXSData,
                                  int Win, int Miss, const QString& WinPercent,
                                  const QString& TongNhay, const QString& TyLeVeDeu, int MaxThong,
-                                 int DangThong, int MaxGan, int DangGan, int ChomGan) {
+                                 int DangThong, int MaxGan, int DangGan, int ChomGan,
+                                 std::optional<DayRange> runDays) {
     m_measures = std::make_unique<TTanSuatMeasures>(AllKQXSData);
     m_currentBoLo = BoLo;
     m_currentThreshold = NguongNhay;
@@ -229,6 +235,11 @@ void TfrmTanSuat::PrepareTanSuat(const QString& BoLo, DayNumber NgayThongKe, int
     const qint64 start = qint64(m_endDate) - SoNgayThongKe + 1;
     m_startDate = static_cast<DayNumber>(
         std::max<qint64>(start, DayNumberFromDate(m_picker1->minimumDate())));
+    if (runDays && runDays->first > 0 && runDays->first <= runDays->last) {
+        // The days the row was computed on: its values and the calendar agree.
+        m_startDate = runDays->first;
+        m_endDate = runDays->last;
+    }
 
     SetFittedText(m_lblKhoangNgayThongKe, RangeTitle(SoNgayThongKe, m_startDate, m_endDate),
                   RangeTitleFont());
@@ -413,10 +424,15 @@ void TfrmTanSuat::AdjustFormHeight() {
         clientHeight = kMaxClientHeight;
         gridHeight = std::max(kMaxClientHeight - kGridTop - 10, 200);
     }
-    setFixedSize(kClientWidth, clientHeight);
-    m_grid->resize(m_grid->width(), gridHeight);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    // The fitted height, or the screen's height where it is smaller; the grid
+    // then scrolls.
+    WindowFit::Place(*this, QSize(std::max(width(), kClientWidth), clientHeight));
+    m_grid->setGeometry(8, kGridTop, width() - 16, height() - kGridTop - 10);
+}
+
+void TfrmTanSuat::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    m_grid->setGeometry(8, kGridTop, width() - 16, height() - kGridTop - 10);
 }
 
 void TfrmTanSuat::FillDayCells() {

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QDateEdit;
@@ -24,21 +25,31 @@ class TTanSuatGridModel;
 class TfrmTanSuat : public QDialog {
     Q_OBJECT
 public:
+    // The oldest and newest draw day of a run's day table.
+    struct DayRange {
+        DayNumber first = 0;
+        DayNumber last = 0;
+    };
+
     explicit TfrmTanSuat(MessageSink& messages, QWidget* parent = nullptr);
     ~TfrmTanSuat() override;
 
     // Sets the window up (PrepareTanSuat) and shows it modally, returning when
     // it is closed. AllKQXSData is borrowed for as long as the window shows it.
+    // With runDays the range is the run's own days (the row's values were
+    // computed on them) instead of SoNgayThongKe calendar days before the
+    // chosen day.
     void ShowTanSuat(const QString& BoLo, DayNumber NgayThongKe, int SoNgayThongKe, int NguongNhay,
                      const std::vector<TKQXSRecord>& AllKQXSData, int Win, int Miss,
                      const QString& WinPercent, const QString& TongNhay, const QString& TyLeVeDeu,
-                     int MaxThong, int DangThong, int MaxGan, int DangGan, int ChomGan);
+                     int MaxThong, int DangThong, int MaxGan, int DangGan, int ChomGan,
+                     std::optional<DayRange> runDays = std::nullopt);
     // Everything ShowTanSuat does before showing the window; throws on failure.
     void PrepareTanSuat(const QString& BoLo, DayNumber NgayThongKe, int SoNgayThongKe,
                         int NguongNhay, const std::vector<TKQXSRecord>& AllKQXSData, int Win,
                         int Miss, const QString& WinPercent, const QString& TongNhay,
                         const QString& TyLeVeDeu, int MaxThong, int DangThong, int MaxGan,
-                        int DangGan, int ChomGan);
+                        int DangGan, int ChomGan, std::optional<DayRange> runDays = std::nullopt);
 
     // Number of grid rows, the header row included.
     int RowCount() const;
@@ -66,9 +77,13 @@ public:
     static constexpr int kGridTop = 118;
     static constexpr int kDefaultRowHeight = 30;
     static constexpr int kMaxClientHeight = 700;
+    static constexpr int kMinGridHeight = 66; // the header and one month row
 
 public slots:
     void btnXemTanSuatClick();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void DateTimePicker1Change();

@@ -5,6 +5,7 @@
 #include "SetMeasures.h"
 
 #include <algorithm>
+#include <cmath>
 
 int ChanceRowCount(int resultCount) {
     return std::clamp(resultCount, 0, kMaxBufferSize);
@@ -130,4 +131,36 @@ QString ChanceShareText(int64_t count, int64_t histories, QChar decimalSeparator
     return HundredthsText(RoundedHundredths(count * 100, std::max<int64_t>(1, histories)),
                           decimalSeparator) +
            u'%';
+}
+
+namespace {
+int64_t TextHundredths(QString text) {
+    text.remove(u'%');
+    text.replace(u',', u'.');
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok ? std::llround(value * 100.0) : 0;
+}
+} // namespace
+
+int64_t RowMeasureValue(const ResultRow& row, ResultSlot slot) {
+    switch (slot) {
+    case ResultSlot::TyLeWin:
+        return TextHundredths(row.TyLeWin);
+    case ResultSlot::TyLeVeDeu:
+        return TextHundredths(row.TyLeVeDeu);
+    case ResultSlot::STT:
+    case ResultSlot::BoLo:
+        return row.TongSoNhay;
+    default:
+        return IntegerSlot(row, slot);
+    }
+}
+
+std::vector<int64_t> RowMeasureValues(const std::vector<ResultRow>& rows, ResultSlot slot) {
+    std::vector<int64_t> values;
+    values.reserve(rows.size());
+    for (const ResultRow& row : rows)
+        values.push_back(RowMeasureValue(row, slot));
+    return values;
 }

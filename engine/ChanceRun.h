@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChanceHistory.h"
+#include "ResultRow.h"
 #include "StatisticRun.h"
 
 #include <QChar>
@@ -105,3 +106,11 @@ private:
 // A share of `count` histories out of `histories` as the tables write it: per
 // cent with two decimals, a half rounded up, and "%": 387 of 500 -> "77.40%".
 QString ChanceShareText(int64_t count, int64_t histories, QChar decimalSeparator);
+
+// The value a shown row has for `slot` in MeasureValue's terms: the whole
+// numbers as they are, the two ratios as the hundredths their texts show ("."
+// or "," before the decimals, a "%" after them allowed). STT and BoLo give
+// TongSoNhay, as they order by it.
+int64_t RowMeasureValue(const ResultRow& row, ResultSlot slot);
+// The values of rows for `slot`, in their order: the observed values of ChanceRun.
+std::vector<int64_t> RowMeasureValues(const std::vector<ResultRow>& rows, ResultSlot slot);

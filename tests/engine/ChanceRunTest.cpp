@@ -285,6 +285,33 @@ TEST(ChanceRun, RefusesSettingsWithoutHistories) {
     EXPECT_THROW(ChanceRun(Setting(11, 30, 1, ResultSlot::Win, -1, 5, 10), {}), KqxsError);
 }
 
+TEST(RowMeasureValue, ShownRowsGiveTheRunsBestValues) {
+    // Every slot a run orders by, the ratios with either separator: the values
+    // read back from the rows are the kept keys.
+    const DayTable table = ArchiveDays(40);
+    for (const ResultSlot slot : kSortSlots)
+        for (const int direction : {-1, 1})
+            for (const QChar separator : {QChar(u'.'), QChar(u',')}) {
+                SCOPED_TRACE(testing::Message() << slot << " " << direction);
+                RunSettings settings;
+                settings.k = 2;
+                settings.sortSlot = slot;
+                settings.sortDirection = direction;
+                settings.resultCount = 60;
+                settings.decimalSeparator = separator;
+                StatisticRun run(table, settings);
+                run.start();
+                run.wait();
+                EXPECT_EQ(RowMeasureValues(run.collect(slot, direction, 60), slot),
+                          run.bestValues(60));
+            }
+    ResultRow row;
+    row.TyLeWin = QStringLiteral("40,05%");
+    row.TongSoNhay = 17;
+    EXPECT_EQ(RowMeasureValue(row, ResultSlot::TyLeWin), 4005);
+    EXPECT_EQ(RowMeasureValue(row, ResultSlot::BoLo), 17);
+}
+
 TEST(ChanceShareText, PerCentWithTwoDecimalsHalfUp) {
     struct Case {
         int64_t count, histories;

@@ -34,3 +34,10 @@ TEST(RarelyChance, BelowOneTwentieth) {
     EXPECT_FALSE(RarelyChance(4, 80));
     EXPECT_FALSE(RarelyChance(1, 1));
 }
+
+TEST(ChanceProgressText, GroupsTheCountsByTheLocale) {
+    EXPECT_EQ(ChanceProgressText(1234, 100000, 7, QLocale(QLocale::Vietnamese, QLocale::Vietnam)),
+              QStringLiteral("Ngẫu nhiên: 1.234/100.000 lịch sử (7%)"));
+    EXPECT_EQ(ChanceProgressText(0, 100, 0, QLocale::c()),
+              QStringLiteral("Ngẫu nhiên: 0/100 lịch sử (0%)"));
+}

@@ -35,8 +35,6 @@ const char kUsage[] =
     "               good as row r; Ctrl+C ends them and prints the shares of those done\n"
     "  --seed       the chance histories' seed (default 20260522)\n";
 
-constexpr int kMaxChanceHistories = 100000;
-
 struct Options {
     RunOptions run;
     bool stats = false;
@@ -153,10 +151,9 @@ ChanceOutcome RunChance(const Options& options, const std::vector<ResultRow>& ro
     const QLocale locale = QLocale::system();
     waiting.wait([&] { chance.requestStop(); },
                  [&] {
-                     return QStringLiteral("Ngẫu nhiên: %1/%2 lịch sử (%3%)")
-                         .arg(FormatGrouped(chance.historiesDone(), locale),
-                              FormatGrouped(chance.histories(), locale))
-                         .arg(chance.progress() * 100 / std::max<int64_t>(1, chance.total()));
+                     return ChanceProgressText(chance.historiesDone(), chance.histories(),
+                                               ProgressPercent(chance.progress(), chance.total()),
+                                               locale);
                  });
     chance.wait();
     if (chance.stopRequested())

@@ -1,5 +1,6 @@
 #include "ChanceText.h"
 
+#include "NumberText.h"
 #include "SetMeasures.h"
 
 #include <algorithm>
@@ -17,4 +18,10 @@ QString ChanceSentence(int64_t count, int64_t histories, QChar decimalSeparator)
         .arg(histories)
         .arg(RarelyChance(count, histories) ? QStringLiteral("hiếm khi ngẫu nhiên")
                                             : QStringLiteral("không khác ngẫu nhiên"));
+}
+
+QString ChanceProgressText(int64_t done, int64_t histories, int percent, const QLocale& locale) {
+    return QStringLiteral("Ngẫu nhiên: %1/%2 lịch sử (%3%)")
+        .arg(FormatGrouped(done, locale), FormatGrouped(histories, locale))
+        .arg(percent);
 }

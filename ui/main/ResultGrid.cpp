@@ -10,6 +10,11 @@
 
 namespace ResultGrid {
 
+namespace {
+// The set column's least width; its title and its sets widen it.
+constexpr int kSetColumnWidth = 60;
+} // namespace
+
 QFont CellFont() {
     QFont font;
     font.setFamilies({QStringLiteral("Consolas"), QStringLiteral("DejaVu Sans Mono"),
@@ -43,9 +48,11 @@ void SetUp(QTableView& grid, ResultTableModel& model) {
         "QHeaderView::section { background-color: #f0f0f0; border: none;"
         " border-right: 1px solid #c8c8c8; border-bottom: 1px solid #c8c8c8; padding: 2px; }"
         "QHeaderView::section:hover { background-color: #d6e4f3; }"));
-    // By slot; ChomGan has no width of its own and takes the grid's default.
-    const int widths[ResultTableModel::kColumns] = {47, 183, 47, 47, 74, 66,
-                                                    82, 69,  76, 56, 62, 64};
+    // By slot, then the chance column; ChomGan has no width of its own and
+    // takes the grid's default. The set column is as wide as its sets (see
+    // FitToRows), so that all thirteen columns stay in view up to four lô.
+    const int widths[ResultTableModel::kColumns] = {
+        47, kSetColumnWidth, 47, 47, 74, 66, 82, 69, 76, 56, 62, 64, 80};
     const QStringList& bare = ResultTableModel::baseTitles();
     for (int column = 0; column < ResultTableModel::kColumns; ++column) {
         grid.setColumnWidth(column, widths[column]);
@@ -64,6 +71,14 @@ void SetUp(QTableView& grid, ResultTableModel& model) {
 
 void FitToRows(QTableView& grid, const ResultTableModel& model) {
     const int rows = model.rowCount();
+    // The set column narrows again after longer sets, down to its title.
+    const int setColumn = SlotIndex(ResultSlot::BoLo);
+    const QString setTitle = ResultTableModel::baseTitles()[setColumn];
+    const QHeaderView& titles = *grid.horizontalHeader();
+    grid.setColumnWidth(
+        setColumn,
+        std::max({kSetColumnWidth, ColumnFit::TitleWidth(titles, setTitle + u'↓', TitleFont()),
+                  ColumnFit::TitleWidth(titles, setTitle + u'↑', TitleFont())}));
     for (int column = 0; column < ResultTableModel::kColumns; ++column) {
         QStringList texts;
         texts.reserve(rows);

@@ -20,7 +20,8 @@ QFont TitleFont();
 // indicator, and the columns at their widths, each wide enough for its title
 // with either arrow.
 void SetUp(QTableView& grid, ResultTableModel& model);
-// Widens the columns to the texts the model now shows.
+// Widens the columns to the texts the model now shows; the set column is
+// first narrowed back to its title, as the sets may be shorter than before.
 void FitToRows(QTableView& grid, const ResultTableModel& model);
 
 } // namespace ResultGrid

@@ -22,7 +22,7 @@ ChancePanel::ChancePanel(QStatusBar& bar, QTableView& grid, ResultTableModel& mo
     m_line->setObjectName(QStringLiteral("lblNgauNhien"));
     m_line->setAccessibleName(QStringLiteral("Ngẫu nhiên"));
     m_line->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    bar.addWidget(m_line, 4);
+    bar.addWidget(m_line);
     m_stop = new QPushButton(QStringLiteral("Dừng"), &bar);
     m_stop->setObjectName(QStringLiteral("btnDungNgauNhien"));
     m_stop->setAccessibleName(QStringLiteral("Dừng lịch sử ngẫu nhiên"));

@@ -43,12 +43,11 @@ void ChanceRun::start(std::function<void()> onFinished) {
     if (m_started)
         throw KqxsError(QStringLiteral("the chance run has already been started"));
     m_started = true;
-    m_onFinished = std::move(onFinished);
-    m_running.store(static_cast<int>(m_workers.size()));
+    m_end.arm(static_cast<int>(m_workers.size()), std::move(onFinished));
     for (Worker& w : m_workers)
         w.thread = std::thread([this, &w] {
             work(w);
-            workerDone();
+            m_end.leave();
         });
 }
 
@@ -85,28 +84,12 @@ void ChanceRun::work(Worker& worker) {
     }
 }
 
-void ChanceRun::workerDone() {
-    if (m_running.fetch_sub(1) != 1)
-        return;
-    m_finished.store(true);
-    if (m_onFinished)
-        m_onFinished();
-    {
-        std::lock_guard lock(m_doneMutex);
-        m_ended = true;
-    }
-    m_doneCondition.notify_all();
-}
-
 void ChanceRun::requestStop() {
     m_stop.store(true, std::memory_order_relaxed);
 }
 
 void ChanceRun::wait() {
-    if (!m_started)
-        return;
-    std::unique_lock lock(m_doneMutex);
-    m_doneCondition.wait(lock, [this] { return m_ended; });
+    m_end.wait();
 }
 
 std::vector<int64_t> ChanceRun::counts() const {

@@ -3,14 +3,13 @@
 #include "ChanceHistory.h"
 #include "ResultRow.h"
 #include "StatisticRun.h"
+#include "WorkersEnd.h"
 
 #include <QChar>
 #include <QString>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -59,7 +58,7 @@ public:
     void requestStop();
     // Blocks until every worker has ended and onFinished has returned.
     void wait();
-    bool isFinished() const { return m_finished.load(); }
+    bool isFinished() const { return m_end.finished(); }
     bool stopRequested() const { return m_stop.load(std::memory_order_relaxed); }
 
     int histories() const { return m_settings.histories; }
@@ -83,24 +82,18 @@ private:
         std::thread thread;
     };
     void work(Worker& worker);
-    void workerDone();
 
     ChanceSettings m_settings;
     std::vector<int64_t> m_observed;
     int m_rows = 0;
     int64_t m_total = 0;
     std::vector<Worker> m_workers;
-    std::function<void()> m_onFinished;
     std::atomic<int64_t> m_nextHistory{0};
     std::atomic<int64_t> m_progress{0};
     alignas(64) std::atomic<bool> m_stop{false};
     std::atomic<int> m_done{0};
-    std::atomic<int> m_running{0};
-    std::atomic<bool> m_finished{false};
     bool m_started = false;
-    bool m_ended = false; // guarded by m_doneMutex
-    std::mutex m_doneMutex;
-    std::condition_variable m_doneCondition;
+    WorkersEnd m_end;
 };
 
 // A share of `count` histories out of `histories` as the tables write it: per

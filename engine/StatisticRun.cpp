@@ -97,14 +97,13 @@ StatisticRun::~StatisticRun() {
 void StatisticRun::start(std::function<void()> onFinished) {
     if (!m_threads.empty())
         throw KqxsError(QStringLiteral("the run has already been started"));
-    m_onFinished = std::move(onFinished);
-    m_running.store(static_cast<int>(m_workers.size()));
+    m_end.arm(static_cast<int>(m_workers.size()), std::move(onFinished));
     m_threads.reserve(m_workers.size());
     for (auto& worker : m_workers) {
         BlockWorker* w = worker.get();
         m_threads.emplace_back([this, w] {
             w->run(m_progress, m_stop);
-            workerDone();
+            m_end.leave();
         });
     }
 }
@@ -114,21 +113,7 @@ void StatisticRun::runHere(std::atomic<int64_t>& progress, const std::atomic<boo
         throw KqxsError(QStringLiteral("the run has already been started"));
     for (auto& worker : m_workers)
         worker->run(progress, stop);
-    m_finished.store(true);
-}
-
-void StatisticRun::workerDone() {
-    if (m_running.fetch_sub(1) != 1)
-        return;
-    // The last worker out: every buffer is final.
-    m_finished.store(true);
-    if (m_onFinished)
-        m_onFinished();
-    {
-        std::lock_guard lock(m_doneMutex);
-        m_ended = true;
-    }
-    m_doneCondition.notify_all();
+    m_end.markFinished();
 }
 
 void StatisticRun::requestStop() {
@@ -136,14 +121,11 @@ void StatisticRun::requestStop() {
 }
 
 void StatisticRun::wait() {
-    if (m_threads.empty())
-        return;
-    std::unique_lock lock(m_doneMutex);
-    m_doneCondition.wait(lock, [this] { return m_ended; });
+    m_end.wait();
 }
 
 bool StatisticRun::isFinished() const {
-    return m_finished.load();
+    return m_end.finished();
 }
 int64_t StatisticRun::progress() const {
     return m_progress.load(std::memory_order_relaxed);

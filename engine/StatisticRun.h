@@ -3,15 +3,14 @@
 #include "DayTable.h"
 #include "RankBlock.h"
 #include "ResultRow.h"
+#include "WorkersEnd.h"
 
 #include <QChar>
 #include <QString>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -128,8 +127,6 @@ public:
     std::vector<ResultRow> workerRows(int worker) const;
 
 private:
-    void workerDone();
-
     const DayTable& m_table;
     RunSettings m_settings;
     std::unique_ptr<HitTables> m_tables;
@@ -139,12 +136,7 @@ private:
     std::unique_ptr<SharedLimit> m_sharedLimit;
     std::vector<std::unique_ptr<BlockWorker>> m_workers;
     std::vector<std::thread> m_threads;
-    std::function<void()> m_onFinished;
     std::atomic<int64_t> m_progress{0};
     alignas(64) std::atomic<bool> m_stop{false}; // read after every group: not beside m_progress
-    std::atomic<int> m_running{0};
-    std::atomic<bool> m_finished{false};
-    bool m_ended = false; // onFinished has returned; guarded by m_doneMutex
-    std::mutex m_doneMutex;
-    std::condition_variable m_doneCondition;
+    WorkersEnd m_end;
 };

@@ -227,15 +227,21 @@ TEST(MainWindowShot, ChanceColumnAndSentence) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.findChild<QDateEdit*>(QStringLiteral("dtpNgayThongKe"))->setDate(QDate(2026, 8, 23));
+    auto shoot = [&](const char* name) {
+        QGuiApplication::primaryScreen()
+            ->grabWindow(0, 0, 0, window.frameGeometry().width(), window.frameGeometry().height())
+            .save(QDir(places.outDir).filePath(QLatin1String(name)));
+    };
     window.btnThongKeClick();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isProcessing(); }, 600000));
+    // While the histories are searched: "…" in the column, their progress.
+    QTest::qWait(600);
+    shoot("main-chance-running.png");
     auto* line = window.findChild<QLabel*>(QStringLiteral("lblNgauNhien"));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return line->text().startsWith(QStringLiteral("Bộ đứng đầu")); }, 600000));
     QTest::qWait(300);
-    QGuiApplication::primaryScreen()
-        ->grabWindow(0, 0, 0, window.frameGeometry().width(), window.frameGeometry().height())
-        .save(QDir(places.outDir).filePath(QStringLiteral("main-chance.png")));
+    shoot("main-chance.png");
     std::printf("%s\n", qPrintable(line->text()));
     EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
 }

@@ -8,6 +8,7 @@
 
 namespace {
 const QString kSection = QStringLiteral("ThongKe");
+const QString kChanceKey = QStringLiteral("SoLichSuNgauNhien");
 } // namespace
 
 bool LoadThongKeSettings(const QString& configFile, ThongKeSettings& settings) {
@@ -29,6 +30,10 @@ bool LoadThongKeSettings(const QString& configFile, ThongKeSettings& settings) {
         settings.NgayThongKe = text("NgayThongKe", QString());
         settings.LoCanLoc = text("LoCanLoc", QString());
         settings.SoNhayTrung = ReadInt(ini, kSection, QStringLiteral("SoNhayTrung"), 0);
+        const int histories = ReadInt(ini, kSection, kChanceKey, kDefaultChanceHistories);
+        settings.SoLichSuNgauNhien = histories >= 0 && histories <= kMaxChanceHistories
+                                         ? histories
+                                         : kDefaultChanceHistories;
     } catch (const std::exception& e) {
         qDebug().noquote() << QStringLiteral("Lỗi load settings: ") + ErrorMessage(e);
     }
@@ -52,6 +57,8 @@ bool SaveThongKeSettings(const QString& configFile, const ThongKeSettings& setti
         text("NgayThongKe", settings.NgayThongKe);
         text("LoCanLoc", settings.LoCanLoc);
         WriteInt(ini, kSection, QStringLiteral("SoNhayTrung"), settings.SoNhayTrung);
+        if (ini.raw(kSection, kChanceKey) || settings.SoLichSuNgauNhien != kDefaultChanceHistories)
+            WriteInt(ini, kSection, kChanceKey, settings.SoLichSuNgauNhien);
         ini.save(configFile);
         return true;
     } catch (const std::exception& e) {

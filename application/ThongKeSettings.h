@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChanceText.h"
 #include "NgayText.h"
 
 #include <QString>
@@ -17,6 +18,9 @@ struct ThongKeSettings {
     QString NgayThongKe;                              // dtpNgayThongKe as "yyyy-mm-dd"
     QString LoCanLoc;                                 // edtLoCanLoc, any text
     int SoNhayTrung = 0;                              // number of lblSoNhayTrung
+    // Chance histories searched after each run (edtSoLichSuNgauNhien), 0 to
+    // kMaxChanceHistories; 0 turns them off.
+    int SoLichSuNgauNhien = kDefaultChanceHistories;
 
     // The day NgayThongKe names, or 0 when it is empty or not a day (the date
     // picker then keeps its date).
@@ -25,15 +29,17 @@ struct ThongKeSettings {
     }
 };
 
-// Reads the section into `settings`, key by key in the file's order. Returns
+// Reads the section into `settings`, key by key in the file's order; a
+// SoLichSuNgauNhien outside 0..kMaxChanceHistories gives the default. Returns
 // false, leaving `settings` untouched, when the file does not exist. A failure
 // ends the reading (the keys read before it stay in `settings`), goes to the
 // debug output as "Lỗi load settings: <message>", and still returns true.
 bool LoadThongKeSettings(const QString& configFile, ThongKeSettings& settings);
 
 // Writes the ten keys, creating the file when missing; every other line of the
-// file stays as it was, byte for byte. False after a failure, reported on the debug output as
-// "Lỗi save settings: <message>".
+// file stays as it was, byte for byte. SoLichSuNgauNhien, which older files do
+// not have, is written only when the file has it or it is not the default. False after a failure,
+// reported on the debug output as "Lỗi save settings: <message>".
 bool SaveThongKeSettings(const QString& configFile, const ThongKeSettings& settings);
 
 // The number after the first ":" of the hit-count caption; 0 when there is no

@@ -42,19 +42,19 @@ int CompareNumbers(double a, double b) {
     return a < b ? -1 : 1;
 }
 
+double PercentNumber(QString text, const QLocale& locale) {
+    const qsizetype sign = text.indexOf(u'%');
+    if (sign >= 0)
+        text.remove(sign, 1);
+    return LocaleNumber(text, locale);
+}
+
 int CompareSlot(const ResultRow& a, const ResultRow& b, ResultSlot slot, const QLocale& locale) {
     switch (slot) {
     case ResultSlot::BoLo:
         return CompareSetTexts(a.BoLo, b.BoLo);
-    case ResultSlot::TyLeWin: {
-        auto percent = [&](QString text) {
-            const qsizetype sign = text.indexOf(u'%');
-            if (sign >= 0)
-                text.remove(sign, 1);
-            return LocaleNumber(text, locale);
-        };
-        return CompareNumbers(percent(a.TyLeWin), percent(b.TyLeWin));
-    }
+    case ResultSlot::TyLeWin:
+        return CompareNumbers(PercentNumber(a.TyLeWin, locale), PercentNumber(b.TyLeWin, locale));
     case ResultSlot::TyLeVeDeu:
         return CompareNumbers(LocaleNumber(a.TyLeVeDeu, locale), LocaleNumber(b.TyLeVeDeu, locale));
     default:
@@ -69,11 +69,27 @@ int CompareForTitle(const ResultRow& a, const ResultRow& b, ResultSlot slot, int
     return result != 0 ? result : Sign(a.STT, b.STT);
 }
 
+namespace {
+void Renumber(std::vector<ResultRow>& rows) {
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i].STT = static_cast<int64_t>(i + 1);
+}
+} // namespace
+
 void SortRowsForTitle(std::vector<ResultRow>& rows, ResultSlot slot, int direction,
                       const QLocale& locale) {
     std::stable_sort(rows.begin(), rows.end(), [&](const ResultRow& a, const ResultRow& b) {
         return CompareForTitle(a, b, slot, direction, locale) < 0;
     });
-    for (size_t i = 0; i < rows.size(); ++i)
-        rows[i].STT = static_cast<int64_t>(i + 1);
+    Renumber(rows);
+}
+
+void SortRowsByChance(std::vector<ResultRow>& rows, int direction, const QLocale& locale) {
+    std::stable_sort(rows.begin(), rows.end(), [&](const ResultRow& a, const ResultRow& b) {
+        const int result =
+            CompareNumbers(PercentNumber(a.NgauNhien, locale), PercentNumber(b.NgauNhien, locale)) *
+            direction;
+        return (result != 0 ? result : Sign(a.STT, b.STT)) < 0;
+    });
+    Renumber(rows);
 }

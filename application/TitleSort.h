@@ -20,6 +20,10 @@ std::optional<ResultSlot> SlotOfField(const QString& fieldName);
 int CompareForTitle(const ResultRow& a, const ResultRow& b, ResultSlot slot, int direction,
                     const QLocale& locale);
 
+// Sorts the rows by their chance shares (NgauNhien read as a number; a row
+// without one as 0), ties by STT ascending as above, and renumbers STT from 1.
+void SortRowsByChance(std::vector<ResultRow>& rows, int direction, const QLocale& locale);
+
 // Sorts the rows by the comparer and renumbers STT from 1.
 void SortRowsForTitle(std::vector<ResultRow>& rows, ResultSlot slot, int direction,
                       const QLocale& locale);

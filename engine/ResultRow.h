@@ -20,6 +20,9 @@ struct ResultRow {
     int32_t MaxGan = 0;
     int32_t DangGan = 0;
     int32_t ChomGan = 0;
+    // Not a slot: the share of chance histories as good as this row ("77.40%"),
+    // filled in once they are done; empty until then or without them.
+    QString NgauNhien;
 
     bool operator==(const ResultRow&) const = default;
 };

@@ -102,6 +102,14 @@ void StatisticRun::start(std::function<void()> onFinished) {
         std::move(onFinished));
 }
 
+void StatisticRun::runHere(std::atomic<int64_t>& progress, const std::atomic<bool>& stop) {
+    if (m_threads.started() || m_threads.isFinished())
+        throw KqxsError(QStringLiteral("the run has already been started"));
+    for (auto& worker : m_workers)
+        worker->run(progress, stop);
+    m_threads.markFinished();
+}
+
 void StatisticRun::requestStop() {
     m_stop.store(true, std::memory_order_relaxed);
 }
@@ -222,6 +230,35 @@ std::vector<ResultRow> StatisticRun::collect(ResultSlot sortSlot, int sortDirect
     for (std::size_t i = 0; i < n; ++i)
         addRow(merged[i].rank, merged[i].worker->measure(merged[i].rank));
     return rows;
+}
+
+std::vector<int64_t> StatisticRun::bestValues(int count) const {
+    std::vector<int64_t> values;
+    if (count <= 0)
+        return values;
+    const int64_t dir = m_settings.sortDirection;
+    // Each worker's entries are ordered already; a merge of the workers' heads.
+    std::vector<std::size_t> next(m_workers.size(), 0);
+    values.reserve(static_cast<std::size_t>(count));
+    while (values.size() < static_cast<std::size_t>(count)) {
+        const BlockWorker::Entry* best = nullptr;
+        std::size_t bestWorker = 0;
+        for (std::size_t w = 0; w < m_workers.size(); ++w) {
+            const auto& entries = m_workers[w]->entries();
+            if (next[w] >= entries.size())
+                continue;
+            const BlockWorker::Entry& e = entries[next[w]];
+            if (!best || e.key < best->key || (e.key == best->key && e.rank < best->rank)) {
+                best = &e;
+                bestWorker = w;
+            }
+        }
+        if (!best)
+            break;
+        values.push_back(best->key * dir);
+        ++next[bestWorker];
+    }
+    return values;
 }
 
 std::vector<ResultRow> StatisticRun::workerRows(int worker) const {

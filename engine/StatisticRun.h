@@ -78,6 +78,12 @@ public:
     // requested). A window posts it to its own thread. It must not destroy the run
     // nor wait() for it. Call start once.
     void start(std::function<void()> onFinished = {});
+    // Instead of start(), for one search among many (chance histories): runs the
+    // workers one after another on the calling thread and returns when they are
+    // done or have seen `stop` set. Evaluated sets go to `progress` in whole
+    // thousands, not to progress(). No thread is started and onFinished is not
+    // used; the run counts as finished afterwards. Call it once.
+    void runHere(std::atomic<int64_t>& progress, const std::atomic<bool>& stop);
     // Each worker ends after its current group of sets (at most 100).
     void requestStop();
     // Blocks until all workers have ended and onFinished has returned (needs
@@ -112,6 +118,10 @@ public:
     // answers), the rows come from the resultCount rows it gathered: the best
     // by its own order among the sets it evaluated.
     std::vector<ResultRow> collect(ResultSlot sortSlot, int sortDirection, int count) const;
+    // The sort measure's values (MeasureValue) of the `count` best sets in the
+    // run's own order, best first; fewer when the run kept fewer. Nothing is
+    // measured or written out: the values are the kept keys. Call only when finished.
+    std::vector<int64_t> bestValues(int count) const;
     // Kept rows of one worker, best first by the run's own order, slot 0 the rank.
     std::vector<ResultRow> workerRows(int worker) const;
 

@@ -33,6 +33,9 @@ public:
     void wait();
     // Joins every thread (they must be on their way out).
     void join();
+    // The owner did the work on its own thread instead: finished, with
+    // nothing to wait for.
+    void markFinished() { m_finished.store(true); }
 
 private:
     void bodyDone();

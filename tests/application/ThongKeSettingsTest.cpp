@@ -171,3 +171,29 @@ TEST_F(ThongKeSettingsTest, AnUnreadableFileIsReportedOnTheDebugOutput) {
     EXPECT_FALSE(SaveThongKeSettings(dir.path(), loaded));
     EXPECT_EQ(debug.startingWith(QStringLiteral("Lỗi save settings: ")).size(), 1);
 }
+
+TEST_F(ThongKeSettingsTest, ChanceHistoriesInRangeOrTheDefaultAndWrittenOnlyWhenSet) {
+    struct Case {
+        const char* raw;
+        int histories;
+    };
+    for (const Case c : {Case{"0", 0}, Case{"250", 250}, Case{"100000", 100000},
+                         Case{"100001", 100}, Case{"-1", 100}, Case{"many", 100}}) {
+        WriteRaw(QByteArray("[ThongKe]\nSoLichSuNgauNhien=") + c.raw + "\n");
+        ThongKeSettings loaded;
+        ASSERT_TRUE(LoadThongKeSettings(path, loaded));
+        EXPECT_EQ(loaded.SoLichSuNgauNhien, c.histories) << c.raw;
+    }
+    // A file without the key keeps going without it while M is the default.
+    WriteRaw("[ThongKe]\nSoNgayThongKe=30\n");
+    ThongKeSettings settings;
+    ASSERT_TRUE(SaveThongKeSettings(path, settings));
+    EXPECT_FALSE(ReadRaw().contains("SoLichSuNgauNhien"));
+    settings.SoLichSuNgauNhien = 0;
+    ASSERT_TRUE(SaveThongKeSettings(path, settings));
+    EXPECT_TRUE(ReadRaw().contains("SoLichSuNgauNhien=0\n"));
+    // Once there, the key follows M, the default too.
+    settings.SoLichSuNgauNhien = 100;
+    ASSERT_TRUE(SaveThongKeSettings(path, settings));
+    EXPECT_TRUE(ReadRaw().contains("SoLichSuNgauNhien=100\n"));
+}

@@ -5,6 +5,7 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
@@ -229,4 +230,88 @@ TEST_F(ThongkeCli, InterruptPrintsTheRowsGatheredSoFar) {
         QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 4);
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("1,\"")));
+}
+
+TEST_F(ThongkeCli, ChanceAddsAShareColumnThatNoWorkerCountChanges) {
+    const QStringList args = {"--date",    "2024-01-13", "--days",   "10",  "--k",      "2",
+                              "--results", "7",          "--format", "csv", "--chance", "30"};
+    const CliResult one = run(QStringList(args) << "--workers"
+                                                << "1");
+    const CliResult three = run(QStringList(args) << "--workers"
+                                                  << "3",
+                                "de_DE.UTF-8");
+    ASSERT_EQ(one.exitCode, 0) << one.err.toStdString();
+    ASSERT_EQ(three.exitCode, 0) << three.err.toStdString();
+    EXPECT_EQ(one.out, three.out);
+    QStringList lines = one.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 8);
+    EXPECT_EQ(lines.takeFirst(), QString::fromLatin1(kHeader) + QStringLiteral(",NgauNhien"));
+    // The run's rows as without chance, each with a share of 30 histories.
+    const QStringList rows = expectedCsv(2, 10, 0, 0, 7);
+    const QRegularExpression share(QStringLiteral("^,\\d{1,3}\\.\\d\\d%$"));
+    for (int i = 0; i < lines.size(); ++i) {
+        ASSERT_TRUE(lines[i].startsWith(rows[i])) << lines[i].toStdString();
+        EXPECT_TRUE(share.match(lines[i].mid(rows[i].size())).hasMatch()) << lines[i].toStdString();
+    }
+    // Another seed draws other histories.
+    const CliResult seeded = run(QStringList(args) << "--seed"
+                                                   << "7");
+    ASSERT_EQ(seeded.exitCode, 0);
+    EXPECT_NE(seeded.out, one.out);
+}
+
+TEST_F(ThongkeCli, ChanceTableEndsWithTheSentenceForRowOne) {
+    const CliResult r = run(
+        {"--date", "2024-01-13", "--days", "10", "--k", "1", "--results", "4", "--chance", "40"},
+        QStringLiteral("de_DE.UTF-8"));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("NgauNhien")));
+    EXPECT_TRUE(lines[1].endsWith(u'%'));
+    const QRegularExpression sentence(
+        QStringLiteral("^Bộ đứng đầu: \\d{1,3},\\d\\d % lịch sử ngẫu nhiên \\(M = 40\\) có bộ tốt "
+                       "bằng hoặc hơn — (không khác|hiếm khi) ngẫu nhiên\\.$"));
+    EXPECT_TRUE(sentence.match(lines[5]).hasMatch()) << lines[5].toStdString();
+    // Row 1's share in the table is the sentence's.
+    const QString rowShare = lines[1].split(u' ', Qt::SkipEmptyParts).last();
+    EXPECT_TRUE(
+        lines[5].contains(QString(rowShare).replace(QStringLiteral("%"), QStringLiteral(" %"))))
+        << rowShare.toStdString();
+}
+
+TEST_F(ThongkeCli, RefusedChanceOptionsExitWithTwo) {
+    for (const QStringList& bad :
+         {QStringList{"--chance", "0"}, QStringList{"--chance", "100001"},
+          QStringList{"--chance", "x"}, QStringList{"--chance", "5", "--seed", "-1"}}) {
+        const CliResult r = run(QStringList{"--date", "2024-01-13", "--days", "10"} + bad);
+        EXPECT_EQ(r.exitCode, 2) << bad.join(u' ').toStdString();
+    }
+}
+
+TEST_F(ThongkeCli, InterruptDuringChancePrintsTheSharesOfTheHistoriesDone) {
+    // A hundred thousand histories of k = 3 on one worker last minutes.
+    QProcess process;
+    process.start(QStringLiteral(KQXS_THONGKE_PATH),
+                  {"--db", m_db, "--date", "2024-01-13", "--days", "10", "--k", "3", "--workers",
+                   "1", "--results", "3", "--format", "csv", "--chance", "100000"});
+    ASSERT_TRUE(process.waitForStarted());
+    QThread::msleep(600);
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    const QRegularExpression stopped(
+        QStringLiteral("Đã dừng: ([\\d,.]+)/100[,.]000 lịch sử ngẫu nhiên đã xét"));
+    const QRegularExpressionMatch match = stopped.match(err);
+    ASSERT_TRUE(match.hasMatch()) << err.toStdString();
+    const int done = match.captured(1).remove(u',').remove(u'.').toInt();
+    EXPECT_LT(done, 100000);
+    const QStringList lines =
+        QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(",NgauNhien")));
+    // Shares of the histories done; none when none was done.
+    EXPECT_EQ(lines[1].endsWith(u'%'), done > 0) << lines[1].toStdString();
 }

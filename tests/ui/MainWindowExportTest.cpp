@@ -33,7 +33,8 @@ const QStringList kTitles = {
     QStringLiteral("STT"),          QStringLiteral("Bộ Lô"),     QStringLiteral("Win"),
     QStringLiteral("Miss"),         QStringLiteral("%Win"),      QStringLiteral("Tổng Nháy"),
     QStringLiteral("Tỷ Lệ Về Đều"), QStringLiteral("Max Thông"), QStringLiteral("Đang Thông"),
-    QStringLiteral("Max Gan"),      QStringLiteral("Đang Gan"),  QStringLiteral("Chớm Gan")};
+    QStringLiteral("Max Gan"),      QStringLiteral("Đang Gan"),  QStringLiteral("Chớm Gan"),
+    QStringLiteral("Ngẫu nhiên")};
 } // namespace
 
 TEST_F(MainWindowTest, CtrlCCopiesTheSelectedRowsWithTitlesAsCells) {

@@ -84,6 +84,7 @@ std::unique_ptr<TfrmThongKe> MainWindowTest::openWindow(QString path) {
     options.workers = 2;
     options.startupUpdate = false;
     options.fullWalk = fullWalk;
+    options.chanceHistories = chanceHistories;
     auto w = std::make_unique<TfrmThongKe>(messages, options);
     w->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
@@ -103,7 +104,10 @@ void MainWindowTest::click(const char* buttonName) {
 }
 
 void MainWindowTest::clickTitle(ResultSlot slot) {
-    const int column = SlotIndex(slot);
+    clickColumnTitle(SlotIndex(slot));
+}
+
+void MainWindowTest::clickColumnTitle(int column) {
     QHeaderView* header = control<QTableView>("DBGrid1")->horizontalHeader();
     const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
                     header->height() / 2);
@@ -143,5 +147,5 @@ QString MainWindowTest::gridTitle(ResultSlot slot) const {
 QStringList CellsOf(const ResultRow& row, int position) {
     ResultRow shown = row;
     shown.STT = position;
-    return SlotTexts(shown);
+    return SlotTexts(shown) << row.NgauNhien;
 }

@@ -45,6 +45,9 @@ protected:
     // Runs of the next opened window visit every set, so that a long run
     // (k = 7) is sure to be running when a test stops or abandons it.
     bool fullWalk = false;
+    // Chance histories after each run of the next opened window; off unless a
+    // test is about them (-1: the saved setting).
+    int chanceHistories = 0;
 
     template <class T> T* control(const char* name) const {
         T* widget = window->findChild<T*>(QLatin1String(name));
@@ -56,6 +59,7 @@ protected:
     void typeInto(const char* editName, const QString& typed);
     void click(const char* buttonName);
     void clickTitle(ResultSlot slot);
+    void clickColumnTitle(int column);
     bool waitIdle(int timeoutMs = 30000);
     // Opens the window and runs it on sets of `setSize` lô, the other inputs as
     // they start; whether the run ended in time.
@@ -73,5 +77,5 @@ protected:
     std::unique_ptr<TfrmThongKe> window;
 };
 
-// The row's cells as the grid shows them.
+// The row's cells as the grid shows them, its chance share last.
 QStringList CellsOf(const ResultRow& row, int position);

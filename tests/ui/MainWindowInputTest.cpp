@@ -265,9 +265,9 @@ TEST_F(MainWindowTest, NamesFollowChangingCaptionsAndTheGridShowsItsCells) {
     QAccessibleTableInterface* table = grid->tableInterface();
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->rowCount(), 500);
-    EXPECT_EQ(table->columnCount(), 12);
+    EXPECT_EQ(table->columnCount(), 13);
     EXPECT_EQ(table->columnDescription(6), QStringLiteral("Tỷ Lệ Về Đều"));
     const QStringList firstRow = gridRow(0);
-    for (int column = 0; column < 12; ++column)
+    for (int column = 0; column < 13; ++column)
         EXPECT_EQ(table->cellAt(0, column)->text(QAccessible::Name), firstRow[column]) << column;
 }

@@ -49,14 +49,15 @@ TEST_F(MainWindowTest, EveryResultColumnFitsItsTextsAndItsTitleWithTheArrow) {
     auto* grid = control<QTableView>("DBGrid1");
     ExpectGridFits(grid, "after the run");
     // Each title sorted both ways, its arrow in place.
-    for (int column = 0; column < 12; ++column)
+    for (int column = 0; column < grid->model()->columnCount(); ++column)
         for (int click = 0; click < 2; ++click) {
-            clickTitle(*SlotAt(column));
-            const QString title = gridTitle(*SlotAt(column));
+            clickColumnTitle(column);
+            const QString title =
+                grid->model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
             ASSERT_TRUE(title.endsWith(u'↓') || title.endsWith(u'↑')) << title.toStdString();
             ExpectGridFits(grid, title.toUtf8().constData());
         }
-    // At the default size all the columns show without scrolling sideways.
+    // At the default size all thirteen columns show without scrolling sideways.
     EXPECT_LE(grid->horizontalHeader()->length(), grid->viewport()->width());
 }
 

@@ -282,7 +282,7 @@ TEST_F(MainWindowTest, ClearingTheGridKeepsTheRowsForTheNextTitleClick) {
     ASSERT_TRUE(waitIdle());
     click("btnXoaKQTK");
     EXPECT_EQ(gridRows(), 0);
-    EXPECT_EQ(control<QTableView>("DBGrid1")->model()->columnCount(), 12);
+    EXPECT_EQ(control<QTableView>("DBGrid1")->model()->columnCount(), 13);
     click("btnLocLo");
     EXPECT_EQ(control<QPlainTextEdit>("edtLoCanLoc")->toPlainText(),
               QStringLiteral("Không có dữ liệu để lọc con lô"));

@@ -210,3 +210,38 @@ TEST(MainWindowShot, EightLoRun) {
     std::printf("%s: %lld ms\n", qPrintable(name), static_cast<long long>(elapsed));
     EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
 }
+
+// The default run (k = 4 over the 30 days before 2026-08-23) with 1000 chance
+// histories: the column "Ngẫu nhiên" and the sentence for row 1, taken from
+// the screen once they are shown.
+TEST(MainWindowShot, ChanceColumnAndSentence) {
+    const ShotPlaces places = ShotPlacesOnADisplay();
+    if (!places.wanted())
+        GTEST_SKIP() << "KQXS_SHOT_DB and KQXS_SHOT_DIR are not set, or no display";
+    QDir().mkpath(places.outDir);
+    RecordingMessageSink messages;
+    ThongKeOptions options = ShotOptions(places.database, places.outDir);
+    options.chanceHistories = 1000;
+    TfrmThongKe window(messages, options);
+    window.move(0, 0);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.findChild<QDateEdit*>(QStringLiteral("dtpNgayThongKe"))->setDate(QDate(2026, 8, 23));
+    auto shoot = [&](const char* name) {
+        QGuiApplication::primaryScreen()
+            ->grabWindow(0, 0, 0, window.frameGeometry().width(), window.frameGeometry().height())
+            .save(QDir(places.outDir).filePath(QLatin1String(name)));
+    };
+    window.btnThongKeClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isProcessing(); }, 600000));
+    // While the histories are searched: "…" in the column, their progress.
+    QTest::qWait(600);
+    shoot("main-chance-running.png");
+    auto* line = window.findChild<QLabel*>(QStringLiteral("lblNgauNhien"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return line->text().startsWith(QStringLiteral("Bộ đứng đầu")); }, 600000));
+    QTest::qWait(300);
+    shoot("main-chance.png");
+    std::printf("%s\n", qPrintable(line->text()));
+    EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
+}

@@ -71,6 +71,7 @@ TEST_F(MainWindowTest, InputsAreSavedAtCloseAndRestoredAtStart) {
 // A hand-edited settings file: closing the window writes its inputs, and
 // every line stays as it was written when they did not change.
 TEST_F(MainWindowTest, ClosingKeepsAHandWrittenSettingsFileByteForByte) {
+    chanceHistories = -1; // as the file has it: the default, not written
     const QByteArray handWritten = "; Settings, edited by hand.\r\n"
                                    "[ThongKe]\r\n"
                                    "SoNgayThongKe = 20\r\n"

@@ -36,9 +36,10 @@ std::shared_ptr<std::vector<ResultRow>> WidestRows(int k) {
 
 TEST(ResultGrid, WidestRowsAndArrowedTitlesFitTheirColumns) {
     const QLocale vietnamese(QLocale::Vietnamese, QLocale::Vietnam);
-    // Up to eight lô every column shows in the grid's width; longer sets
-    // widen the set column past it, and the grid scrolls sideways.
-    for (const int k : {8, 10}) {
+    // Up to four lô every column shows in the grid's width, and up to eight
+    // the twelve of the measures (the chance column then needs a scroll);
+    // longer sets widen the set column past it, and the grid scrolls sideways.
+    for (const int k : {4, 8, 10}) {
         QTableView grid;
         grid.resize(1022, 471);
         ResultTableModel model(nullptr, vietnamese);
@@ -55,14 +56,16 @@ TEST(ResultGrid, WidestRowsAndArrowedTitlesFitTheirColumns) {
                                   gridfit::CellNeeds(grid, model.index(row, c).data().toString()));
             EXPECT_LE(widest, grid.columnWidth(c)) << "k " << k << ", column " << c;
             for (const int direction : {-1, +1}) {
-                model.updateSortIndicators(SlotAt(c), direction);
+                model.updateSortIndicatorColumn(c, direction);
                 EXPECT_LE(gridfit::TitleNeeds(grid, c), grid.columnWidth(c))
                     << model.title(c).toStdString();
             }
         }
-        if (k <= 8) {
+        if (k <= 4)
             EXPECT_LE(grid.horizontalHeader()->length(), grid.viewport()->width());
-        }
+        if (k <= 8)
+            EXPECT_LE(grid.horizontalHeader()->sectionPosition(ResultTableModel::kChanceColumn),
+                      grid.viewport()->width());
 
         // Counts show as plain digits, whatever the locale groups.
         const QModelIndex count = model.index(0, 5);

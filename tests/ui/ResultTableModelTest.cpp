@@ -47,7 +47,7 @@ TEST(ResultTableModel, PassesTheModelTesterThroughEveryChange) {
     ModelCheck check(&model);
     EXPECT_FALSE(model.hasTable());
     EXPECT_EQ(model.rowCount(), 0);
-    EXPECT_EQ(model.columnCount(), 12);
+    EXPECT_EQ(model.columnCount(), 13);
 
     auto rows = Rows(30);
     model.setRows(rows, 500); // more asked than there are: all

@@ -11,6 +11,11 @@
 
 namespace ResultGrid {
 
+namespace {
+// The set column's least width; its title and its sets widen it.
+constexpr int kSetColumnWidth = 60;
+} // namespace
+
 QFont CellFont() {
     QFont font;
     font.setFamilies({QStringLiteral("Consolas"), QStringLiteral("DejaVu Sans Mono"),
@@ -54,9 +59,11 @@ void SetUp(QTableView& grid, ResultTableModel& model) {
 }
 
 namespace {
-// The columns' own widths, by position; a column beyond them (ChomGan has no
-// width of its own) takes the grid's default.
-constexpr int kWidths[] = {47, 183, 47, 47, 74, 66, 82, 69, 76, 56, 62};
+// The columns' own widths, by position: by slot, then the chance column.
+// ChomGan has no width of its own and takes the grid's default. The set
+// column is as wide as its sets, so that all thirteen columns stay in view up
+// to four lô at the default size.
+constexpr int kWidths[] = {47, kSetColumnWidth, 47, 47, 74, 66, 82, 69, 76, 56, 62, 64, 80};
 constexpr int kDefaultWidth = 64;
 } // namespace
 

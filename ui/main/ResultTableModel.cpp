@@ -18,7 +18,8 @@ const QStringList& ResultTableModel::baseTitles() {
         QStringLiteral("STT"),          QStringLiteral("Bộ Lô"),     QStringLiteral("Win"),
         QStringLiteral("Miss"),         QStringLiteral("%Win"),      QStringLiteral("Tổng Nháy"),
         QStringLiteral("Tỷ Lệ Về Đều"), QStringLiteral("Max Thông"), QStringLiteral("Đang Thông"),
-        QStringLiteral("Max Gan"),      QStringLiteral("Đang Gan"),  QStringLiteral("Chớm Gan")};
+        QStringLiteral("Max Gan"),      QStringLiteral("Đang Gan"),  QStringLiteral("Chớm Gan"),
+        QStringLiteral("Ngẫu nhiên")};
     return titles;
 }
 
@@ -46,15 +47,42 @@ const ResultRow* ResultTableModel::rowAt(int row) const {
 }
 
 void ResultTableModel::updateSortIndicators(std::optional<ResultSlot> slot, int direction) {
+    updateSortIndicatorColumn(slot ? SlotIndex(*slot) : -1, direction);
+}
+
+void ResultTableModel::updateSortIndicatorColumn(int column, int direction) {
     if (!hasTable())
         return;
     for (QString& title : m_titles) {
         title.remove(kDown);
         title.remove(kUp);
     }
-    if (slot)
-        m_titles[SlotIndex(*slot)] += direction == -1 ? kDown : kUp;
+    if (column >= 0 && column < kColumns)
+        m_titles[column] += direction == -1 ? kDown : kUp;
     emit headerDataChanged(Qt::Horizontal, 0, kColumns - 1);
+}
+
+void ResultTableModel::setChancePending(bool pending) {
+    m_chancePending = pending;
+    if (m_count > 0)
+        emit dataChanged(index(0, kChanceColumn), index(m_count - 1, kChanceColumn));
+}
+
+QVariant ResultTableModel::chanceData(const ResultRow& row, int role) const {
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::AlignVCenter | Qt::AlignRight);
+    if (m_chancePending)
+        return role == Qt::DisplayRole || role == Qt::AccessibleTextRole || role == Qt::EditRole
+                   ? QVariant(QStringLiteral("…"))
+                   : QVariant();
+    if (role == Qt::EditRole) {
+        // A share, as %Win: the per cent as a fraction.
+        const std::optional<double> percent = readNumber(QString(row.NgauNhien).remove(u'%'));
+        return percent ? QVariant(*percent / 100.0) : QVariant(row.NgauNhien);
+    }
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        return row.NgauNhien;
+    return {};
 }
 
 int ResultTableModel::rowCount(const QModelIndex& parent) const {
@@ -67,6 +95,8 @@ int ResultTableModel::columnCount(const QModelIndex& parent) const {
 
 QVariant ResultTableModel::data(const QModelIndex& index, int role) const {
     const ResultRow* row = rowAt(index.row());
+    if (row && index.column() == kChanceColumn)
+        return chanceData(*row, role);
     const std::optional<ResultSlot> slot = SlotAt(index.column());
     if (!row || !slot)
         return {};

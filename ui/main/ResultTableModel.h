@@ -22,7 +22,9 @@
 class ResultTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    static constexpr int kColumns = kResultSlotCount;
+    // The twelve slots, then the share of chance histories as good as the row.
+    static constexpr int kChanceColumn = kResultSlotCount;
+    static constexpr int kColumns = kResultSlotCount + 1;
 
     // locale: the one the ratio texts were written in.
     explicit ResultTableModel(QObject* parent = nullptr, const QLocale& locale = QLocale());
@@ -40,6 +42,12 @@ public:
     // column of `slot` (if any) gets "↓" for direction -1 and "↑" otherwise.
     // Without a table the titles stay as they are.
     void updateSortIndicators(std::optional<ResultSlot> slot, int direction);
+    // The same for a column (the chance column has no slot); -1 for none.
+    void updateSortIndicatorColumn(int column, int direction);
+    // While chance histories are being searched for the rows, their column
+    // shows "…" instead of the rows' shares.
+    void setChancePending(bool pending);
+    bool chancePending() const { return m_chancePending; }
     QString title(int column) const { return m_titles.value(column); }
     // The row the grid's indicator marks; -1 for none.
     void setCurrentRow(int row);
@@ -56,12 +64,14 @@ public:
 
 private:
     QVariant value(const ResultRow& row, int position, ResultSlot slot) const;
+    QVariant chanceData(const ResultRow& row, int role) const;
     std::optional<double> readNumber(const QString& text) const;
 
     QLocale m_locale;
     std::shared_ptr<const std::vector<ResultRow>> m_rows;
     int m_count = 0;
     int m_currentRow = -1;
+    bool m_chancePending = false;
     QStringList m_titles;
     std::optional<QFont> m_titleFont;
 };

@@ -1,5 +1,6 @@
 #include "TfrmThongKe.h"
 
+#include "ChancePanel.h"
 #include "ClipboardText.h"
 #include "GridExport.h"
 #include "KqxsError.h"
@@ -165,6 +166,7 @@ void TfrmThongKe::setUpForm() {
     setUpGrid();
 
     m_status = std::make_unique<ThongKeStatusLine>(ui->StatusBar1);
+    m_chance = new ChancePanel(*ui->StatusBar1, *ui->DBGrid1, *m_resultModel, m_locale, this);
 
     connect(ui->btnThongKe, &QPushButton::clicked, this, &TfrmThongKe::btnThongKeClick);
     connect(ui->btnXoaKQTK, &QPushButton::clicked, this, &TfrmThongKe::btnXoaKQTKClick);
@@ -278,11 +280,14 @@ void TfrmThongKe::FormCreate() {
     FCurrentSortColumn.reset();
     FCurrentSortDirection = -1;
     LoadThongKeSettings();
+    if (m_options.chanceHistories >= 0)
+        m_chance->setHistories(m_options.chanceHistories);
 }
 
 void TfrmThongKe::FormDestroy() {
     m_destroying = true;
     SaveThongKeSettings();
+    m_chance->shutDown();
     // Workers read the day table owned by m_store: stop them, and the progress
     // timer, before anything they use goes away.
     m_runControl->shutDown();
@@ -398,6 +403,7 @@ ThongKeSettings TfrmThongKe::currentInputs() const {
     inputs.NgayThongKe = FormatNgayText(chosenDay());
     inputs.LoCanLoc = ui->edtLoCanLoc->toPlainText();
     inputs.SoNhayTrung = SoNhayTrungFromCaption(ui->lblSoNhayTrung->text());
+    inputs.SoLichSuNgauNhien = m_chance->histories();
     return inputs;
 }
 
@@ -413,6 +419,7 @@ void TfrmThongKe::applyInputs(const ThongKeSettings& inputs) {
         ui->dtpNgayThongKe->setDate(DateFromDayNumber(day));
     ui->edtLoCanLoc->setPlainText(inputs.LoCanLoc);
     ui->lblSoNhayTrung->setText(SoNhayTrungCaption(inputs.SoNhayTrung));
+    m_chance->setHistories(inputs.SoLichSuNgauNhien);
 }
 
 void TfrmThongKe::UpdateDataSummary() {
@@ -524,6 +531,10 @@ void TfrmThongKe::StartRun() {
         m_messages.showMessage(message);
         return;
     }
+    // A new run ends the chance histories of the last one at once.
+    m_chance->stop();
+    m_runSettings = request->settings;
+    m_runDays = request->dayCount;
     // The grid keeps the previous rows until this run's rows are shown; they
     // lose their title order, as the run's rows come in the order of its measure.
     FResultData = std::make_shared<std::vector<ResultRow>>();
@@ -560,6 +571,7 @@ void TfrmThongKe::FinishRun(bool stopped) {
     if (stopped)
         ui->lblThoiGianChay->setText(QStringLiteral("Đã dừng — ") +
                                      FormatElapsedTime(m_runControl->elapsedSeconds()));
+    StartChance(stopped);
 }
 
 CollectionChoice TfrmThongKe::ReadCollectionChoice() const {
@@ -619,20 +631,51 @@ void TfrmThongKe::DisplayResults(const std::shared_ptr<std::vector<ResultRow>>& 
 void TfrmThongKe::DBGrid1TitleClick(int column) {
     if (FResultData->empty())
         return;
-    if (column < 0 || column >= ResultTableModel::kColumns)
+    if (column == ResultTableModel::kChanceColumn) {
+        SortByChanceTitle();
         return;
-    const std::optional<ResultSlot> slot = SlotOfField(QLatin1String(kResultFieldNames[column]));
+    }
+    const std::optional<ResultSlot> slot = SlotAt(column);
     if (!slot)
         return;
-    FCurrentSortDirection = slot == FCurrentSortColumn ? -FCurrentSortDirection : -1;
+    FCurrentSortDirection =
+        slot == FCurrentSortColumn && !m_chanceSorted ? -FCurrentSortDirection : -1;
     FCurrentSortColumn = slot;
+    m_chanceSorted = false;
     SortRowsForTitle(*FResultData, *slot, FCurrentSortDirection, m_locale);
     DisplayResults(FResultData);
     UpdateSortIndicators();
 }
 
+void TfrmThongKe::SortByChanceTitle() {
+    FCurrentSortDirection = m_chanceSorted ? -FCurrentSortDirection : -1;
+    m_chanceSorted = true;
+    SortRowsByChance(*FResultData, FCurrentSortDirection, m_locale);
+    DisplayResults(FResultData);
+    UpdateSortIndicators();
+}
+
+// The rows just collected are in the order the run was collected in, which is
+// the order the histories are ranked in. A stopped run's rows rank no whole
+// list: nothing to set beside chance.
+void TfrmThongKe::StartChance(bool runStopped) {
+    const CollectionChoice choice = ReadCollectionChoice();
+    ChanceSettings settings;
+    settings.run = m_runSettings;
+    settings.run.sortSlot = choice.sortSlot;
+    settings.run.sortDirection = choice.sortDirection;
+    settings.run.walk = SetWalk::Auto; // the same rows; the full walk is only for comparisons
+    settings.days = m_runDays;
+    settings.workers = m_options.workers;
+    m_chance->start(settings, runStopped ? nullptr : FResultData);
+}
+
 void TfrmThongKe::UpdateSortIndicators() {
-    m_resultModel->updateSortIndicators(FCurrentSortColumn, FCurrentSortDirection);
+    if (m_chanceSorted)
+        m_resultModel->updateSortIndicatorColumn(ResultTableModel::kChanceColumn,
+                                                 FCurrentSortDirection);
+    else
+        m_resultModel->updateSortIndicators(FCurrentSortColumn, FCurrentSortDirection);
 }
 
 void TfrmThongKe::btnXoaKQTKClick() {
@@ -643,6 +686,7 @@ void TfrmThongKe::btnXoaKQTKClick() {
 void TfrmThongKe::ClearSortState() {
     FCurrentSortColumn.reset();
     FCurrentSortDirection = -1;
+    m_chanceSorted = false;
     UpdateSortIndicators();
 }
 

@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+class ChancePanel;
 class GridExport;
 class QEventLoop;
 class QLabel;
@@ -40,6 +41,7 @@ struct ThongKeOptions {
     bool startupUpdate = true;   // fetch missing days at creation
     int startupWaitRounds = 300; // rounds of 100 ms the creation waits for that update
     bool fullWalk = false;       // visit every set instead of skipping ruled-out subtrees
+    int chanceHistories = -1;    // chance histories after each run; -1: the saved setting
 };
 
 // The main window: inputs of a statistics run, start/stop with its progress
@@ -133,6 +135,9 @@ private:
     void ShowUpdateOutcome();
     void ClearSortState();
     void ShowRunStatus(const QString& note);
+    // Chance histories beside the rows just shown, in the run's setting.
+    void StartChance(bool runStopped);
+    void SortByChanceTitle();
 
     void DisplayResults(const std::shared_ptr<std::vector<ResultRow>>& rows);
     void UpdateSortIndicators();
@@ -183,4 +188,8 @@ private:
     std::optional<RunDays> m_startedRun;
     std::optional<RunDays> m_shownRun;
     RunStatusText::UpdateOutcome m_updateOutcome;
+    ChancePanel* m_chance = nullptr; // the chance histories and their place in the status bar
+    RunSettings m_runSettings;       // of the run last started
+    int m_runDays = 0;
+    bool m_chanceSorted = false; // the rows are ordered by the chance column's title
 };

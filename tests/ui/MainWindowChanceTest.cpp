@@ -1,0 +1,174 @@
+// Chance histories after a run, driven through the window: the column
+// "Ngẫu nhiên", the sentence for row 1, their stop, and the setting M.
+#include "MainWindowFixture.h"
+
+#include "ChanceRun.h"
+#include "ModelCheck.h"
+#include "ResultTableModel.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTest>
+
+namespace {
+constexpr int kChance = ResultTableModel::kChanceColumn;
+
+// The counts the engine gives for the window's rows: the same setting, the
+// same seed, histories of the run's 30 days.
+std::vector<int64_t> EngineCounts(const std::vector<ResultRow>& rows, int k, int histories) {
+    ChanceSettings settings;
+    settings.run.k = k;
+    settings.run.resultCount = static_cast<int>(rows.size());
+    settings.days = 30;
+    settings.histories = histories;
+    ChanceRun run(settings, RowMeasureValues(rows, settings.run.sortSlot));
+    run.start();
+    run.wait();
+    return run.counts();
+}
+} // namespace
+
+class MainWindowChanceTest : public MainWindowTest {
+protected:
+    QString cell(int row, int column) const {
+        return control<QTableView>("DBGrid1")->model()->index(row, column).data().toString();
+    }
+    bool waitForSentence() {
+        return QTest::qWaitFor(
+            [this] { return text("lblNgauNhien").startsWith(QStringLiteral("Bộ đứng đầu")); },
+            60000);
+    }
+    // Runs k = 2 on the test's days with 50 histories and waits for their end.
+    void runWithChance() {
+        chanceHistories = 50;
+        window = openWindow();
+        typeInto("edtSoLoTren1Bo", QStringLiteral("2"));
+        typeInto("edtSoKetQuaHienThi", QStringLiteral("40"));
+        click("btnThongKe");
+        ASSERT_TRUE(waitIdle());
+        ASSERT_TRUE(waitForSentence()) << text("lblNgauNhien").toStdString();
+    }
+};
+
+TEST_F(MainWindowChanceTest, EveryRowGetsTheEnginesShareAndRowOneItsSentence) {
+    runWithChance();
+    ASSERT_EQ(gridRows(), 40);
+    EXPECT_EQ(control<QTableView>("DBGrid1")
+                  ->model()
+                  ->headerData(kChance, Qt::Horizontal, Qt::DisplayRole)
+                  .toString(),
+              QStringLiteral("Ngẫu nhiên"));
+    const std::vector<int64_t> counts = EngineCounts(window->resultData(), 2, 50);
+    ASSERT_EQ(counts.size(), 40u);
+    for (int row = 0; row < 40; ++row)
+        EXPECT_EQ(cell(row, kChance), ChanceShareText(counts[row], 50, u',')) << row;
+    const QString share = ChanceShareText(counts[0], 50, u',').chopped(1);
+    EXPECT_EQ(text("lblNgauNhien"),
+              QStringLiteral("Bộ đứng đầu: %1 % lịch sử ngẫu nhiên (M = 50) có bộ tốt bằng hoặc "
+                             "hơn — %2.")
+                  .arg(share, counts[0] * 20 < 50 ? QStringLiteral("hiếm khi ngẫu nhiên")
+                                                  : QStringLiteral("không khác ngẫu nhiên")));
+    EXPECT_FALSE(control<QPushButton>("btnDungNgauNhien")->isVisible());
+    // Row 1's share is also a number for a spreadsheet.
+    EXPECT_DOUBLE_EQ(
+        control<QTableView>("DBGrid1")->model()->index(0, kChance).data(Qt::EditRole).toDouble(),
+        static_cast<double>(counts[0]) / 50);
+}
+
+TEST_F(MainWindowChanceTest, TheColumnSortsLikeTheOtherTitlesAndTheSharesStayWithTheirRows) {
+    runWithChance();
+    ModelCheck modelCheck(control<QTableView>("DBGrid1")->model());
+    std::map<QString, QString> shareOfSet;
+    for (int row = 0; row < gridRows(); ++row)
+        shareOfSet[cell(row, 1)] = cell(row, kChance);
+    auto share = [this](int row) {
+        return cell(row, kChance).chopped(1).replace(u',', u'.').toDouble();
+    };
+    for (const int direction : {-1, 1}) {
+        clickColumnTitle(kChance);
+        EXPECT_EQ(control<QTableView>("DBGrid1")
+                      ->model()
+                      ->headerData(kChance, Qt::Horizontal, Qt::DisplayRole)
+                      .toString(),
+                  direction < 0 ? QStringLiteral("Ngẫu nhiên↓") : QStringLiteral("Ngẫu nhiên↑"));
+        for (int row = 1; row < gridRows(); ++row)
+            ASSERT_LE(direction * share(row - 1), direction * share(row)) << row;
+        EXPECT_EQ(cell(0, 0), QStringLiteral("1"));
+    }
+    // Another title takes the arrow; every set keeps its share.
+    clickTitle(ResultSlot::Win);
+    EXPECT_EQ(gridTitle(ResultSlot::Win), QStringLiteral("Win↓"));
+    for (int row = 0; row < gridRows(); ++row)
+        EXPECT_EQ(cell(row, kChance), shareOfSet[cell(row, 1)]) << row;
+    EXPECT_EQ(modelCheck.faults(), QStringList());
+}
+
+TEST_F(MainWindowChanceTest, StopANewRunAndClosingEndTheHistoriesAndLeaveTheColumnEmpty) {
+    // A hundred thousand histories of k = 3 last far longer than the test.
+    chanceHistories = 100000;
+    window = openWindow();
+    typeInto("edtSoLoTren1Bo", QStringLiteral("3"));
+    typeInto("edtSoKetQuaHienThi", QStringLiteral("20"));
+    const int threadsBefore = ProcessThreadCount();
+    click("btnThongKe");
+    ASSERT_TRUE(waitIdle());
+    // The histories are searched after the run: "…" in every row, their
+    // progress in the line, the stop button shown; the window is idle.
+    EXPECT_EQ(cell(0, kChance), QStringLiteral("…"));
+    EXPECT_EQ(cell(19, kChance), QStringLiteral("…"));
+    auto* stop = control<QPushButton>("btnDungNgauNhien");
+    EXPECT_TRUE(stop->isVisible());
+    EXPECT_EQ(control<QPushButton>("btnThongKe")->text(), QStringLiteral("Bắt đầu Thống kê"));
+    const QRegularExpression progress(QStringLiteral("^Ngẫu nhiên: [\\d.]+/100\\.000 lịch sử"));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return progress.match(text("lblNgauNhien")).hasMatch(); }, 10000))
+        << text("lblNgauNhien").toStdString();
+    EXPECT_GT(ProcessThreadCount(), threadsBefore);
+
+    // The stop button: at once, the column empty, never partly filled.
+    QTest::mouseClick(stop, Qt::LeftButton);
+    EXPECT_FALSE(stop->isVisible());
+    EXPECT_EQ(text("lblNgauNhien"), QStringLiteral("Ngẫu nhiên: đã dừng."));
+    for (int row = 0; row < gridRows(); ++row)
+        ASSERT_EQ(cell(row, kChance), QString()) << row;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ProcessThreadCount() <= threadsBefore; }, 10000));
+
+    // A new run ends the histories of the last one and starts its own.
+    click("btnThongKe");
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(cell(0, kChance), QStringLiteral("…"));
+    typeInto("edtSoLoTren1Bo", QStringLiteral("2"));
+    click("btnThongKe");
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(cell(0, kChance), QStringLiteral("…"));
+    EXPECT_EQ(gridRows(), 20);
+
+    // Closing the window ends them too, without waiting for them.
+    window.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ProcessThreadCount() <= threadsBefore; }, 10000));
+}
+
+TEST_F(MainWindowChanceTest, NoHistoriesWhenTurnedOffAndTheSettingIsKept) {
+    chanceHistories = -1; // the saved setting: none yet, the default
+    window = openWindow();
+    auto* count = control<QSpinBox>("edtSoLichSuNgauNhien");
+    EXPECT_EQ(count->value(), 100);
+    count->setValue(0);
+    typeInto("edtSoLoTren1Bo", QStringLiteral("1"));
+    click("btnThongKe");
+    ASSERT_TRUE(waitIdle());
+    ASSERT_GT(gridRows(), 0);
+    EXPECT_EQ(cell(0, kChance), QString());
+    EXPECT_EQ(text("lblNgauNhien"), QString());
+    EXPECT_FALSE(control<QPushButton>("btnDungNgauNhien")->isVisible());
+
+    count->setValue(250);
+    window.reset();
+    QFile file(settingsPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("SoLichSuNgauNhien=250"));
+    window = openWindow();
+    EXPECT_EQ(control<QSpinBox>("edtSoLichSuNgauNhien")->value(), 250);
+}

@@ -1,0 +1,123 @@
+#include "ChancePanel.h"
+
+#include "ChanceController.h"
+#include "ChanceText.h"
+#include "KqxsError.h"
+#include "ResultGrid.h"
+#include "ResultTableModel.h"
+#include "SetMeasures.h"
+
+#include <QHash>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTableView>
+
+ChancePanel::ChancePanel(QStatusBar& bar, QTableView& grid, ResultTableModel& model,
+                         const QLocale& locale, QObject* parent)
+    : QObject(parent), m_grid(grid), m_model(model), m_locale(locale),
+      m_controller(new ChanceController(this)) {
+    m_line = new QLabel(&bar);
+    m_line->setObjectName(QStringLiteral("lblNgauNhien"));
+    m_line->setAccessibleName(QStringLiteral("Ngẫu nhiên"));
+    m_line->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    bar.addWidget(m_line);
+    m_stop = new QPushButton(QStringLiteral("Dừng"), &bar);
+    m_stop->setObjectName(QStringLiteral("btnDungNgauNhien"));
+    m_stop->setAccessibleName(QStringLiteral("Dừng lịch sử ngẫu nhiên"));
+    m_stop->setVisible(false);
+    bar.addWidget(m_stop);
+    auto* label = new QLabel(QStringLiteral("Lịch sử ngẫu nhiên:"), &bar);
+    label->setObjectName(QStringLiteral("lblSoLichSuNgauNhien"));
+    m_count = new QSpinBox(&bar);
+    m_count->setObjectName(QStringLiteral("edtSoLichSuNgauNhien"));
+    m_count->setAccessibleName(label->text());
+    m_count->setRange(0, kMaxChanceHistories);
+    m_count->setValue(kDefaultChanceHistories);
+    m_count->setGroupSeparatorShown(false);
+    m_count->setToolTip(QStringLiteral("Số lịch sử ngẫu nhiên tìm sau mỗi lần thống kê (0: tắt)"));
+    label->setBuddy(m_count);
+    bar.addPermanentWidget(label);
+    bar.addPermanentWidget(m_count);
+
+    connect(m_stop, &QPushButton::clicked, this, &ChancePanel::stop);
+    connect(m_controller, &ChanceController::progressed, this, &ChancePanel::progressed);
+    connect(m_controller, &ChanceController::finished, this, &ChancePanel::finished);
+    connect(m_controller, &ChanceController::stopped, this, &ChancePanel::stopped);
+}
+
+ChancePanel::~ChancePanel() {
+    shutDown();
+}
+
+int ChancePanel::histories() const {
+    return m_count->value();
+}
+
+void ChancePanel::setHistories(int histories) {
+    m_count->setValue(histories);
+}
+
+bool ChancePanel::isRunning() const {
+    return m_controller->isRunning();
+}
+
+void ChancePanel::start(ChanceSettings settings, std::shared_ptr<std::vector<ResultRow>> rows) {
+    stop();
+    m_line->clear();
+    settings.histories = m_count->value();
+    if (settings.histories <= 0 || !rows || rows->empty())
+        return;
+    settings.run.resultCount = static_cast<int>(rows->size());
+    m_rows = std::move(rows);
+    m_sets.clear();
+    for (const ResultRow& row : *m_rows)
+        m_sets.append(row.BoLo);
+    try {
+        m_controller->start(settings, RowMeasureValues(*m_rows, settings.run.sortSlot));
+    } catch (const std::exception& e) {
+        m_rows.reset();
+        m_line->setText(QStringLiteral("Lỗi ngẫu nhiên: ") + ErrorMessage(e));
+        return;
+    }
+    m_model.setChancePending(true);
+    m_stop->setVisible(true);
+}
+
+void ChancePanel::stop() {
+    m_controller->stop();
+}
+
+void ChancePanel::shutDown() {
+    m_controller->blockSignals(true);
+    m_controller->stop();
+    m_controller->blockSignals(false);
+}
+
+void ChancePanel::progressed(int done, int histories, int percent) {
+    m_line->setText(ChanceProgressText(done, histories, percent, m_locale));
+}
+
+void ChancePanel::finished(const std::vector<int64_t>& counts, int histories) {
+    m_stop->setVisible(false);
+    const QChar separator = DecimalSeparator(m_locale);
+    QHash<QString, QString> shares;
+    for (qsizetype i = 0; i < m_sets.size() && static_cast<std::size_t>(i) < counts.size(); ++i)
+        shares.insert(m_sets[i],
+                      ChanceShareText(counts[static_cast<std::size_t>(i)], histories, separator));
+    for (ResultRow& row : *m_rows)
+        row.NgauNhien = shares.value(row.BoLo);
+    m_rows.reset();
+    m_model.setChancePending(false);
+    ResultGrid::FitToRows(m_grid, m_model);
+    m_line->setText(counts.empty() ? QString()
+                                   : ChanceSentence(counts.front(), histories, separator));
+}
+
+void ChancePanel::stopped() {
+    m_stop->setVisible(false);
+    m_rows.reset();
+    m_model.setChancePending(false);
+    m_line->setText(QStringLiteral("Ngẫu nhiên: đã dừng."));
+}

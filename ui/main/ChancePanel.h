@@ -1,0 +1,65 @@
+#pragma once
+
+#include "ChanceRun.h"
+#include "ResultRow.h"
+
+#include <QLocale>
+#include <QObject>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class ChanceController;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QStatusBar;
+class QTableView;
+class ResultTableModel;
+
+// The main window's chance histories: after each run they are searched in the
+// background with the run's setting (ChanceController), and the rows' column
+// "Ngẫu nhiên" shows "…" until they are done, then each row's share. In the
+// status bar: a line with their progress and then the sentence for row 1, a
+// button that stops them, and the setting M (0 turns them off).
+//
+// A stop leaves the column empty: shares are written into the rows only once
+// every history is done, matched to the rows by their set text, so that a
+// title click in between changes nothing.
+class ChancePanel : public QObject {
+    Q_OBJECT
+public:
+    ChancePanel(QStatusBar& bar, QTableView& grid, ResultTableModel& model, const QLocale& locale,
+                QObject* parent = nullptr);
+    ~ChancePanel() override;
+
+    // M, the chance histories after each run.
+    int histories() const;
+    void setHistories(int histories);
+    bool isRunning() const;
+    ChanceController& controller() { return *m_controller; }
+
+    // Stops what is going, clears the line and, when M > 0 and there are rows,
+    // searches M histories for `rows` (in the order of the run's measure;
+    // settings.histories becomes M and settings.run.resultCount the rows' count).
+    void start(ChanceSettings settings, std::shared_ptr<std::vector<ResultRow>> rows);
+    // Ends the histories at once; the column stays empty.
+    void stop();
+    // Closing the window: ends them without touching the window.
+    void shutDown();
+
+private:
+    void progressed(int done, int histories, int percent);
+    void finished(const std::vector<int64_t>& counts, int histories);
+    void stopped();
+
+    QTableView& m_grid;
+    ResultTableModel& m_model;
+    QLocale m_locale;
+    ChanceController* m_controller = nullptr;
+    QLabel* m_line = nullptr;      // lblNgauNhien
+    QPushButton* m_stop = nullptr; // btnDungNgauNhien
+    QSpinBox* m_count = nullptr;   // edtSoLichSuNgauNhien
+    std::shared_ptr<std::vector<ResultRow>> m_rows;
+    QStringList m_sets; // the rows' sets in the run's order, when the histories began
+};

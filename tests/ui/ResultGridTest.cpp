@@ -61,11 +61,13 @@ TEST(ResultGrid, WidestRowsAndArrowedTitlesFitTheirColumns) {
                     << model.title(c).toStdString();
             }
         }
-        if (k <= 4)
+        if (k <= 4) {
             EXPECT_LE(grid.horizontalHeader()->length(), grid.viewport()->width());
-        if (k <= 8)
+        }
+        if (k <= 8) {
             EXPECT_LE(grid.horizontalHeader()->sectionPosition(ResultTableModel::kChanceColumn),
                       grid.viewport()->width());
+        }
 
         // Counts show as plain digits, whatever the locale groups.
         const QModelIndex count = model.index(0, 5);

@@ -2,6 +2,14 @@
 
 #include "KqxsError.h"
 
+namespace {
+std::atomic<int> g_liveThreads{0};
+} // namespace
+
+int WorkerThreads::liveThreads() {
+    return g_liveThreads.load();
+}
+
 WorkerThreads::~WorkerThreads() {
     join();
 }
@@ -13,11 +21,14 @@ void WorkerThreads::start(int count, std::function<void(int)> body,
     m_onFinished = std::move(onFinished);
     m_running.store(count);
     m_threads.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
+        g_liveThreads.fetch_add(1);
         m_threads.emplace_back([this, body, i] {
             body(i);
             bodyDone();
+            g_liveThreads.fetch_sub(1);
         });
+    }
 }
 
 void WorkerThreads::bodyDone() {

@@ -37,6 +37,11 @@ public:
     // nothing to wait for.
     void markFinished() { m_finished.store(true); }
 
+    // Worker threads of every group in the process whose body has not yet
+    // returned: what the program itself still runs, whatever threads Qt or the
+    // system keep (tests ask it after a window or a run is gone).
+    static int liveThreads();
+
 private:
     void bodyDone();
 

@@ -1,6 +1,7 @@
 // Chance histories after a run, driven through the window: the column
 // "Ngẫu nhiên", the sentence for row 1, their stop, and the setting M.
 #include "MainWindowFixture.h"
+#include "WorkerThreads.h"
 
 #include "ChanceRun.h"
 #include "ModelCheck.h"
@@ -111,7 +112,6 @@ TEST_F(MainWindowChanceTest, StopANewRunAndClosingEndTheHistoriesAndLeaveTheColu
     window = openWindow();
     typeInto("edtSoLoTren1Bo", QStringLiteral("3"));
     typeInto("edtSoKetQuaHienThi", QStringLiteral("20"));
-    const int threadsBefore = ProcessThreadCount();
     click("btnThongKe");
     ASSERT_TRUE(waitIdle());
     // The histories are searched after the run: "…" in every row, their
@@ -125,7 +125,7 @@ TEST_F(MainWindowChanceTest, StopANewRunAndClosingEndTheHistoriesAndLeaveTheColu
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return progress.match(text("lblNgauNhien")).hasMatch(); }, 10000))
         << text("lblNgauNhien").toStdString();
-    EXPECT_GT(ProcessThreadCount(), threadsBefore);
+    EXPECT_GT(WorkerThreads::liveThreads(), 0);
 
     // The stop button: at once, the column empty, never partly filled.
     QTest::mouseClick(stop, Qt::LeftButton);
@@ -133,7 +133,7 @@ TEST_F(MainWindowChanceTest, StopANewRunAndClosingEndTheHistoriesAndLeaveTheColu
     EXPECT_EQ(text("lblNgauNhien"), QStringLiteral("Ngẫu nhiên: đã dừng."));
     for (int row = 0; row < gridRows(); ++row)
         ASSERT_EQ(cell(row, kChance), QString()) << row;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ProcessThreadCount() <= threadsBefore; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return WorkerThreads::liveThreads() == 0; }, 10000));
 
     // A new run ends the histories of the last one and starts its own.
     click("btnThongKe");
@@ -147,7 +147,7 @@ TEST_F(MainWindowChanceTest, StopANewRunAndClosingEndTheHistoriesAndLeaveTheColu
 
     // Closing the window ends them too, without waiting for them.
     window.reset();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ProcessThreadCount() <= threadsBefore; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return WorkerThreads::liveThreads() == 0; }, 10000));
 }
 
 TEST_F(MainWindowChanceTest, NoHistoriesWhenTurnedOffAndTheSettingIsKept) {

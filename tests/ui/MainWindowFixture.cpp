@@ -3,6 +3,7 @@
 #include "KQXSDatabase.h"
 #include "NgayText.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QHeaderView>
 #include <QRandomGenerator>
@@ -51,14 +52,9 @@ void WriteDatabase(const QString& path, const std::vector<TKQXSRecord>& days) {
     db.close();
 }
 
-int ProcessThreadCount() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("Threads:"))
-            return line.mid(8).trimmed().toInt();
-    return -1;
+void DeliverPostedEvents() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
 }
 
 void MainWindowTest::SetUp() {

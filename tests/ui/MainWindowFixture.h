@@ -27,7 +27,9 @@ void WriteDatabase(const QString& path, const std::vector<TKQXSRecord>& days);
 TKQXSRecord KnownDay(QDate date);
 
 // Threads of this process (Linux), to see that nothing is left running.
-int ProcessThreadCount();
+// Delivers everything already posted to this thread (queued ends, queued
+// calls), so that a test can assert that nothing more comes of them.
+void DeliverPostedEvents();
 
 // Opens the main window on a small results file made for the test, under a
 // Vietnamese locale ("." groups thousands, "," is the decimal separator).

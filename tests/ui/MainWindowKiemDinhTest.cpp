@@ -4,6 +4,7 @@
 #include "GridExport.h"
 #include "KiemDinhTableModel.h"
 #include "TfrmKiemDinh.h"
+#include "WorkerThreads.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -86,10 +87,9 @@ TEST_F(MainWindowTest, ClosingTheMainWindowStopsABacktestUnderWay) {
     window->findChild<QAction*>(QStringLiteral("actKiemDinh"))->trigger();
     TfrmKiemDinh* backtest = window->frmKiemDinh();
     ASSERT_NE(backtest, nullptr);
-    const int threadsBefore = ProcessThreadCount(); // Qt's own threads have started
     QTest::mouseClick(backtest->btnKiemDinh(), Qt::LeftButton);
     ASSERT_TRUE(backtest->isRunning());
-    ASSERT_GT(ProcessThreadCount(), threadsBefore); // the day threads
+    ASSERT_GT(WorkerThreads::liveThreads(), 0); // the day threads
     window.reset();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ProcessThreadCount() <= threadsBefore; }, 10000));
+    EXPECT_EQ(WorkerThreads::liveThreads(), 0);
 }

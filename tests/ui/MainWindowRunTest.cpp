@@ -5,6 +5,7 @@
 
 #include "NgayText.h"
 #include "StatisticRun.h"
+#include "WorkerThreads.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -136,7 +137,7 @@ TEST_F(MainWindowTest, StopShowsTheRowsFoundSoFarAndReturnsToIdle) {
     // The queued end of the stopped run arrives later and changes nothing.
     const QStringList firstRow = gridRow(0);
     const QString memo = control<QPlainTextEdit>("edtLoCanLoc")->toPlainText();
-    QTest::qWait(300);
+    DeliverPostedEvents();
     EXPECT_EQ(gridRow(0), firstRow);
     EXPECT_EQ(control<QPlainTextEdit>("edtLoCanLoc")->toPlainText(), memo);
     EXPECT_EQ(text("lblProgressDetail"), lastTick);
@@ -160,13 +161,13 @@ TEST_F(MainWindowTest, LateEndOfAStoppedRunDoesNotEndTheNextOne) {
     window = openWindow();
     typeInto("edtSoLoTren1Bo", QStringLiteral("7"));
     click("btnThongKe");
-    QTest::qWait(100);
+    ASSERT_TRUE(window->hasWorkers());
     // Stop and start again at once: the stopped run's end is still queued.
     window->btnThongKeClick();
     ASSERT_FALSE(window->isProcessing());
     window->btnThongKeClick();
     ASSERT_TRUE(window->isProcessing());
-    QTest::qWait(300);
+    DeliverPostedEvents(); // the stopped run's end among them
     EXPECT_TRUE(window->isProcessing());
     EXPECT_TRUE(window->hasWorkers());
     EXPECT_EQ(control<QPushButton>("btnThongKe")->text(), QStringLiteral("STOP"));
@@ -182,7 +183,7 @@ TEST_F(MainWindowTest, ClickDuringTheStartCancelsItWithoutWorkers) {
     EXPECT_FALSE(window->isProcessing());
     EXPECT_FALSE(window->hasWorkers());
     EXPECT_EQ(control<QPushButton>("btnThongKe")->text(), QStringLiteral("Bắt đầu Thống kê"));
-    QTest::qWait(100);
+    DeliverPostedEvents();
     EXPECT_FALSE(window->hasWorkers());
     EXPECT_TRUE(messages.messages.isEmpty());
 }
@@ -191,18 +192,18 @@ TEST_F(MainWindowTest, ClosingDuringARunLeavesNothingRunning) {
     fullWalk = true;
     window = openWindow();
     typeInto("edtSoLoTren1Bo", QStringLiteral("7"));
-    const int threadsBefore = ProcessThreadCount(); // Qt's own threads have started
     click("btnThongKe");
     ASSERT_TRUE(window->isProcessing());
-    QTest::qWait(600);
+    // A progress tick: the workers are under way.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return !text("lblProgressDetail").startsWith(QStringLiteral("0/")); }, 20000));
     ASSERT_TRUE(window->hasWorkers());
+    ASSERT_GT(WorkerThreads::liveThreads(), 0);
     window->close();
     window.reset();
+    EXPECT_EQ(WorkerThreads::liveThreads(), 0);
     // Anything still queued for the window is dropped with it.
-    QTest::qWait(100);
-    if (threadsBefore > 0) {
-        EXPECT_LE(ProcessThreadCount(), threadsBefore);
-    }
+    DeliverPostedEvents();
 }
 
 TEST_F(MainWindowTest, TitleClicksSortTheRowsAndMoveTheArrow) {

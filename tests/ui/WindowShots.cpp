@@ -1,6 +1,7 @@
-// Not a check: renders the main window before and after a run on a real
-// history, for a person to look at. Runs only when KQXS_SHOT_DB (a results
-// file) and KQXS_SHOT_DIR (where the PNGs go) are set.
+// Not a check, and not in the test run: renders the windows before and after
+// a run on a real history, for a person to look at (scripts/window-shots.sh).
+// Runs only when KQXS_SHOT_DB (a results file) and KQXS_SHOT_DIR (where the
+// PNGs go) are set.
 #include "MainWindowFixture.h"
 
 #include "BoxMessageSink.h"

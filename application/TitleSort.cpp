@@ -5,7 +5,7 @@
 
 std::optional<ResultSlot> SlotOfField(const QString& fieldName) {
     for (int column = 0; column < kResultSlotCount; ++column)
-        if (fieldName == QLatin1String(kResultFieldNames[static_cast<std::size_t>(column)]))
+        if (fieldName == QLatin1String(kSlotProperties[static_cast<std::size_t>(column)].field))
             return SlotAt(column);
     return std::nullopt;
 }
@@ -50,16 +50,19 @@ double PercentNumber(QString text, const QLocale& locale) {
 }
 
 int CompareSlot(const ResultRow& a, const ResultRow& b, ResultSlot slot, const QLocale& locale) {
-    switch (slot) {
-    case ResultSlot::BoLo:
+    switch (KindOf(slot)) {
+    case SlotKind::SetText:
         return CompareSetTexts(a.BoLo, b.BoLo);
-    case ResultSlot::TyLeWin:
+    case SlotKind::Percent:
         return CompareNumbers(PercentNumber(a.TyLeWin, locale), PercentNumber(b.TyLeWin, locale));
-    case ResultSlot::TyLeVeDeu:
+    case SlotKind::MeanGap:
         return CompareNumbers(LocaleNumber(a.TyLeVeDeu, locale), LocaleNumber(b.TyLeVeDeu, locale));
-    default:
-        return Sign(IntegerSlot(a, slot), IntegerSlot(b, slot));
+    case SlotKind::Rank:
+    case SlotKind::DayCount:
+    case SlotKind::Appearances:
+        break;
     }
+    return Sign(IntegerSlot(a, slot), IntegerSlot(b, slot));
 }
 } // namespace
 

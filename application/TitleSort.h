@@ -9,7 +9,7 @@
 
 // Re-ordering of the collected rows by a click on a column title.
 
-// The slot of a field name (kResultFieldNames); none for a name that is not a
+// The slot of a field name (kSlotProperties); none for a name that is not a
 // result field.
 std::optional<ResultSlot> SlotOfField(const QString& fieldName);
 

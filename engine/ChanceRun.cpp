@@ -121,17 +121,19 @@ int64_t TextHundredths(QString text) {
 } // namespace
 
 int64_t RowMeasureValue(const ResultRow& row, ResultSlot slot) {
-    switch (slot) {
-    case ResultSlot::TyLeWin:
+    switch (KindOf(slot)) {
+    case SlotKind::Percent:
         return TextHundredths(row.TyLeWin);
-    case ResultSlot::TyLeVeDeu:
+    case SlotKind::MeanGap:
         return TextHundredths(row.TyLeVeDeu);
-    case ResultSlot::STT:
-    case ResultSlot::BoLo:
+    case SlotKind::Rank:
+    case SlotKind::SetText:
         return row.TongSoNhay;
-    default:
-        return IntegerSlot(row, slot);
+    case SlotKind::DayCount:
+    case SlotKind::Appearances:
+        break;
     }
+    return IntegerSlot(row, slot);
 }
 
 std::vector<int64_t> RowMeasureValues(const std::vector<ResultRow>& rows, ResultSlot slot) {

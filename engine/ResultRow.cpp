@@ -15,6 +15,22 @@ QStringList SlotTexts(const ResultRow& row) {
             QString::number(row.ChomGan)};
 }
 
+QString SlotText(const ResultRow& row, ResultSlot slot) {
+    switch (KindOf(slot)) {
+    case SlotKind::SetText:
+        return row.BoLo;
+    case SlotKind::Percent:
+        return row.TyLeWin;
+    case SlotKind::MeanGap:
+        return row.TyLeVeDeu;
+    case SlotKind::Rank:
+    case SlotKind::DayCount:
+    case SlotKind::Appearances:
+        break;
+    }
+    return {};
+}
+
 int64_t IntegerSlot(const ResultRow& row, ResultSlot slot) {
     switch (slot) {
     case ResultSlot::STT:

@@ -31,5 +31,9 @@ struct ResultRow {
 // MaxThong..ChomGan. The text slots (BoLo, TyLeWin, TyLeVeDeu) give 0.
 int64_t IntegerSlot(const ResultRow& row, ResultSlot slot);
 
+// The text of a slot held as a text (IsTextSlot: BoLo, TyLeWin, TyLeVeDeu);
+// empty for the others.
+QString SlotText(const ResultRow& row, ResultSlot slot);
+
 // The twelve slots as plain texts, in slot order (numbers without grouping).
 QStringList SlotTexts(const ResultRow& row);

@@ -35,11 +35,54 @@ constexpr std::optional<ResultSlot> SlotAt(int column) {
     return static_cast<ResultSlot>(column);
 }
 
-// Field names by slot: the result table's fields and the tools' column heads.
-inline constexpr std::array<const char*, kResultSlotCount> kResultFieldNames = {
-    "STT",       "BoLo",     "Win",       "Miss",   "TyLeWin", "TongSoNhay",
-    "TyLeVeDeu", "MaxThong", "DangThong", "MaxGan", "DangGan", "ChomGan"};
+// What a slot holds: how a row keeps it, how it compares, how large it can
+// get, how a grid aligns it. Every place that treats slots by what they hold
+// asks this, rather than listing slots again.
+enum class SlotKind {
+    Rank,        // STT: a whole number, compared as the total appearances are
+    SetText,     // BoLo: the set text, left-aligned
+    DayCount,    // a number of days or a run length, 0..days
+    Appearances, // TongSoNhay: total appearances
+    Percent,     // TyLeWin: a two-decimal per-cent text, "40.00%"
+    MeanGap,     // TyLeVeDeu: a two-decimal text, "2.50"
+};
 
+struct SlotProperties {
+    const char* field; // the result table's field and the tools' column head
+    SlotKind kind;
+};
+
+// By slot, in column order.
+inline constexpr std::array<SlotProperties, kResultSlotCount> kSlotProperties = {{
+    {"STT", SlotKind::Rank},
+    {"BoLo", SlotKind::SetText},
+    {"Win", SlotKind::DayCount},
+    {"Miss", SlotKind::DayCount},
+    {"TyLeWin", SlotKind::Percent},
+    {"TongSoNhay", SlotKind::Appearances},
+    {"TyLeVeDeu", SlotKind::MeanGap},
+    {"MaxThong", SlotKind::DayCount},
+    {"DangThong", SlotKind::DayCount},
+    {"MaxGan", SlotKind::DayCount},
+    {"DangGan", SlotKind::DayCount},
+    {"ChomGan", SlotKind::DayCount},
+}};
+
+constexpr const SlotProperties& PropertiesOf(ResultSlot slot) {
+    return kSlotProperties[static_cast<std::size_t>(SlotIndex(slot))];
+}
+constexpr SlotKind KindOf(ResultSlot slot) {
+    return PropertiesOf(slot).kind;
+}
 constexpr const char* SlotName(ResultSlot slot) {
-    return kResultFieldNames[static_cast<std::size_t>(SlotIndex(slot))];
+    return PropertiesOf(slot).field;
+}
+// Held as a text in a result row (the others are whole numbers).
+constexpr bool IsTextSlot(ResultSlot slot) {
+    const SlotKind kind = KindOf(slot);
+    return kind == SlotKind::SetText || kind == SlotKind::Percent || kind == SlotKind::MeanGap;
+}
+// A two-decimal text that stands for a number (a ratio or a mean).
+constexpr bool IsDecimalSlot(ResultSlot slot) {
+    return KindOf(slot) == SlotKind::Percent || KindOf(slot) == SlotKind::MeanGap;
 }

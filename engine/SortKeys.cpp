@@ -34,22 +34,16 @@ const int32_t* KeyTestTables::gapSumBounds(int64_t limit) {
 }
 
 int64_t LargestValue(ResultSlot slot, const HitTables& tables, int k) {
-    switch (slot) {
-    case ResultSlot::TyLeWin:
+    switch (KindOf(slot)) {
+    case SlotKind::Percent:
         return 10000;
-    case ResultSlot::TyLeVeDeu:
+    case SlotKind::MeanGap:
         return 100 * int64_t{tables.days()};
-    case ResultSlot::Win:
-    case ResultSlot::Miss:
-    case ResultSlot::MaxThong:
-    case ResultSlot::DangThong:
-    case ResultSlot::MaxGan:
-    case ResultSlot::DangGan:
-    case ResultSlot::ChomGan:
+    case SlotKind::DayCount:
         return tables.days();
-    case ResultSlot::STT:
-    case ResultSlot::BoLo:
-    case ResultSlot::TongSoNhay:
+    case SlotKind::Rank:
+    case SlotKind::SetText:
+    case SlotKind::Appearances:
         break;
     }
     return tables.largestTotals(0, k);

@@ -49,30 +49,19 @@ template <typename T> int CompareValues(T a, T b) {
 }
 
 int CompareSlot(const ResultRow& a, const ResultRow& b, ResultSlot slot) {
-    switch (slot) {
-    case ResultSlot::Win:
-        return CompareValues(a.Win, b.Win);
-    case ResultSlot::Miss:
-        return CompareValues(a.Miss, b.Miss);
-    case ResultSlot::TyLeWin:
+    switch (KindOf(slot)) {
+    case SlotKind::DayCount:
+        return CompareValues(IntegerSlot(a, slot), IntegerSlot(b, slot));
+    case SlotKind::Percent:
         return CompareNumbers(ReadDecimal(a.TyLeWin), ReadDecimal(b.TyLeWin));
-    case ResultSlot::TyLeVeDeu:
+    case SlotKind::MeanGap:
         return CompareNumbers(ReadDecimal(a.TyLeVeDeu), ReadDecimal(b.TyLeVeDeu));
-    case ResultSlot::MaxThong:
-        return CompareValues(a.MaxThong, b.MaxThong);
-    case ResultSlot::DangThong:
-        return CompareValues(a.DangThong, b.DangThong);
-    case ResultSlot::MaxGan:
-        return CompareValues(a.MaxGan, b.MaxGan);
-    case ResultSlot::DangGan:
-        return CompareValues(a.DangGan, b.DangGan);
-    case ResultSlot::ChomGan:
-        return CompareValues(a.ChomGan, b.ChomGan);
-    case ResultSlot::STT:
-    case ResultSlot::BoLo:
-    case ResultSlot::TongSoNhay:
+    case SlotKind::Rank:
+    case SlotKind::SetText:
+    case SlotKind::Appearances:
         break;
     }
+    // The rank and the set order by the total appearances.
     return CompareValues(a.TongSoNhay, b.TongSoNhay);
 }
 

@@ -80,8 +80,8 @@ Options ParseOptions(const QStringList& args) {
 
 const QStringList kColumns = [] {
     QStringList names;
-    for (const char* name : kResultFieldNames)
-        names.append(QLatin1String(name));
+    for (const SlotProperties& slot : kSlotProperties)
+        names.append(QLatin1String(slot.field));
     return names;
 }();
 

@@ -5,12 +5,6 @@
 namespace {
 const QString kDown = QStringLiteral("↓");
 const QString kUp = QStringLiteral("↑");
-
-// Every column but the set text holds a number, the two shares included:
-// numbers stand right-aligned so that their digits line up.
-bool IsTextSlot(ResultSlot slot) {
-    return slot == ResultSlot::BoLo;
-}
 } // namespace
 
 const QStringList& ResultTableModel::baseTitles() {
@@ -100,48 +94,38 @@ QVariant ResultTableModel::data(const QModelIndex& index, int role) const {
     const std::optional<ResultSlot> slot = SlotAt(index.column());
     if (!row || !slot)
         return {};
+    // Every column but the set text holds a number, the two shares included:
+    // numbers stand right-aligned so that their digits line up.
     if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(Qt::AlignVCenter |
-                                   (IsTextSlot(*slot) ? Qt::AlignLeft : Qt::AlignRight));
+        return QVariant::fromValue(
+            Qt::AlignVCenter |
+            (KindOf(*slot) == SlotKind::SetText ? Qt::AlignLeft : Qt::AlignRight));
     if (role == Qt::EditRole)
         return value(*row, index.row(), *slot);
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
         return {};
     // Numbers show as plain digits (a view would group them by the locale).
-    switch (*slot) {
-    case ResultSlot::BoLo:
-        return row->BoLo;
-    case ResultSlot::TyLeWin:
-        return row->TyLeWin;
-    case ResultSlot::TyLeVeDeu:
-        return row->TyLeVeDeu;
-    default:
-        return QString::number(value(*row, index.row(), *slot).toLongLong());
-    }
+    if (IsTextSlot(*slot))
+        return SlotText(*row, *slot);
+    return QString::number(value(*row, index.row(), *slot).toLongLong());
 }
 
 QVariant ResultTableModel::value(const ResultRow& row, int position, ResultSlot slot) const {
-    switch (slot) {
-    case ResultSlot::STT:
+    switch (KindOf(slot)) {
+    case SlotKind::Rank:
         return position + 1;
-    case ResultSlot::BoLo:
+    case SlotKind::SetText:
         return row.BoLo;
-    case ResultSlot::Win:
-    case ResultSlot::Miss:
-    case ResultSlot::MaxThong:
-    case ResultSlot::DangThong:
-    case ResultSlot::MaxGan:
-    case ResultSlot::DangGan:
-    case ResultSlot::ChomGan:
+    case SlotKind::DayCount:
         return static_cast<int>(IntegerSlot(row, slot));
-    case ResultSlot::TyLeWin: {
+    case SlotKind::Percent: {
         // A share: the per cent as a fraction, as spreadsheets hold one.
         const std::optional<double> percent = readNumber(QString(row.TyLeWin).remove(u'%'));
         return percent ? QVariant(*percent / 100.0) : QVariant(row.TyLeWin);
     }
-    case ResultSlot::TongSoNhay:
+    case SlotKind::Appearances:
         return QVariant::fromValue<qlonglong>(row.TongSoNhay);
-    case ResultSlot::TyLeVeDeu: {
+    case SlotKind::MeanGap: {
         const std::optional<double> ratio = readNumber(row.TyLeVeDeu);
         return ratio ? QVariant(*ratio) : QVariant(row.TyLeVeDeu);
     }

@@ -262,6 +262,36 @@ void KQXSDatabase::markNoDraw(const QString& ngay) {
         fail(query);
 }
 
+QStringList KQXSDatabase::pendingDaysBetween(const QString& fromDate, const QString& toDate) {
+    if (!hasTable(QStringLiteral("KQXSPending")))
+        return {};
+    return daysBetween(QStringLiteral("KQXSPending"), fromDate, toDate);
+}
+
+void KQXSDatabase::markPending(const QString& ngay) {
+    ensureOpen();
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    if (!query.exec(QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS KQXSPending (Ngay TEXT PRIMARY KEY NOT NULL)")))
+        fail(query);
+    if (!query.prepare(QStringLiteral("INSERT OR IGNORE INTO KQXSPending (Ngay) VALUES (:Ngay)")))
+        fail(query);
+    query.bindValue(QStringLiteral(":Ngay"), ngay);
+    if (!query.exec())
+        fail(query);
+}
+
+void KQXSDatabase::clearPending(const QString& ngay) {
+    if (!hasTable(QStringLiteral("KQXSPending")))
+        return;
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    if (!query.prepare(QStringLiteral("DELETE FROM KQXSPending WHERE Ngay = :Ngay")))
+        fail(query);
+    query.bindValue(QStringLiteral(":Ngay"), ngay);
+    if (!query.exec())
+        fail(query);
+}
+
 QStringList KQXSDatabase::quickCheck() {
     ensureOpen();
     QSqlQuery query(QSqlDatabase::database(m_connectionName, false));

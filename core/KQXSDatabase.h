@@ -63,6 +63,13 @@ public:
     QStringList noDrawDaysBetween(const QString& fromDate, const QString& toDate);
     void markNoDraw(const QString& ngay);
 
+    // Days an update asked for and could not store, kept in KQXSPending (made
+    // at the first mark) so that the next update asks for them again however
+    // far back they lie; none without the table.
+    QStringList pendingDaysBetween(const QString& fromDate, const QString& toDate);
+    void markPending(const QString& ngay);
+    void clearPending(const QString& ngay);
+
     // SQLite's quick_check: an empty list when the file is sound, else its
     // findings.
     QStringList quickCheck();

@@ -1,5 +1,8 @@
 #include "TKQXSAutoUpdater.h"
 
+#include "AgreedDayFetch.h"
+#include "UpdateReview.h"
+
 #include "KqxsError.h"
 #include "TKQXSFetcher.h"
 #include "TKQXSParser.h"
@@ -8,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QList>
+#include <QSet>
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
@@ -135,7 +139,13 @@ struct UpdateCore : std::enable_shared_from_this<UpdateCore> {
     UpdateCore(const QString& databasePath, const TKQXSAutoUpdater::Environment& environment,
                QString logFilePath)
         : logFile(std::move(logFilePath)), clock(environment.clock),
-          dao(databasePath, environment.dao) {}
+          dao(databasePath, WithErrorLog(environment.dao)) {}
+
+    // Failed writes reach the log file too, not only the debug output.
+    TKQXSDao::Options WithErrorLog(TKQXSDao::Options options) {
+        options.errorLog = [this](const QString& message) { Log(message); };
+        return options;
+    }
 
     void Log(const QString& message) const {
         LogCoordinatorLine(logFile, clock, logToFile, message);
@@ -151,24 +161,23 @@ struct UpdateCore : std::enable_shared_from_this<UpdateCore> {
     void DoProgress(DayNumber date, int processed, int total, const QString& message);
     void DoComplete(bool success, int count, const QString& message);
 
-    // What one day of an update gave, kept until every page of the update can
-    // be compared with the others.
-    struct DayOutcome {
-        DayNumber date = 0;
-        std::optional<TKQXSRecord> record; // a page that passed the full check
-        bool noDraw = false;               // every source answered "not found"
-        QString refusal;                   // why CommitOutcomes refused the page
-    };
-    TUpdateResult ProcessSingleDate(DayNumber date, bool& unreachable, DayOutcome& outcome);
-    // Queues the days of one update whose pages passed, refusing each page
+    TUpdateResult ProcessSingleDate(DayNumber date, DayFetchResult& outcome);
+    // Queues the days of one update whose sources agreed, refusing each page
     // whose 27 prizes equal another day's (stored, or fetched in the same
     // update: a source that answers every date with one page), and the marks
-    // of days without a draw.
-    void CommitOutcomes(std::vector<DayOutcome>& outcomes);
-    // After the writer's flush: which days of the range are still not stored.
-    void RecordDaysNotStored(DayNumber from, DayNumber to);
-    // Every day of the range reported as not stored, until the task knows better.
-    void SetAllNotStored(DayNumber from, DayNumber to);
+    // of days without a draw. Gives why each day that was not queued was not.
+    QHash<DayNumber, QString> CommitOutcomes(const std::vector<DayFetchResult>& outcomes);
+    // After the writer's flush: which of the days are still not stored, with
+    // their reasons, kept for the report and as the days to ask again. False
+    // when the file could not be read (every day then counts as not stored).
+    bool RecordDaysNotStored(const std::vector<DayNumber>& days,
+                             const QHash<DayNumber, QString>& reasons);
+    void SetNotStored(std::vector<DayNumber> days, QHash<DayNumber, QString> reasons = {});
+    std::vector<DayNumber> DaysNotStoredList() {
+        std::lock_guard<std::mutex> guard(resultLock);
+        return daysNotStored;
+    }
+    size_t DaysNotStoredCount() { return DaysNotStoredList().size(); }
 
     const QString logFile;
     const UpdateClock clock;
@@ -191,8 +200,13 @@ struct UpdateCore : std::enable_shared_from_this<UpdateCore> {
     std::condition_variable deliveryDone;
     std::deque<std::shared_ptr<PendingDelivery>> pending;
 
-    std::mutex resultLock; // guards daysNotStored
+    // Sources that must give the same prizes before a day is stored.
+    std::atomic<int> agree{2};
+    std::mutex dayFetchLock; // held while one day's sources are asked
+
+    std::mutex resultLock; // guards daysNotStored and notStoredReasons
     std::vector<DayNumber> daysNotStored;
+    QHash<DayNumber, QString> notStoredReasons;
 
     std::mutex handlerLock;
     TKQXSAutoUpdater::TUpdateProgressEvent onProgress;
@@ -305,63 +319,40 @@ void UpdateCore::DoComplete(bool success, int count, const QString& message) {
     });
 }
 
-TUpdateResult UpdateCore::ProcessSingleDate(DayNumber date, bool& unreachable,
-                                            DayOutcome& outcome) {
+TUpdateResult UpdateCore::ProcessSingleDate(DayNumber date, DayFetchResult& outcome) {
     TUpdateResult result;
     result.Date = date;
-    outcome.date = date;
     Log(QStringLiteral("Processing date: ") + LogDateText(date));
-    auto failed = [&](const QString& message) {
-        result.Message = QStringLiteral("Error: ") + message;
-        Log(QStringLiteral("Error processing date %1: %2").arg(LogDateText(date), message));
-    };
-    try {
-        const QString page = fetcher.FetchKQXSHTML(date);
-        if (page.isEmpty()) {
-            result.Message = QStringLiteral("Failed to fetch HTML");
-        } else {
-            TKQXSRecord record = parser.ParseHTML(page, date);
-            const QString problem = TKQXSParser::FullCheckProblem(record);
-            if (problem.isEmpty()) {
-                outcome.record = std::move(record);
-                result.Success = true;
-                result.Message = QStringLiteral("Successfully processed");
-            } else {
-                result.Message = QStringLiteral("Refused page: ") + problem;
-                Log(QStringLiteral("Refused page for %1: %2").arg(LogDateText(date), problem));
-            }
-        }
-    } catch (const TFetchError& e) {
-        unreachable = e.noSourceAnswered();
-        outcome.noDraw = e.everySourceNotFound();
-        failed(e.message());
-    } catch (const std::exception& e) {
-        failed(ErrorMessage(e));
+    {
+        // A day's sources are asked one after another with no other day's
+        // download in between, as one fetch of a day always held the fetcher.
+        std::lock_guard<std::mutex> guard(dayFetchLock);
+        outcome = FetchAgreedDay(date, fetcher, parser, agree,
+                                 [this](const QString& message) { Log(message); });
     }
+    result.Success = outcome.record.has_value();
+    result.Message = result.Success ? QStringLiteral("Successfully processed")
+                                    : QStringLiteral("Error: ") + outcome.failure;
     return result;
 }
 
-void UpdateCore::CommitOutcomes(std::vector<DayOutcome>& outcomes) {
-    // A "not found" for a day that only just passed may mean "not published
-    // yet": such a day stays missing and is asked again until it is older.
-    const DayNumber today = DayNumberFromDate(clock().date());
-    std::vector<DayOutcome*> pages;
-    for (DayOutcome& outcome : outcomes) {
-        if (outcome.record) {
+QHash<DayNumber, QString> UpdateCore::CommitOutcomes(const std::vector<DayFetchResult>& outcomes) {
+    QHash<DayNumber, QString> reasons;
+    std::vector<const DayFetchResult*> pages;
+    for (const DayFetchResult& outcome : outcomes) {
+        if (outcome.record)
             pages.push_back(&outcome);
-        } else if (outcome.noDraw && outcome.date <= today - TKQXSAutoUpdater::kNoDrawAfterDays) {
-            Log(QStringLiteral("No draw on %1: every source answered not found")
-                    .arg(LogDateText(outcome.date)));
-            dao.QueueNoDraw(outcome.date);
-        }
+        else if (outcome.date != 0)
+            reasons.insert(outcome.date, outcome.failure);
     }
-    if (pages.empty())
-        return;
-    const std::optional<QHash<QString, QString>> stored = dao.StoredPrizeKeys();
+    const std::optional<QHash<QString, QString>> stored =
+        pages.empty() ? std::optional<QHash<QString, QString>>(QHash<QString, QString>())
+                      : dao.StoredPrizeKeys();
     QHash<QString, QList<DayNumber>> fetched;
-    for (const DayOutcome* page : pages)
+    for (const DayFetchResult* page : pages)
         fetched[TKQXSDao::PrizeKey(*page->record)].append(page->date);
-    for (DayOutcome* page : pages) {
+    QSet<DayNumber> queued;
+    for (const DayFetchResult* page : pages) {
         const TKQXSRecord& record = *page->record;
         const QString key = TKQXSDao::PrizeKey(record);
         QString problem;
@@ -380,34 +371,66 @@ void UpdateCore::CommitOutcomes(std::vector<DayOutcome>& outcomes) {
         }
         if (!problem.isEmpty()) {
             Log(QStringLiteral("Refused page for %1: %2").arg(LogDateText(page->date), problem));
-            page->refusal = problem;
+            reasons.insert(page->date, QStringLiteral("refused page: ") + problem);
             continue;
         }
-        if (!dao.QueueRecord(record))
+        if (dao.QueueRecord(record)) {
+            queued.insert(page->date);
+        } else {
             Log(QStringLiteral("Error processing date %1: Failed to queue record")
                     .arg(LogDateText(page->date)));
+            reasons.insert(page->date, QStringLiteral("failed to queue the record"));
+        }
     }
+    // A "not found" for a day that only just passed may mean "not published
+    // yet": such a day stays missing and is asked again until it is older.
+    const DayNumber today = DayNumberFromDate(clock().date());
+    const std::vector<DayNumber> noDraw = UpdateReview::NoDrawDays(
+        outcomes, [&](DayNumber day) { return queued.contains(day); },
+        today - TKQXSAutoUpdater::kNoDrawAfterDays);
+    for (DayNumber day : noDraw) {
+        Log(QStringLiteral("No draw on %1: every source answered not found").arg(LogDateText(day)));
+        dao.QueueNoDraw(day);
+    }
+    return reasons;
 }
 
-void UpdateCore::SetAllNotStored(DayNumber from, DayNumber to) {
-    std::vector<DayNumber> days;
-    for (DayNumber d = from; d <= to; ++d)
-        days.push_back(d);
+void UpdateCore::SetNotStored(std::vector<DayNumber> days, QHash<DayNumber, QString> reasons) {
     std::lock_guard<std::mutex> guard(resultLock);
     daysNotStored = std::move(days);
+    notStoredReasons = std::move(reasons);
 }
 
-void UpdateCore::RecordDaysNotStored(DayNumber from, DayNumber to) {
+bool UpdateCore::RecordDaysNotStored(const std::vector<DayNumber>& days,
+                                     const QHash<DayNumber, QString>& reasons) {
     std::vector<DayNumber> notStored;
-    if (const auto missing = dao.FindMissingDates(from, to)) {
-        notStored = *missing;
-    } else {
+    std::optional<std::vector<DayNumber>> missing;
+    if (!days.empty())
+        missing = dao.FindMissingDates(days.front(), days.back());
+    const QSet<DayNumber> asked(days.begin(), days.end());
+    QHash<DayNumber, QString> why;
+    for (DayNumber day : missing.value_or(days)) {
+        if (!asked.contains(day))
+            continue;
+        notStored.push_back(day);
         // Unknown is not stored.
-        for (DayNumber d = from; d <= to; ++d)
-            notStored.push_back(d);
+        why.insert(day, !missing ? QStringLiteral("the results file could not be read")
+                                 : reasons.value(day, QStringLiteral("not in the results file "
+                                                                     "after writing")));
     }
-    std::lock_guard<std::mutex> guard(resultLock);
-    daysNotStored = std::move(notStored);
+    // What is still missing is asked for again by the next update, however far
+    // back it lies; what is stored now is no longer.
+    if (missing) {
+        const QSet<DayNumber> left(notStored.begin(), notStored.end());
+        std::vector<DayNumber> done;
+        for (DayNumber day : days)
+            if (!left.contains(day))
+                done.push_back(day);
+        dao.QueuePendingChanges(notStored, done);
+        dao.FlushQueue();
+    }
+    SetNotStored(std::move(notStored), std::move(why));
+    return missing.has_value();
 }
 
 namespace {
@@ -416,42 +439,73 @@ void RunSingleDate(UpdateCore& core, DayNumber date) {
     try {
         core.Log(QStringLiteral("Starting single date update for: ") + LogDateText(date));
         core.DoProgress(date, 0, 1, QStringLiteral("Starting update..."));
-        bool unreachable = false;
-        core.SetAllNotStored(date, date);
-        std::vector<UpdateCore::DayOutcome> outcomes(1);
-        TUpdateResult result = core.ProcessSingleDate(date, unreachable, outcomes[0]);
-        core.CommitOutcomes(outcomes);
-        if (result.Success && !outcomes[0].refusal.isEmpty()) {
+        core.SetNotStored({date});
+        std::vector<DayFetchResult> outcomes(1);
+        TUpdateResult result = core.ProcessSingleDate(date, outcomes[0]);
+        const QHash<DayNumber, QString> reasons = core.CommitOutcomes(outcomes);
+        if (result.Success && reasons.contains(date)) {
             result.Success = false;
-            result.Message = QStringLiteral("Refused page: ") + outcomes[0].refusal;
+            result.Message = reasons.value(date);
         }
         core.DoProgress(date, 1, 1, QStringLiteral("Flushing to database..."));
         core.dao.FlushQueue();
-        core.RecordDaysNotStored(date, date);
-        if (result.Success)
+        const bool read = core.RecordDaysNotStored({date}, reasons);
+        const std::vector<int> broken = UpdateReview::BrokenSources(outcomes);
+        if (!broken.empty())
+            core.Log(UpdateReview::BrokenSourcesText(broken));
+        if (result.Success && read && core.DaysNotStoredCount() == 0 && broken.empty())
             core.DoComplete(true, 1, QStringLiteral("Single date update completed successfully"));
+        else if (result.Success && !broken.empty())
+            core.DoComplete(false, 1,
+                            QStringLiteral("Single date update failed: ") +
+                                UpdateReview::BrokenSourcesText(broken));
         else
             core.DoComplete(false, 0,
-                            QStringLiteral("Single date update failed: ") + result.Message);
+                            QStringLiteral("Single date update failed: ") +
+                                (result.Success ? QStringLiteral("the day is not in the results "
+                                                                 "file after writing")
+                                                : result.Message));
     } catch (const std::exception& e) {
         core.DoComplete(false, 0, QStringLiteral("Single date update error: ") + ErrorMessage(e));
     }
 }
 
-void RunDateRange(UpdateCore& core, DayNumber from, DayNumber to, int batchSize) {
+// The days of a range update: the missing days of the range (remembered
+// days without a draw too, when asked) and `extra` days before it.
+struct RangeRequest {
+    DayNumber from = 0;
+    DayNumber to = -1;
+    bool includeNoDraw = false;
+    std::vector<DayNumber> extra;
+    int batchSize = 1;
+};
+
+QString CompletionText(int processed, int total, const std::vector<DayNumber>& notStored,
+                       const std::vector<int>& broken) {
+    QString text = QStringLiteral("Date range update incomplete: %1 of %2 days not stored")
+                       .arg(notStored.size())
+                       .arg(total);
+    if (!broken.empty())
+        text += QStringLiteral(". ") + UpdateReview::BrokenSourcesText(broken);
+    return text + QStringLiteral(". Processed %1 dates").arg(processed);
+}
+
+void RunDateRange(UpdateCore& core, const RangeRequest& request) {
     std::atomic<int> processedCount{0};
     try {
         core.Log(QStringLiteral("Starting date range update: %1 to %2")
-                     .arg(LogDateText(from), LogDateText(to)));
-        core.SetAllNotStored(from, to);
-        const std::optional<std::vector<DayNumber>> found = core.dao.FindMissingDates(from, to);
-        // A failed query finds nothing to do, but leaves the range reported as
-        // not stored.
-        const std::vector<DayNumber> missingDates = found.value_or(std::vector<DayNumber>{});
+                     .arg(LogDateText(request.from), LogDateText(request.to)));
+        const std::optional<std::vector<DayNumber>> found =
+            core.dao.FindMissingDates(request.from, request.to, request.includeNoDraw);
+        if (!found) {
+            core.SetNotStored({});
+            core.DoComplete(false, 0, TKQXSAutoUpdater::UnreadableFileText());
+            return;
+        }
+        const std::vector<DayNumber> missingDates = UpdateReview::Union(request.extra, *found);
         const int totalCount = static_cast<int>(missingDates.size());
+        core.SetNotStored(missingDates);
         if (totalCount == 0) {
-            if (found)
-                core.SetAllNotStored(0, -1);
             core.DoComplete(true, 0, QStringLiteral("No missing dates found in range"));
             return;
         }
@@ -460,16 +514,16 @@ void RunDateRange(UpdateCore& core, DayNumber from, DayNumber to, int batchSize)
         bool unreachable = false;
         // Pages are kept until the whole update is fetched, so that a page one
         // source serves for every date is caught whichever date came first.
-        std::vector<UpdateCore::DayOutcome> outcomes(missingDates.size());
+        std::vector<DayFetchResult> outcomes(missingDates.size());
         // The day steps wait on the network, on the fetcher's lock and on the
         // main thread: on Qt's global pool they would hold the threads its
         // painting waits for. Their own pool is made and ended on this task's
         // thread, never on one of its own.
         QThreadPool daySteps;
-        daySteps.setMaxThreadCount(batchSize);
+        daySteps.setMaxThreadCount(request.batchSize);
         int start = 0;
         while (start < totalCount && !core.cancelRequested) {
-            const int n = std::min(batchSize, totalCount - start);
+            const int n = std::min(request.batchSize, totalCount - start);
             QList<int> positions;
             for (int p = start; p < start + n; ++p)
                 positions.append(p);
@@ -478,10 +532,9 @@ void RunDateRange(UpdateCore& core, DayNumber from, DayNumber to, int batchSize)
                 if (core.cancelRequested)
                     return;
                 const DayNumber date = missingDates[static_cast<size_t>(position)];
-                bool dateUnreachable = false;
-                core.ProcessSingleDate(date, dateUnreachable,
-                                       outcomes[static_cast<size_t>(position)]);
-                if (dateUnreachable)
+                DayFetchResult& outcome = outcomes[static_cast<size_t>(position)];
+                core.ProcessSingleDate(date, outcome);
+                if (!outcome.record && outcome.noSourceAnswered)
                     ++unreachableDates;
                 const int c = ++processedCount;
                 if (c % 5 == 0)
@@ -497,11 +550,20 @@ void RunDateRange(UpdateCore& core, DayNumber from, DayNumber to, int batchSize)
                 break;
             }
         }
-        core.CommitOutcomes(outcomes);
+        QHash<DayNumber, QString> reasons = core.CommitOutcomes(outcomes);
+        for (DayNumber day : missingDates)
+            if (!reasons.contains(day) &&
+                std::none_of(outcomes.begin(), outcomes.end(),
+                             [day](const DayFetchResult& o) { return o.date == day; }))
+                reasons.insert(day, QStringLiteral("not asked: the update stopped before it"));
         const int processed = processedCount;
         core.DoProgress(0, processed, totalCount, QStringLiteral("Flushing to database..."));
         core.dao.FlushQueue();
-        core.RecordDaysNotStored(from, to);
+        const bool read = core.RecordDaysNotStored(missingDates, reasons);
+        const std::vector<DayNumber> notStored = core.DaysNotStoredList();
+        const std::vector<int> broken = UpdateReview::BrokenSources(outcomes);
+        if (!broken.empty())
+            core.Log(UpdateReview::BrokenSourcesText(broken));
         if (core.cancelRequested)
             core.DoComplete(false, processed,
                             QStringLiteral("Update cancelled. Processed %1/%2 dates")
@@ -513,6 +575,11 @@ void RunDateRange(UpdateCore& core, DayNumber from, DayNumber to, int batchSize)
                                            "Processed %1/%2 dates")
                                 .arg(processed)
                                 .arg(totalCount));
+        else if (!read)
+            core.DoComplete(false, processed, TKQXSAutoUpdater::UnreadableFileText());
+        else if (!notStored.empty() || !broken.empty())
+            core.DoComplete(false, processed,
+                            CompletionText(processed, totalCount, notStored, broken));
         else
             core.DoComplete(
                 true, processed,
@@ -597,6 +664,13 @@ void TKQXSAutoUpdater::LogMessage(const QString& message) const {
     m_core->Log(message);
 }
 
+int TKQXSAutoUpdater::Agree() const {
+    return m_core->agree;
+}
+void TKQXSAutoUpdater::setAgree(int value) {
+    m_core->agree = value;
+}
+
 bool TKQXSAutoUpdater::LogToFile() const {
     return m_core->logToFile;
 }
@@ -667,20 +741,56 @@ bool TKQXSAutoUpdater::BeginTask(const QString& ignoredMessage, std::function<vo
     return true;
 }
 
+QString TKQXSAutoUpdater::UnreadableFileText() {
+    return QStringLiteral("The results file cannot be opened or read");
+}
+
+QString TKQXSAutoUpdater::RangeProblem(DayNumber AFromDate, DayNumber AToDate) const {
+    return UpdateReview::RangeProblem(AFromDate, AToDate, GetUpdateEndDate());
+}
+
+bool TKQXSAutoUpdater::RefuseRange(DayNumber AFromDate, DayNumber AToDate,
+                                   const QString& ignoredMessage) {
+    const QString problem = RangeProblem(AFromDate, AToDate);
+    if (problem.isEmpty())
+        return false;
+    // Its completion would otherwise mark a running task as ended.
+    if (IsUpdateRunning()) {
+        LogMessage(ignoredMessage);
+        return true;
+    }
+    const QString message = QStringLiteral("Update refused: ") + problem;
+    LogMessage(message);
+    m_core->SetNotStored({});
+    m_core->DoComplete(false, 0, message);
+    return true;
+}
+
 void TKQXSAutoUpdater::UpdateSingleDate(DayNumber ADate) {
+    const QString ignored = QStringLiteral("Update already running, ignoring single date request");
+    if (RefuseRange(ADate, ADate, ignored))
+        return;
     UpdateCore* core = m_core.get();
-    BeginTask(QStringLiteral("Update already running, ignoring single date request"),
-              [core, ADate] { RunSingleDate(*core, ADate); });
+    BeginTask(ignored, [core, ADate] { RunSingleDate(*core, ADate); });
 }
 
 void TKQXSAutoUpdater::UpdateDateRange(DayNumber AFromDate, DayNumber AToDate) {
+    const QString ignored = QStringLiteral("Update already running, ignoring date range request");
+    if (RefuseRange(AFromDate, AToDate, ignored))
+        return;
+    // Asked for by name, a range is asked for whole again: a day remembered
+    // as without a draw may have been remembered wrongly.
+    StartRange(AFromDate, AToDate, true, {});
+}
+
+void TKQXSAutoUpdater::StartRange(DayNumber AFromDate, DayNumber AToDate, bool includeNoDraw,
+                                  std::vector<DayNumber> extra) {
     UpdateCore* core = m_core.get();
-    // A batch of no dates would never advance.
-    const int batchSize = std::max(1, m_maxParallelFetches);
+    RangeRequest request{AFromDate, AToDate, includeNoDraw, std::move(extra),
+                         // A batch of no dates would never advance.
+                         std::max(1, m_maxParallelFetches)};
     BeginTask(QStringLiteral("Update already running, ignoring date range request"),
-              [core, AFromDate, AToDate, batchSize] {
-                  RunDateRange(*core, AFromDate, AToDate, batchSize);
-              });
+              [core, request] { RunDateRange(*core, request); });
 }
 
 void TKQXSAutoUpdater::UpdateMissingDates() {
@@ -691,26 +801,51 @@ void TKQXSAutoUpdater::UpdateMissingDates() {
         return;
     }
     try {
+        m_core->SetNotStored({});
         const DayNumber end = GetUpdateEndDate();
         // A day stored after the end (a wrong date in the file) must not hide
         // the days missing before it.
-        const DayNumber last = m_core->dao.GetLastUpdateDate(end);
-        // Days that could not be stored last time (a refused page, a failed
-        // write, every source down) lie before the newest stored day: look
-        // back for them too. With nothing stored there is nothing to look back on.
-        DayNumber from = last + 1;
-        if (last != TKQXSDao::kDefaultStartDate)
+        const std::optional<DayNumber> last = m_core->dao.FindLastUpdateDate(end);
+        // Days that could not be stored lie before the newest stored day:
+        // look back for them too. With nothing stored there is nothing to look
+        // back on. Days that failed further back are remembered by the file.
+        DayNumber from = last.value_or(TKQXSDao::kDefaultStartDate) + 1;
+        if (last && *last != TKQXSDao::kDefaultStartDate)
             from = std::max(from - kLookBackDays, TKQXSDao::kDefaultStartDate + 1);
+        // The days remembered as failed that are still missing (an import may
+        // have filled some since), then those of the range.
+        bool readable = last.has_value();
+        std::vector<DayNumber> extra;
+        std::vector<DayNumber> missing;
+        if (const auto pending = readable ? m_core->dao.FindPendingDays(from) : std::nullopt;
+            !pending) {
+            readable = false;
+        } else if (!pending->empty()) {
+            const auto still = m_core->dao.FindMissingDates(pending->front(), pending->back());
+            readable = still.has_value();
+            if (still)
+                std::set_intersection(pending->begin(), pending->end(), still->begin(),
+                                      still->end(), std::back_inserter(extra));
+        }
+        if (readable && from <= end) {
+            const auto found = m_core->dao.FindMissingDates(from, end);
+            readable = found.has_value();
+            missing = found.value_or(std::vector<DayNumber>{});
+        }
+        if (!readable) {
+            LogMessage(UnreadableFileText());
+            m_core->DoComplete(false, 0, UnreadableFileText());
+            return;
+        }
         LogMessage(
             QStringLiteral("Update range: %1 to %2").arg(LogDateText(from), LogDateText(end)));
-        m_core->SetAllNotStored(0, -1);
-        const std::optional<std::vector<DayNumber>> missing =
-            end < from ? std::optional<std::vector<DayNumber>>(std::vector<DayNumber>{})
-                       : m_core->dao.FindMissingDates(from, end);
-        if (missing && missing->empty())
+        if (!extra.empty())
+            LogMessage(
+                QStringLiteral("Asking again for %1 earlier days not stored").arg(extra.size()));
+        if (missing.empty() && extra.empty())
             m_core->DoComplete(true, 0, QStringLiteral("No missing dates found"));
         else
-            UpdateDateRange(from, end);
+            StartRange(std::min(from, end + 1), end, false, std::move(extra));
     } catch (const std::exception& e) {
         const QString message = QStringLiteral("Missing dates update error: ") + ErrorMessage(e);
         LogMessage(message);
@@ -721,6 +856,11 @@ void TKQXSAutoUpdater::UpdateMissingDates() {
 std::vector<DayNumber> TKQXSAutoUpdater::DaysNotStored() const {
     std::lock_guard<std::mutex> guard(m_core->resultLock);
     return m_core->daysNotStored;
+}
+
+QString TKQXSAutoUpdater::NotStoredReason(DayNumber day) const {
+    std::lock_guard<std::mutex> guard(m_core->resultLock);
+    return m_core->notStoredReasons.value(day);
 }
 
 void TKQXSAutoUpdater::CancelUpdate() {
@@ -821,24 +961,53 @@ void TKQXSAutoUpdater::LoadSettings() {
                                       "source skipped: %3")
                            .arg(kSources, SourceKey(i), text));
     }
+    setAgree(ReadBounded(ini, kSources, QStringLiteral("Agree"), 2, 1, TKQXSFetcher::kSourceCount));
+    int usable = 0;
+    for (int i = 0; i < TKQXSFetcher::kSourceCount; ++i)
+        usable += fetcher.SourceUsable(i) ? 1 : 0;
+    if (Agree() > usable)
+        LogMessage(QStringLiteral("Warning: %1 sources must agree but only %2 are usable: "
+                                  "no day can be stored")
+                       .arg(Agree())
+                       .arg(usable));
+    m_loadedSettings = SettingTexts();
     LogMessage(QStringLiteral("Settings loaded from config file"));
+}
+
+std::vector<TKQXSAutoUpdater::SettingText> TKQXSAutoUpdater::SettingTexts() const {
+    using IniValue::Escape;
+    const TKQXSFetcher& fetcher = m_core->fetcher;
+    auto number = [](int value) { return QByteArray::number(value); };
+    auto flag = [](bool value) { return value ? QByteArrayLiteral("1") : QByteArrayLiteral("0"); };
+    std::vector<SettingText> texts = {
+        {kAutoUpdate, QStringLiteral("Enabled"), flag(m_autoUpdateEnabled)},
+        {kAutoUpdate, QStringLiteral("Hour"), number(m_autoUpdateHour)},
+        {kAutoUpdate, QStringLiteral("Minute"), number(m_autoUpdateMinute)},
+        {kPerformance, QStringLiteral("MaxParallelFetches"), number(m_maxParallelFetches)},
+        {kLogging, QStringLiteral("Enabled"), flag(LogToFile())},
+        {kHttp, QStringLiteral("TimeoutMs"), number(fetcher.TimeoutMs())},
+        {kHttp, QStringLiteral("RetryCount"), number(fetcher.RetryCount())},
+        {kHttp, QStringLiteral("RetryDelayMs"), number(fetcher.RetryDelayMs())},
+    };
+    for (int i = 0; i < TKQXSFetcher::kSourceCount; ++i)
+        texts.push_back({kSources, SourceKey(i), Escape(fetcher.SourceBase(i))});
+    texts.push_back({kSources, QStringLiteral("Agree"), number(Agree())});
+    return texts;
 }
 
 void TKQXSAutoUpdater::SaveSettings() {
     try {
-        using namespace IniValue;
+        // Read again and touch only what this run changed: values edited by
+        // hand meanwhile stay. Without a file at the start, every value is new.
         IniFile ini = IniFile::load(m_configFile);
-        const TKQXSFetcher& fetcher = m_core->fetcher;
-        WriteBool(ini, kAutoUpdate, QStringLiteral("Enabled"), m_autoUpdateEnabled);
-        WriteInt(ini, kAutoUpdate, QStringLiteral("Hour"), m_autoUpdateHour);
-        WriteInt(ini, kAutoUpdate, QStringLiteral("Minute"), m_autoUpdateMinute);
-        WriteInt(ini, kPerformance, QStringLiteral("MaxParallelFetches"), m_maxParallelFetches);
-        WriteBool(ini, kLogging, QStringLiteral("Enabled"), LogToFile());
-        WriteInt(ini, kHttp, QStringLiteral("TimeoutMs"), fetcher.TimeoutMs());
-        WriteInt(ini, kHttp, QStringLiteral("RetryCount"), fetcher.RetryCount());
-        WriteInt(ini, kHttp, QStringLiteral("RetryDelayMs"), fetcher.RetryDelayMs());
-        for (int i = 0; i < TKQXSFetcher::kSourceCount; ++i)
-            WriteText(ini, kSources, SourceKey(i), fetcher.SourceBase(i));
+        for (const SettingText& setting : SettingTexts()) {
+            const auto loaded = std::find_if(
+                m_loadedSettings.begin(), m_loadedSettings.end(), [&](const SettingText& t) {
+                    return t.section == setting.section && t.key == setting.key;
+                });
+            if (loaded == m_loadedSettings.end() || loaded->text != setting.text)
+                ini.setRaw(setting.section, setting.key, setting.text);
+        }
         ini.save(m_configFile);
         LogMessage(QStringLiteral("Settings saved to config file"));
     } catch (const std::exception& e) {

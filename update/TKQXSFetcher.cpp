@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -223,7 +224,8 @@ TKQXSFetcher::AttemptOutcome TKQXSFetcher::Get(const QString& address) const {
 }
 
 QString TKQXSFetcher::DownloadWithRetry(const QString& address, bool& answered, bool& notFound) {
-    const int retryCount = m_retryCount;
+    // Whatever the setting says, a source is asked at least once.
+    const int retryCount = std::max(1, m_retryCount.load());
     const int retryDelay = m_retryDelayMs;
     QString lastError;
     int made = 0;
@@ -291,6 +293,29 @@ QString TKQXSFetcher::DownloadWithRetry(const QString& address, bool& answered, 
                         .arg(lastError));
 }
 
+TKQXSFetcher::SourceAnswer TKQXSFetcher::AskSource(DayNumber date, int index) {
+    SourceAnswer answer;
+    const QString address = BuildSourceURL(date, index);
+    LogMessage(QStringLiteral("Trying source %1: %2").arg(index + 1).arg(address));
+    try {
+        answer.page = DownloadWithRetry(address, answer.answered, answer.notFound);
+        if (!answer.page.isEmpty())
+            LogMessage(QStringLiteral("Successfully fetched from source %1").arg(index + 1));
+    } catch (const KqxsError& e) {
+        answer.error = e.message();
+        LogMessage(QStringLiteral("Source %1 failed: %2").arg(index + 1).arg(answer.error));
+    }
+    return answer;
+}
+
+TKQXSFetcher::SourceAnswer TKQXSFetcher::FetchFromSource(DayNumber date, int index) {
+    std::lock_guard<std::mutex> guard(m_callLock);
+    LogMessage(QStringLiteral("Fetching KQXS for date %1 from source %2")
+                   .arg(LogDateText(date))
+                   .arg(index + 1));
+    return AskSource(date, index);
+}
+
 QString TKQXSFetcher::FetchKQXSHTML(DayNumber date) {
     std::lock_guard<std::mutex> guard(m_callLock);
     LogMessage(QStringLiteral("Fetching KQXS for date: ") + LogDateText(date));
@@ -299,7 +324,6 @@ QString TKQXSFetcher::FetchKQXSHTML(DayNumber date) {
     int tried = 0;
     int notFoundSources = 0;
     for (int i = 0; i < kSourceCount; ++i) {
-        const QString address = BuildSourceURL(date, i);
         if (!SourceUsable(i)) {
             LogMessage(QStringLiteral("Skipping source %1: not an http:// or https:// address: %2")
                            .arg(i + 1)
@@ -307,19 +331,12 @@ QString TKQXSFetcher::FetchKQXSHTML(DayNumber date) {
             continue;
         }
         ++tried;
-        LogMessage(QStringLiteral("Trying source %1: %2").arg(i + 1).arg(address));
-        bool notFound = false;
-        try {
-            const QString text = DownloadWithRetry(address, answered, notFound);
-            if (!text.isEmpty()) {
-                LogMessage(QStringLiteral("Successfully fetched from source %1").arg(i + 1));
-                return text;
-            }
-        } catch (const KqxsError& e) {
-            lastError = e.message();
-            LogMessage(QStringLiteral("Source %1 failed: %2").arg(i + 1).arg(lastError));
-        }
-        if (notFound)
+        const SourceAnswer answer = AskSource(date, i);
+        if (answer.delivered())
+            return answer.page;
+        answered = answered || answer.answered;
+        lastError = answer.error;
+        if (answer.notFound)
             ++notFoundSources;
     }
     if (tried == 0)

@@ -179,11 +179,12 @@ TEST(FetcherTest, ABodyOfExactly1000CharactersIsTooSmall) {
     }
 }
 
-TEST(FetcherTest, NoAttemptsMeansNoRequestAndAnEmptyLastError) {
+// A retry count of 0 would ask nothing at all: each source is still asked once.
+TEST(FetcherTest, NoRetriesStillMeansOneAttemptPerSource) {
     FetcherRig rig([](const TestHttpServer::Request&) { return NotFound(); }, 0);
-    EXPECT_EQ(FailureOf(rig.fetcher),
-              "All 3 sources failed. Last error: Download failed after 0 attempts. Last error: ");
-    EXPECT_TRUE(rig.server.requests().isEmpty());
+    EXPECT_EQ(FailureOf(rig.fetcher), "All 3 sources failed. Last error: Download failed after 1 "
+                                      "attempts. Last error: HTTP 404: Not Found");
+    EXPECT_EQ(rig.server.requests().size(), 3);
     EXPECT_TRUE(rig.pauses.isEmpty());
 }
 

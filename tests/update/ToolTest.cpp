@@ -37,6 +37,20 @@ protected:
         errors = QString::fromUtf8(process.readAllStandardError());
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
+    // The days of the "Not stored: " lines, each with its reason.
+    QStringList NotStoredLines() const {
+        QStringList days;
+        for (const QString& line : output.split(QLatin1Char('\n')))
+            if (line.startsWith(QStringLiteral("Not stored: ")))
+                days.append(line.mid(12));
+        return days;
+    }
+    QStringList NotStoredDays() const {
+        QStringList days = NotStoredLines();
+        for (QString& day : days)
+            day = day.left(10);
+        return days;
+    }
     QTemporaryDir dir;
     QString tool, dbPath, output, errors;
 };
@@ -79,10 +93,19 @@ TEST_F(ToolTest, ExitsNonZeroWhenTheUpdateFailsOrTheCallIsWrong) {
         .setValue(QStringLiteral("Sources/Source1"),
                   QStringLiteral("http://127.0.0.1:%1").arg(TestHttpServer::closedPort()));
     EXPECT_EQ(Run({"--db", dbPath, "--from", "2024-03-01", "--to", "2024-03-01"}), 1);
-    EXPECT_EQ(output, "[0/1] Found 1 missing dates to process\n"
-                      "[1/1] Flushing to database...\n"
-                      "Completed: Date range update completed. Processed 1 dates (1 dates)\n"
-                      "Not stored: 2024-03-01\n");
+    EXPECT_TRUE(output.startsWith(
+        "[0/1] Found 1 missing dates to process\n"
+        "[1/1] Flushing to database...\n"
+        "Failed: Date range update incomplete: 1 of 1 days not stored. Processed 1 dates (1 "
+        "dates)\n"))
+        << output.toStdString();
+    // The day is listed with why each source failed.
+    ASSERT_EQ(NotStoredLines().size(), 1);
+    EXPECT_TRUE(NotStoredLines()[0].startsWith("2024-03-01 (source 1: Download failed after 1 "
+                                               "attempts. Last error: Connection refused; source "
+                                               "2: Download failed after 1 attempts. Last error: "
+                                               "Response too small: "))
+        << output.toStdString();
     // No source reachable at all.
     {
         QSettings ini(dir.filePath(QStringLiteral("KQXSUpdater.ini")), QSettings::IniFormat);
@@ -92,10 +115,10 @@ TEST_F(ToolTest, ExitsNonZeroWhenTheUpdateFailsOrTheCallIsWrong) {
             ini.setValue(QLatin1String(key), closed);
     }
     EXPECT_EQ(Run({"--db", dbPath, "--from", "2024-03-01", "--to", "2024-03-02"}), 1);
-    EXPECT_TRUE(output.endsWith(
-        "Failed: Update stopped: no results source reachable. Processed 2/2 dates (2 dates)\n"
-        "Not stored: 2024-03-01\nNot stored: 2024-03-02\n"))
+    EXPECT_TRUE(output.contains(
+        "Failed: Update stopped: no results source reachable. Processed 2/2 dates (2 dates)\n"))
         << output.toStdString();
+    EXPECT_EQ(NotStoredDays(), (QStringList{"2024-03-01", "2024-03-02"}));
     EXPECT_EQ(Run({"--db", dir.filePath(QStringLiteral("absent.db"))}), 2);
     EXPECT_EQ(Run({"--db", dbPath, "--from", "2024-03-01"}), 2);
     EXPECT_EQ(Run({"--db", dbPath, "--from", "2024-03-05", "--to", "2024-03-01"}), 2);
@@ -122,9 +145,16 @@ TEST_F(ToolTest, ADayTheWriterCouldNotStoreIsStoredByTheNextRun) {
         EXPECT_EQ(Run(range), 1);
         other.rollback();
     }
-    EXPECT_TRUE(output.endsWith("Not stored: 2024-03-01\nNot stored: 2024-03-02\n"))
+    EXPECT_EQ(NotStoredLines(), (QStringList{"2024-03-01 (not in the results file after writing)",
+                                             "2024-03-02 (not in the results file after writing)"}))
         << output.toStdString();
     EXPECT_TRUE(StoredDays(dbPath).isEmpty());
+    // The failed write is in the log file, not only on stderr.
+    {
+        QFile log(dir.filePath(QStringLiteral("KQXSUpdater.log")));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(log.readAll().contains("] Transaction error: "));
+    }
     EXPECT_EQ(Run(range), 0) << output.toStdString();
     EXPECT_EQ(StoredDays(dbPath), (QStringList{"2024-03-01", "2024-03-02"}));
 }
@@ -146,8 +176,7 @@ TEST_F(ToolTest, SurvivesAnEndlessAnswerAndAPageCutShort) {
     PointAt(server);
     EXPECT_EQ(Run({"--db", dbPath, "--from", "2024-03-01", "--to", "2024-03-02"}), 1)
         << errors.toStdString();
-    EXPECT_TRUE(output.endsWith("Not stored: 2024-03-01\nNot stored: 2024-03-02\n"))
-        << output.toStdString();
+    EXPECT_EQ(NotStoredDays(), (QStringList{"2024-03-01", "2024-03-02"})) << output.toStdString();
     EXPECT_TRUE(StoredDays(dbPath).isEmpty());
 }
 

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "AgreedDayFetch.h"
+#include "KQXSRecord.h"
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+// The rules that judge one update's days once every day has been asked for.
+namespace UpdateReview {
+
+// The longest run of days without a draw (the New Year holiday): a source
+// that answers "not found" for more days in a row than this is not looking
+// at a holiday.
+inline constexpr int kLongestDrawBreak = 7;
+
+// The days to remember as having no draw: every source asked answered "not
+// found", and a later day of the same update was stored from sources that
+// all answered "not found" for it (so those addresses do work). Days after
+// `notAfter` are left out: they may only not be published yet.
+std::vector<DayNumber> NoDrawDays(const std::vector<DayFetchResult>& days,
+                                  const std::function<bool(DayNumber)>& stored, DayNumber notAfter);
+
+// Sources (0-based) that answered "not found" for every day they were asked
+// for, while other sources delivered a day of the update or the days asked
+// are more than a holiday: a moved site or a mistyped address.
+std::vector<int> BrokenSources(const std::vector<DayFetchResult>& days);
+
+// "Source 1 answered "not found" for every day asked: check its address"
+QString BrokenSourcesText(const std::vector<int>& sources);
+
+// The first day an update may ask for: that of the archive import.
+DayNumber FirstUpdateDay();
+// Empty when an update may cover from..to with `lastDay` the latest day whose
+// draw may be published; otherwise why not.
+QString RangeProblem(DayNumber from, DayNumber to, DayNumber lastDay);
+
+// Days in both lists or either, ascending and each once.
+std::vector<DayNumber> Union(std::vector<DayNumber> a, const std::vector<DayNumber>& b);
+
+} // namespace UpdateReview

@@ -36,19 +36,20 @@ std::vector<DayNumber> NoDrawDays(const std::vector<DayFetchResult>& days,
 }
 
 std::vector<int> BrokenSources(const std::vector<DayFetchResult>& days) {
-    const bool anyDelivered = std::any_of(
-        days.begin(), days.end(), [](const DayFetchResult& d) { return d.record.has_value(); });
     std::vector<int> broken;
     for (int s = 0; s < TKQXSFetcher::kSourceCount; ++s) {
         int asked = 0;
         int notFound = 0;
+        bool deliveredElsewhere = false; // a day it did not find came from other sources
         for (const DayFetchResult& day : days) {
             if (Contains(day.askedSources, s))
                 ++asked;
-            if (Contains(day.notFoundSources, s))
+            if (Contains(day.notFoundSources, s)) {
                 ++notFound;
+                deliveredElsewhere = deliveredElsewhere || day.record.has_value();
+            }
         }
-        if (asked > 0 && notFound == asked && (anyDelivered || asked > kLongestDrawBreak))
+        if (asked > 0 && notFound == asked && (deliveredElsewhere || asked > kLongestDrawBreak))
             broken.push_back(s);
     }
     return broken;

@@ -23,8 +23,8 @@ std::vector<DayNumber> NoDrawDays(const std::vector<DayFetchResult>& days,
                                   const std::function<bool(DayNumber)>& stored, DayNumber notAfter);
 
 // Sources (0-based) that answered "not found" for every day they were asked
-// for, while other sources delivered a day of the update or the days asked
-// are more than a holiday: a moved site or a mistyped address.
+// for, while other sources delivered one of those days or the days asked are
+// more than a holiday: a moved site or a mistyped address.
 std::vector<int> BrokenSources(const std::vector<DayFetchResult>& days);
 
 // "Source 1 answered "not found" for every day asked: check its address"

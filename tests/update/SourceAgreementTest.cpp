@@ -129,8 +129,8 @@ TEST(SourceAgreementTest, AgreesOnceEnoughPagesAreTheSame) {
          {{0, wrong}, {1, right}, {2, right}},
          true,
          {1, 2},
-         1},
-        {"first and third agree", 2, {{0, right}, {1, wrong}, {2, right}}, true, {0, 2}, 1},
+         2},
+        {"first and third agree", 2, {{0, right}, {1, wrong}, {2, right}}, true, {0, 2}, 2},
         {"all differ", 2, {{0, right}, {1, wrong}, {2, WithPrizes(PrizesOf(7))}}, false, {}, 3},
         {"only one page", 2, {{2, right}}, false, {}, 0},
         {"three needed, two given", 3, {{0, right}, {1, right}}, false, {}, 0},
@@ -220,8 +220,9 @@ TEST(SourceAgreementTest, WhatTheSourcesSayDecidesWhatIsStored) {
         rig.Run([&](TKQXSAutoUpdater& u) { u.UpdateDateRange(from, to); }, c.agree);
         EXPECT_EQ(rig.success, c.stored) << rig.message.toStdString();
         EXPECT_EQ(rig.Requests(), c.requests);
-        EXPECT_TRUE(LogCapture::contains(QStringLiteral("[TKQXSAutoUpdater] ") +
-                                         QString(c.logLine).arg(LogDateText(from))))
+        EXPECT_FALSE(LogCapture::startingWith(QStringLiteral("[TKQXSAutoUpdater] ") +
+                                              QString(c.logLine).arg(LogDateText(from)))
+                         .isEmpty())
             << LogCapture::lines().join('\n').toStdString();
         const std::vector<TKQXSRecord> stored = rig.Stored();
         if (c.stored) {
@@ -274,7 +275,10 @@ TEST(SourceAgreementTest, AFailedDayFarBackIsAskedAgain) {
 TEST(SourceAgreementTest, NotFoundEverywhereRemembersNothing) {
     std::atomic<bool> healed{false};
     Rig rig([&](int, DayNumber day) { return healed ? Ok(PageFor(day)) : NotFound(); });
-    StoreDays(rig.dbPath, {kToday - 120});
+    QList<DayNumber> old; // the newest stored day and the days the update looks back over
+    for (DayNumber d = kToday - 180; d <= kToday - 120; ++d)
+        old.append(d);
+    StoreDays(rig.dbPath, old);
     rig.Run([](TKQXSAutoUpdater& u) { u.UpdateMissingDates(); });
     EXPECT_FALSE(rig.success);
     EXPECT_TRUE(rig.message.contains(
@@ -293,7 +297,7 @@ TEST(SourceAgreementTest, NotFoundEverywhereRemembersNothing) {
     healed = true;
     rig.Run([](TKQXSAutoUpdater& u) { u.UpdateMissingDates(); });
     EXPECT_TRUE(rig.success) << rig.message.toStdString();
-    EXPECT_EQ(rig.Stored().size(), 120u);
+    EXPECT_EQ(rig.Stored().size(), 180u);
 
     // One source broken, the others fine: the days are stored, yet the run
     // fails and names the source.

@@ -105,7 +105,8 @@ QByteArray IniFile::fileBytes() const {
         const char16_t u = c.unicode();
         const char hi = static_cast<char>(u >> 8);
         const char lo = static_cast<char>(u & 0xFF);
-        out += m_encoding == Encoding::Utf16Le ? QByteArray{lo, hi} : QByteArray{hi, lo};
+        out.append(m_encoding == Encoding::Utf16Le ? lo : hi);
+        out.append(m_encoding == Encoding::Utf16Le ? hi : lo);
     }
     return out;
 }

@@ -900,3 +900,30 @@ TEST_F(CoordinatorTest, AStoredDayWithEmptyPrizesIsFetchedAgain) {
                             [](const TKQXSRecord& r) { return r.NgayDate == kToday - 5; }),
               1);
 }
+
+// At closing the file is read again and only what the program changed is
+// written: a value edited by hand while it ran stays, and so do an inline
+// comment and a boolean written as a word.
+TEST_F(CoordinatorTest, HandEditsMadeWhileRunningSurviveClosing) {
+    const QByteArray atStart = "[HTTP]\nTimeoutMs=5000\n[AutoUpdate]\nHour=18 ; evening\n"
+                               "[Logging]\nEnabled=false\n";
+    const QByteArray editedMeanwhile = "[HTTP]\nTimeoutMs=7000\n[AutoUpdate]\nHour=18 ; evening\n"
+                                       "[Logging]\nEnabled=false\n";
+    auto write = [&](const QByteArray& bytes) {
+        QFile file(configPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write(atStart);
+    CreateUpdater();
+    EXPECT_FALSE(updater->LogToFile());
+    EXPECT_EQ(updater->Fetcher().TimeoutMs(), 5000);
+    write(editedMeanwhile);
+    updater->setAutoUpdateHour(20);
+    updater.reset();
+    QFile file(configPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("[HTTP]\nTimeoutMs=7000\n[AutoUpdate]\nHour=20 ; evening\n"
+                                         "[Logging]\nEnabled=false\n"));
+    EXPECT_FALSE(QFile::exists(logPath)); // logging stayed off
+}

@@ -120,6 +120,15 @@ TEST_F(ToolTest, ExitsNonZeroWhenTheUpdateFailsOrTheCallIsWrong) {
         << output.toStdString();
     EXPECT_EQ(NotStoredDays(), (QStringList{"2024-03-01", "2024-03-02"}));
     EXPECT_EQ(Run({"--db", dir.filePath(QStringLiteral("absent.db"))}), 2);
+    // Days after the latest published draw, or before 2005, are never asked for.
+    const QString tomorrow = FormatNgayText(TodayDayNumber() + 1);
+    for (const QStringList& range :
+         {QStringList{"2024-03-01", tomorrow}, QStringList{"0001-01-01", "0001-01-02"},
+          QStringList{"2004-12-31", "2005-01-02"}}) {
+        EXPECT_EQ(Run({"--db", dbPath, "--from", range[0], "--to", range[1]}), 2)
+            << range.join(' ').toStdString();
+        EXPECT_TRUE(errors.contains("kqxs-update: range refused: ")) << errors.toStdString();
+    }
     EXPECT_EQ(Run({"--db", dbPath, "--from", "2024-03-01"}), 2);
     EXPECT_EQ(Run({"--db", dbPath, "--from", "2024-03-05", "--to", "2024-03-01"}), 2);
     EXPECT_EQ(Run({"--db", dbPath, "--from", "05/03/2024", "--to", "2024-03-06"}), 2);
@@ -206,4 +215,24 @@ TEST_F(ToolTest, KeepsAHandWrittenSettingsFileByteForByte) {
     QFile file(config);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), handWritten);
+}
+
+// A results file that cannot be read ends the run with one line.
+TEST_F(ToolTest, AnUnreadableResultsFileGivesOneLine) {
+    TestHttpServer server([](const TestHttpServer::Request& request) {
+        return TestHttpServer::Response{200, "OK", PageFor(DayOfPath(request.path))};
+    });
+    PointAt(server);
+    const QString empty = dir.filePath(QStringLiteral("empty.db"));
+    {
+        QFile file(empty);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    for (const QStringList& arguments :
+         {QStringList{"--db", empty},
+          QStringList{"--db", empty, "--from", "2024-03-01", "--to", "2024-03-02"}}) {
+        EXPECT_EQ(Run(arguments), 1);
+        EXPECT_EQ(output, "Failed: The results file cannot be opened or read (0 dates)\n");
+    }
+    EXPECT_TRUE(server.paths().isEmpty());
 }

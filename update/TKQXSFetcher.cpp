@@ -75,12 +75,16 @@ const std::array<QString, TKQXSFetcher::kSourceCount>& TKQXSFetcher::DefaultSour
     return sources;
 }
 
-TKQXSFetcher::TKQXSFetcher() : m_sources(DefaultSources()) {
+TKQXSFetcher::TKQXSFetcher() : m_sources(DefaultSources()), m_reaper(std::make_unique<QThread>()) {
+    m_reaper->setObjectName(QStringLiteral("KQXS fetch reaper"));
+    m_reaper->start();
     LogMessage(QStringLiteral("TKQXSFetcher initialized with %1 sources").arg(kSourceCount));
 }
 
 TKQXSFetcher::~TKQXSFetcher() {
     LogMessage(QStringLiteral("TKQXSFetcher destroying..."));
+    m_reaper->quit();
+    m_reaper->wait();
     LogMessage(QStringLiteral("TKQXSFetcher destroyed"));
 }
 
@@ -151,11 +155,11 @@ void TKQXSFetcher::Pause(int ms) const {
 TKQXSFetcher::AttemptOutcome TKQXSFetcher::Get(const QString& address) const {
     // A client per call, on the calling thread: a QNetworkAccessManager and its
     // replies belong to the thread that made them.
-    QNetworkAccessManager client;
+    auto client = std::make_unique<QNetworkAccessManager>();
     const int timeout = m_timeoutMs;
     // Redirects are checked here, so that a refused one can be told apart
     // from any other failure in the log.
-    client.setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
+    client->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
 
     QNetworkRequest request{QUrl(address)};
     request.setHeader(QNetworkRequest::UserAgentHeader, kUserAgent);
@@ -165,7 +169,7 @@ TKQXSFetcher::AttemptOutcome TKQXSFetcher::Get(const QString& address) const {
     // decompresses the body.
 
     AttemptOutcome outcome;
-    std::unique_ptr<QNetworkReply> reply(client.get(request));
+    std::unique_ptr<QNetworkReply> reply(client->get(request));
     // Qt may buffer this much ahead of what is read below; without a limit an
     // endless answer fills the memory faster than it is read.
     reply->setReadBufferSize(kReadBufferBytes);
@@ -220,6 +224,15 @@ TKQXSFetcher::AttemptOutcome TKQXSFetcher::Get(const QString& address) const {
     if (outcome.tooLarge)
         outcome.errorText =
             QStringLiteral("Response too large: more than %1 bytes").arg(kMaxBodyBytes);
+    reply.reset();
+    // An answer cut off by the deadline may still keep Qt's HTTP thread busy
+    // (a server that sends header lines without end), and releasing the
+    // client waits up to five seconds for that thread: it is released on the
+    // reaper thread instead, so that the attempt ends at its deadline.
+    if (outcome.timedOut || Aborted()) {
+        client->moveToThread(m_reaper.get());
+        client.release()->deleteLater();
+    }
     return outcome;
 }
 

@@ -4,10 +4,12 @@
 #include "NgayText.h"
 
 #include <QString>
+#include <QThread>
 #include <QUrl>
 #include <array>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 // The failure of a whole fetch. noSourceAnswered is true when no source gave
@@ -117,4 +119,6 @@ private:
     std::function<void(int)> m_sleep;
     std::function<QString(const QString&)> m_pageCheck;
     const std::atomic<bool>* m_abort = nullptr;
+    // Releases the HTTP clients of attempts cut off by their deadline.
+    std::unique_ptr<QThread> m_reaper;
 };

@@ -1,6 +1,9 @@
 #include "TKQXSAutoUpdater.h"
 
+#include "AbandonedTasks.h"
 #include "AgreedDayFetch.h"
+#include "TaskState.h"
+#include "UpdatePlan.h"
 #include "UpdateReview.h"
 
 #include "KqxsError.h"
@@ -35,88 +38,6 @@ void LogCoordinatorLine(const QString& logFile, const UpdateClock& clock, bool t
         // A log line never fails its caller.
     }
 }
-
-// The end of one update task, waited for by CancelUpdate.
-class TaskState {
-public:
-    void finish() {
-        {
-            std::lock_guard<std::mutex> guard(m_lock);
-            m_finished = true;
-        }
-        m_changed.notify_all();
-    }
-    bool waitFor(std::chrono::milliseconds timeout) {
-        std::unique_lock<std::mutex> guard(m_lock);
-        return m_changed.wait_for(guard, timeout, [this] { return m_finished; });
-    }
-    // A task that one cancel has already waited out is not waited for again:
-    // closing the program cancels up to three times in a row, and a download
-    // that hangs would otherwise hold the window for the sum of those waits.
-    // Its coordinator does not wait for it either when it goes.
-    std::atomic<bool> cancelWaitExpired{false};
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    bool m_finished = false;
-};
-
-// Joins a thread that has ended; false while it still runs.
-bool JoinIfEnded(QThread& thread) {
-    return thread.isFinished() && thread.wait();
-}
-
-// Threads of tasks that their coordinator went without: a cancel that gave
-// up on them left them running. Their coordinator abandoned them first, so
-// each aborts its download, skips its pauses and hands nothing more to the
-// main thread, and ends soon. They are held by a child of the application
-// object and joined as its destruction begins, from a post routine: later,
-// once the application object has torn down its own parts, Qt (its SQL
-// connections among others) is no longer safe to use from another thread,
-// and a task still finishing its last query there crashes the program.
-class AbandonedTasks : public QObject {
-    Q_OBJECT
-public:
-    static void Adopt(std::unique_ptr<QThread> thread) {
-        QCoreApplication* app = QCoreApplication::instance();
-        // Only a child of the application object in its own thread: without
-        // one, the abandoned task is waited for here.
-        if (!app || QThread::currentThread() != app->thread()) {
-            thread->wait();
-            return;
-        }
-        auto* tasks = app->findChild<AbandonedTasks*>(QString(), Qt::FindDirectChildrenOnly);
-        if (!tasks) {
-            tasks = new AbandonedTasks(app);
-            qAddPostRoutine(&AbandonedTasks::JoinAll);
-        }
-        std::erase_if(tasks->m_threads,
-                      [](const std::unique_ptr<QThread>& t) { return JoinIfEnded(*t); });
-        tasks->m_threads.push_back(std::move(thread));
-    }
-    ~AbandonedTasks() override {
-        qRemovePostRoutine(&AbandonedTasks::JoinAll);
-        Join();
-    }
-
-private:
-    explicit AbandonedTasks(QObject* parent) : QObject(parent) {}
-    // The post routine: the application object is still whole when it runs.
-    static void JoinAll() {
-        if (QCoreApplication* app = QCoreApplication::instance())
-            if (auto* tasks =
-                    app->findChild<AbandonedTasks*>(QString(), Qt::FindDirectChildrenOnly))
-                tasks->Join();
-    }
-    void Join() {
-        for (const std::unique_ptr<QThread>& thread : m_threads)
-            thread->wait();
-        m_threads.clear();
-    }
-
-    std::vector<std::unique_ptr<QThread>> m_threads;
-};
 
 } // namespace
 
@@ -345,30 +266,13 @@ QHash<DayNumber, QString> UpdateCore::CommitOutcomes(const std::vector<DayFetchR
         else if (outcome.date != 0)
             reasons.insert(outcome.date, outcome.failure);
     }
-    const std::optional<QHash<QString, QString>> stored =
-        pages.empty() ? std::optional<QHash<QString, QString>>(QHash<QString, QString>())
-                      : dao.StoredPrizeKeys();
-    QHash<QString, QList<DayNumber>> fetched;
-    for (const DayFetchResult* page : pages)
-        fetched[TKQXSDao::PrizeKey(*page->record)].append(page->date);
+    const QHash<DayNumber, QString> duplicates = UpdateReview::SamePrizeProblems(
+        outcomes, pages.empty() ? std::optional<QHash<QString, QString>>(QHash<QString, QString>())
+                                : dao.StoredPrizeKeys());
     QSet<DayNumber> queued;
     for (const DayFetchResult* page : pages) {
         const TKQXSRecord& record = *page->record;
-        const QString key = TKQXSDao::PrizeKey(record);
-        QString problem;
-        if (!stored) {
-            problem = QStringLiteral("the stored days could not be read to compare with");
-        } else if (const auto it = stored->constFind(key);
-                   it != stored->cend() && it.value() != record.Ngay) {
-            problem = QStringLiteral("its 27 prizes equal those of the stored day %1").arg(*it);
-        } else if (const QList<DayNumber>& same = fetched[key]; same.size() > 1) {
-            QStringList others;
-            for (DayNumber day : same)
-                if (day != page->date)
-                    others.append(FormatNgayText(day));
-            problem = QStringLiteral("its 27 prizes equal those of %1, fetched in the same update")
-                          .arg(others.join(QStringLiteral(", ")));
-        }
+        const QString problem = duplicates.value(page->date);
         if (!problem.isEmpty()) {
             Log(QStringLiteral("Refused page for %1: %2").arg(LogDateText(page->date), problem));
             reasons.insert(page->date, QStringLiteral("refused page: ") + problem);
@@ -480,16 +384,6 @@ struct RangeRequest {
     int batchSize = 1;
 };
 
-QString CompletionText(int processed, int total, const std::vector<DayNumber>& notStored,
-                       const std::vector<int>& broken) {
-    QString text = QStringLiteral("Date range update incomplete: %1 of %2 days not stored")
-                       .arg(notStored.size())
-                       .arg(total);
-    if (!broken.empty())
-        text += QStringLiteral(". ") + UpdateReview::BrokenSourcesText(broken);
-    return text + QStringLiteral(". Processed %1 dates").arg(processed);
-}
-
 void RunDateRange(UpdateCore& core, const RangeRequest& request) {
     std::atomic<int> processedCount{0};
     try {
@@ -579,7 +473,8 @@ void RunDateRange(UpdateCore& core, const RangeRequest& request) {
             core.DoComplete(false, processed, TKQXSAutoUpdater::UnreadableFileText());
         else if (!notStored.empty() || !broken.empty())
             core.DoComplete(false, processed,
-                            CompletionText(processed, totalCount, notStored, broken));
+                            UpdateReview::IncompleteText(
+                                processed, totalCount, static_cast<int>(notStored.size()), broken));
         else
             core.DoComplete(
                 true, processed,
@@ -711,7 +606,8 @@ DayNumber TKQXSAutoUpdater::GetUpdateEndDate() const {
 bool TKQXSAutoUpdater::BeginTask(const QString& ignoredMessage, std::function<void()> body) {
     // Threads of earlier tasks that have ended. One whose completion is still
     // being delivered (this may be called from its handler) is left for later.
-    std::erase_if(m_taskThreads, [](const TaskThread& t) { return JoinIfEnded(*t.thread); });
+    std::erase_if(m_taskThreads,
+                  [](const TaskThread& t) { return AbandonedTasks::JoinIfEnded(*t.thread); });
     auto task = std::make_shared<TaskState>();
     {
         std::lock_guard<std::mutex> guard(m_core->stateLock);
@@ -803,49 +699,21 @@ void TKQXSAutoUpdater::UpdateMissingDates() {
     try {
         m_core->SetNotStored({});
         const DayNumber end = GetUpdateEndDate();
-        // A day stored after the end (a wrong date in the file) must not hide
-        // the days missing before it.
-        const std::optional<DayNumber> last = m_core->dao.FindLastUpdateDate(end);
-        // Days that could not be stored lie before the newest stored day:
-        // look back for them too. With nothing stored there is nothing to look
-        // back on. Days that failed further back are remembered by the file.
-        DayNumber from = last.value_or(TKQXSDao::kDefaultStartDate) + 1;
-        if (last && *last != TKQXSDao::kDefaultStartDate)
-            from = std::max(from - kLookBackDays, TKQXSDao::kDefaultStartDate + 1);
-        // The days remembered as failed that are still missing (an import may
-        // have filled some since), then those of the range.
-        bool readable = last.has_value();
-        std::vector<DayNumber> extra;
-        std::vector<DayNumber> missing;
-        if (const auto pending = readable ? m_core->dao.FindPendingDays(from) : std::nullopt;
-            !pending) {
-            readable = false;
-        } else if (!pending->empty()) {
-            const auto still = m_core->dao.FindMissingDates(pending->front(), pending->back());
-            readable = still.has_value();
-            if (still)
-                std::set_intersection(pending->begin(), pending->end(), still->begin(),
-                                      still->end(), std::back_inserter(extra));
-        }
-        if (readable && from <= end) {
-            const auto found = m_core->dao.FindMissingDates(from, end);
-            readable = found.has_value();
-            missing = found.value_or(std::vector<DayNumber>{});
-        }
-        if (!readable) {
+        std::optional<UpdatePlan> plan = UpdatePlan::Make(m_core->dao, end, kLookBackDays);
+        if (!plan) {
             LogMessage(UnreadableFileText());
             m_core->DoComplete(false, 0, UnreadableFileText());
             return;
         }
-        LogMessage(
-            QStringLiteral("Update range: %1 to %2").arg(LogDateText(from), LogDateText(end)));
-        if (!extra.empty())
-            LogMessage(
-                QStringLiteral("Asking again for %1 earlier days not stored").arg(extra.size()));
-        if (missing.empty() && extra.empty())
+        LogMessage(QStringLiteral("Update range: %1 to %2")
+                       .arg(LogDateText(plan->from), LogDateText(end)));
+        if (!plan->earlier.empty())
+            LogMessage(QStringLiteral("Asking again for %1 earlier days not stored")
+                           .arg(plan->earlier.size()));
+        if (plan->empty())
             m_core->DoComplete(true, 0, QStringLiteral("No missing dates found"));
         else
-            StartRange(std::min(from, end + 1), end, false, std::move(extra));
+            StartRange(std::min(plan->from, end + 1), end, false, std::move(plan->earlier));
     } catch (const std::exception& e) {
         const QString message = QStringLiteral("Missing dates update error: ") + ErrorMessage(e);
         LogMessage(message);
@@ -899,34 +767,50 @@ void TKQXSAutoUpdater::StopAutoUpdate() {
     CancelUpdate();
 }
 
-namespace {
-
-const QString kAutoUpdate = QStringLiteral("AutoUpdate");
-const QString kPerformance = QStringLiteral("Performance");
-const QString kLogging = QStringLiteral("Logging");
-const QString kHttp = QStringLiteral("HTTP");
-const QString kSources = QStringLiteral("Sources");
-
-QString SourceKey(int index) {
-    return QStringLiteral("Source%1").arg(index + 1);
+CoordinatorSettings TKQXSAutoUpdater::CurrentSettings() const {
+    const TKQXSFetcher& fetcher = m_core->fetcher;
+    CoordinatorSettings settings;
+    settings.autoUpdateEnabled = m_autoUpdateEnabled;
+    settings.autoUpdateHour = m_autoUpdateHour;
+    settings.autoUpdateMinute = m_autoUpdateMinute;
+    settings.maxParallelFetches = m_maxParallelFetches;
+    settings.logToFile = LogToFile();
+    settings.timeoutMs = fetcher.TimeoutMs();
+    settings.retryCount = fetcher.RetryCount();
+    settings.retryDelayMs = fetcher.RetryDelayMs();
+    for (int i = 0; i < TKQXSFetcher::kSourceCount; ++i)
+        settings.sources[static_cast<size_t>(i)] = fetcher.SourceBase(i);
+    settings.agree = Agree();
+    return settings;
 }
 
-} // namespace
-
-int TKQXSAutoUpdater::ReadBounded(const IniFile& ini, const QString& section, const QString& key,
-                                  int defaultValue, int lowest, int highest) const {
-    const int value = IniValue::ReadInt(ini, section, key, defaultValue);
-    if (value >= lowest && value <= highest)
-        return value;
-    // A time-out of 0 would wait for ever, a huge retry count would never stop:
-    // a value outside its range is never used.
-    LogMessage(QStringLiteral("Setting %1/%2=%3 is out of range (%4 to %5), using %6")
-                   .arg(section, key)
-                   .arg(value)
-                   .arg(lowest)
-                   .arg(highest)
-                   .arg(defaultValue));
-    return defaultValue;
+void TKQXSAutoUpdater::ApplySettings(const CoordinatorSettings& settings) {
+    TKQXSFetcher& fetcher = m_core->fetcher;
+    m_autoUpdateEnabled = settings.autoUpdateEnabled;
+    m_autoUpdateHour = settings.autoUpdateHour;
+    m_autoUpdateMinute = settings.autoUpdateMinute;
+    m_maxParallelFetches = settings.maxParallelFetches;
+    setLogToFile(settings.logToFile);
+    fetcher.setTimeoutMs(settings.timeoutMs);
+    fetcher.setRetryCount(settings.retryCount);
+    fetcher.setRetryDelayMs(settings.retryDelayMs);
+    int usable = 0;
+    for (int i = 0; i < TKQXSFetcher::kSourceCount; ++i) {
+        const QString& text = settings.sources[static_cast<size_t>(i)];
+        if (fetcher.setSourceBase(i, text))
+            ++usable;
+        else
+            LogMessage(QStringLiteral("Setting Sources/Source%1 is not an http:// or https:// "
+                                      "address, source skipped: %2")
+                           .arg(i + 1)
+                           .arg(text));
+    }
+    setAgree(settings.agree);
+    if (settings.agree > usable)
+        LogMessage(QStringLiteral("Warning: %1 sources must agree but only %2 are usable: "
+                                  "no day can be stored")
+                       .arg(settings.agree)
+                       .arg(usable));
 }
 
 void TKQXSAutoUpdater::LoadSettings() {
@@ -941,58 +825,12 @@ void TKQXSAutoUpdater::LoadSettings() {
         LogMessage(QStringLiteral("Error loading settings: ") + ErrorMessage(e));
         return;
     }
-    using namespace IniValue;
-    TKQXSFetcher& fetcher = m_core->fetcher;
-    m_autoUpdateEnabled = ReadBool(ini, kAutoUpdate, QStringLiteral("Enabled"), false);
-    m_autoUpdateHour = ReadInt(ini, kAutoUpdate, QStringLiteral("Hour"), 18);
-    m_autoUpdateMinute = ReadInt(ini, kAutoUpdate, QStringLiteral("Minute"), 45);
-    m_maxParallelFetches =
-        ReadBounded(ini, kPerformance, QStringLiteral("MaxParallelFetches"), 4, 1, 16);
-    setLogToFile(ReadBool(ini, kLogging, QStringLiteral("Enabled"), true));
-    fetcher.setTimeoutMs(ReadBounded(ini, kHttp, QStringLiteral("TimeoutMs"), 30000, 1000, 120000));
-    fetcher.setRetryCount(ReadBounded(ini, kHttp, QStringLiteral("RetryCount"), 3, 0, 10));
-    fetcher.setRetryDelayMs(
-        ReadBounded(ini, kHttp, QStringLiteral("RetryDelayMs"), 2000, 0, 60000));
-    for (int i = 0; i < TKQXSFetcher::kSourceCount; ++i) {
-        const QString text =
-            ReadText(ini, kSources, SourceKey(i), TKQXSFetcher::DefaultSources()[i]);
-        if (!fetcher.setSourceBase(i, text))
-            LogMessage(QStringLiteral("Setting %1/%2 is not an http:// or https:// address, "
-                                      "source skipped: %3")
-                           .arg(kSources, SourceKey(i), text));
-    }
-    setAgree(ReadBounded(ini, kSources, QStringLiteral("Agree"), 2, 1, TKQXSFetcher::kSourceCount));
-    int usable = 0;
-    for (int i = 0; i < TKQXSFetcher::kSourceCount; ++i)
-        usable += fetcher.SourceUsable(i) ? 1 : 0;
-    if (Agree() > usable)
-        LogMessage(QStringLiteral("Warning: %1 sources must agree but only %2 are usable: "
-                                  "no day can be stored")
-                       .arg(Agree())
-                       .arg(usable));
-    m_loadedSettings = SettingTexts();
+    ApplySettings(CoordinatorSettings::Read(ini, CurrentSettings(),
+                                            [this](const QString& line) { LogMessage(line); }));
+    // As the program holds them (a source without its trailing "/"), so that
+    // only what this run changes counts as changed.
+    m_loadedSettings = CurrentSettings();
     LogMessage(QStringLiteral("Settings loaded from config file"));
-}
-
-std::vector<TKQXSAutoUpdater::SettingText> TKQXSAutoUpdater::SettingTexts() const {
-    using IniValue::Escape;
-    const TKQXSFetcher& fetcher = m_core->fetcher;
-    auto number = [](int value) { return QByteArray::number(value); };
-    auto flag = [](bool value) { return value ? QByteArrayLiteral("1") : QByteArrayLiteral("0"); };
-    std::vector<SettingText> texts = {
-        {kAutoUpdate, QStringLiteral("Enabled"), flag(m_autoUpdateEnabled)},
-        {kAutoUpdate, QStringLiteral("Hour"), number(m_autoUpdateHour)},
-        {kAutoUpdate, QStringLiteral("Minute"), number(m_autoUpdateMinute)},
-        {kPerformance, QStringLiteral("MaxParallelFetches"), number(m_maxParallelFetches)},
-        {kLogging, QStringLiteral("Enabled"), flag(LogToFile())},
-        {kHttp, QStringLiteral("TimeoutMs"), number(fetcher.TimeoutMs())},
-        {kHttp, QStringLiteral("RetryCount"), number(fetcher.RetryCount())},
-        {kHttp, QStringLiteral("RetryDelayMs"), number(fetcher.RetryDelayMs())},
-    };
-    for (int i = 0; i < TKQXSFetcher::kSourceCount; ++i)
-        texts.push_back({kSources, SourceKey(i), Escape(fetcher.SourceBase(i))});
-    texts.push_back({kSources, QStringLiteral("Agree"), number(Agree())});
-    return texts;
 }
 
 void TKQXSAutoUpdater::SaveSettings() {
@@ -1000,19 +838,10 @@ void TKQXSAutoUpdater::SaveSettings() {
         // Read again and touch only what this run changed: values edited by
         // hand meanwhile stay. Without a file at the start, every value is new.
         IniFile ini = IniFile::load(m_configFile);
-        for (const SettingText& setting : SettingTexts()) {
-            const auto loaded = std::find_if(
-                m_loadedSettings.begin(), m_loadedSettings.end(), [&](const SettingText& t) {
-                    return t.section == setting.section && t.key == setting.key;
-                });
-            if (loaded == m_loadedSettings.end() || loaded->text != setting.text)
-                ini.setRaw(setting.section, setting.key, setting.text);
-        }
+        CurrentSettings().WriteChanged(ini, m_loadedSettings);
         ini.save(m_configFile);
         LogMessage(QStringLiteral("Settings saved to config file"));
     } catch (const std::exception& e) {
         LogMessage(QStringLiteral("Error saving settings: ") + ErrorMessage(e));
     }
 }
-
-#include "TKQXSAutoUpdater.moc"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CoordinatorSettings.h"
 #include "IniFile.h"
 #include "NgayText.h"
 #include "TKQXSDao.h"
@@ -10,6 +11,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TKQXSFetcher;
@@ -124,23 +126,14 @@ public:
     void LogMessage(const QString& message) const;
 
 private:
-    // An integer setting; outside lowest..highest the default, with a log line.
-    int ReadBounded(const IniFile& ini, const QString& section, const QString& key,
-                    int defaultValue, int lowest, int highest) const;
     bool BeginTask(const QString& ignoredMessage, std::function<void()> body);
     // True when the range is refused (and its completion delivered).
     bool RefuseRange(DayNumber AFromDate, DayNumber AToDate, const QString& ignoredMessage);
     void StartRange(DayNumber AFromDate, DayNumber AToDate, bool includeNoDraw,
                     std::vector<DayNumber> extra);
 
-    // A setting as SaveSettings writes it.
-    struct SettingText {
-        QString section;
-        QString key;
-        QByteArray text;
-    };
-    // Every setting of the coordinator's sections, in the file's order.
-    std::vector<SettingText> SettingTexts() const;
+    CoordinatorSettings CurrentSettings() const;
+    void ApplySettings(const CoordinatorSettings& settings);
 
     struct TaskThread;
     std::shared_ptr<struct UpdateCore> m_core;
@@ -152,6 +145,6 @@ private:
     int m_autoUpdateHour = 18;
     int m_autoUpdateMinute = 45;
     int m_maxParallelFetches = 4;
-    // The settings as read from the file; empty when there was none.
-    std::vector<SettingText> m_loadedSettings;
+    // The settings as read from the file; nothing when there was none.
+    std::optional<CoordinatorSettings> m_loadedSettings;
 };

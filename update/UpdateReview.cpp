@@ -1,6 +1,7 @@
 #include "UpdateReview.h"
 
 #include "ArchiveReader.h"
+#include "TKQXSDao.h"
 #include "TKQXSFetcher.h"
 
 #include <QStringList>
@@ -53,6 +54,48 @@ std::vector<int> BrokenSources(const std::vector<DayFetchResult>& days) {
             broken.push_back(s);
     }
     return broken;
+}
+
+QHash<DayNumber, QString> SamePrizeProblems(const std::vector<DayFetchResult>& days,
+                                            const std::optional<QHash<QString, QString>>& stored) {
+    QHash<QString, QList<DayNumber>> fetched;
+    for (const DayFetchResult& day : days)
+        if (day.record)
+            fetched[TKQXSDao::PrizeKey(*day.record)].append(day.date);
+    QHash<DayNumber, QString> problems;
+    for (const DayFetchResult& day : days) {
+        if (!day.record)
+            continue;
+        const QString key = TKQXSDao::PrizeKey(*day.record);
+        if (!stored) {
+            problems.insert(day.date,
+                            QStringLiteral("the stored days could not be read to compare with"));
+        } else if (const auto it = stored->constFind(key);
+                   it != stored->cend() && it.value() != day.record->Ngay) {
+            problems.insert(
+                day.date,
+                QStringLiteral("its 27 prizes equal those of the stored day %1").arg(*it));
+        } else if (const QList<DayNumber>& same = fetched[key]; same.size() > 1) {
+            QStringList others;
+            for (DayNumber other : same)
+                if (other != day.date)
+                    others.append(FormatNgayText(other));
+            problems.insert(day.date,
+                            QStringLiteral("its 27 prizes equal those of %1, fetched in the same "
+                                           "update")
+                                .arg(others.join(QStringLiteral(", "))));
+        }
+    }
+    return problems;
+}
+
+QString IncompleteText(int processed, int total, int notStored, const std::vector<int>& broken) {
+    QString text = QStringLiteral("Date range update incomplete: %1 of %2 days not stored")
+                       .arg(notStored)
+                       .arg(total);
+    if (!broken.empty())
+        text += QStringLiteral(". ") + BrokenSourcesText(broken);
+    return text + QStringLiteral(". Processed %1 dates").arg(processed);
 }
 
 QString BrokenSourcesText(const std::vector<int>& sources) {

@@ -3,8 +3,10 @@
 #include "AgreedDayFetch.h"
 #include "KQXSRecord.h"
 
+#include <QHash>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 // The rules that judge one update's days once every day has been asked for.
@@ -26,6 +28,17 @@ std::vector<DayNumber> NoDrawDays(const std::vector<DayFetchResult>& days,
 // for, while other sources delivered one of those days or the days asked are
 // more than a holiday: a moved site or a mistyped address.
 std::vector<int> BrokenSources(const std::vector<DayFetchResult>& days);
+
+// Why each day whose sources agreed may still not be stored: its 27 prizes
+// equal those of another day, stored (`stored`: PrizeKey to Ngay; nothing
+// when the file could not be read) or fetched in the same update (a source
+// that answers every date with one page).
+QHash<DayNumber, QString> SamePrizeProblems(const std::vector<DayFetchResult>& days,
+                                            const std::optional<QHash<QString, QString>>& stored);
+
+// The completion message of an update that left days out or met a broken
+// source address.
+QString IncompleteText(int processed, int total, int notStored, const std::vector<int>& broken);
 
 // "Source 1 answered "not found" for every day asked: check its address"
 QString BrokenSourcesText(const std::vector<int>& sources);

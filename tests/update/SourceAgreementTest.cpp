@@ -142,8 +142,9 @@ TEST(SourceAgreementTest, AgreesOnceEnoughPagesAreTheSame) {
         for (const auto& [source, record] : c.pages)
             agreement.offer(source, record);
         EXPECT_EQ(agreement.agreed(), c.agreed);
-        if (c.agreed)
+        if (c.agreed) {
             EXPECT_EQ(agreement.agreeingSources(), c.agreeing);
+        }
         EXPECT_EQ(static_cast<int>(agreement.disagreements().size()), c.disagreements);
     }
     // A disagreement names both sources and the first prize that differs.

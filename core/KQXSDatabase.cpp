@@ -248,18 +248,7 @@ QStringList KQXSDatabase::noDrawDaysBetween(const QString& fromDate, const QStri
 }
 
 void KQXSDatabase::markNoDraw(const QString& ngay) {
-    ensureOpen();
-    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
-    // A table of its own, so that the KQXS table keeps its layout and every
-    // program that reads it sees nothing new.
-    if (!query.exec(QStringLiteral(
-            "CREATE TABLE IF NOT EXISTS KQXSNoDraw (Ngay TEXT PRIMARY KEY NOT NULL)")))
-        fail(query);
-    if (!query.prepare(QStringLiteral("INSERT OR IGNORE INTO KQXSNoDraw (Ngay) VALUES (:Ngay)")))
-        fail(query);
-    query.bindValue(QStringLiteral(":Ngay"), ngay);
-    if (!query.exec())
-        fail(query);
+    markDay(QStringLiteral("KQXSNoDraw"), ngay);
 }
 
 QStringList KQXSDatabase::pendingDaysBetween(const QString& fromDate, const QString& toDate) {
@@ -269,12 +258,18 @@ QStringList KQXSDatabase::pendingDaysBetween(const QString& fromDate, const QStr
 }
 
 void KQXSDatabase::markPending(const QString& ngay) {
+    markDay(QStringLiteral("KQXSPending"), ngay);
+}
+
+void KQXSDatabase::markDay(const QString& table, const QString& ngay) {
     ensureOpen();
     QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
-    if (!query.exec(QStringLiteral(
-            "CREATE TABLE IF NOT EXISTS KQXSPending (Ngay TEXT PRIMARY KEY NOT NULL)")))
+    // A table of its own, so that the KQXS table keeps its layout and every
+    // program that reads it sees nothing new.
+    if (!query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (Ngay TEXT PRIMARY KEY NOT NULL)")
+                        .arg(table)))
         fail(query);
-    if (!query.prepare(QStringLiteral("INSERT OR IGNORE INTO KQXSPending (Ngay) VALUES (:Ngay)")))
+    if (!query.prepare(QStringLiteral("INSERT OR IGNORE INTO %1 (Ngay) VALUES (:Ngay)").arg(table)))
         fail(query);
     query.bindValue(QStringLiteral(":Ngay"), ngay);
     if (!query.exec())

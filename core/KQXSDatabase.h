@@ -92,6 +92,9 @@ private:
     [[noreturn]] void fail(const QSqlQuery& query) const;
 
     bool hasTable(const QString& name);
+    // Adds the day to a table of day texts (KQXSNoDraw, KQXSPending), made
+    // when missing.
+    void markDay(const QString& table, const QString& ngay);
     // Ngay texts of a table between two day texts, both included.
     QStringList daysBetween(const QString& table, const QString& fromDate, const QString& toDate,
                             const QString& condition = {});

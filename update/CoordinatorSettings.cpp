@@ -100,6 +100,6 @@ void CoordinatorSettings::WriteChanged(IniFile& ini,
     const std::vector<Text> now = Texts();
     const std::vector<Text> before = loaded ? loaded->Texts() : std::vector<Text>{};
     for (size_t i = 0; i < now.size(); ++i)
-        if (before.empty() || before[i].text != now[i].text)
+        if (before.empty() || before[i].text != now[i].text || !ini.raw(now[i].section, now[i].key))
             ini.setRaw(now[i].section, now[i].key, now[i].text);
 }

@@ -39,7 +39,8 @@ struct CoordinatorSettings {
                                     const std::function<void(const QString&)>& log);
     // Every key with its text, in the file's order.
     std::vector<Text> Texts() const;
-    // Sets in `ini` only the keys whose text differs from `loaded`'s, so that
-    // values edited by hand meanwhile stay; every key without `loaded`.
+    // Sets in `ini` the keys whose text differs from `loaded`'s and those the
+    // file lacks, so that values edited by hand meanwhile stay; every key
+    // without `loaded`.
     void WriteChanged(IniFile& ini, const std::optional<CoordinatorSettings>& loaded) const;
 };

@@ -89,32 +89,23 @@ void TKQXSDao::WriteBatch(std::unique_ptr<KQXSDatabase>& connection, const Batch
                 m_databasePath, KQXSDatabase::OpenMode::ExistingFile, m_options.busyTimeoutMs);
         int count = 0;
         connection->beginWriteTransaction();
-        for (const QString& day : batch.noDrawDays) {
-            try {
-                connection->markNoDraw(day);
-            } catch (const std::exception& e) {
-                LogError(QStringLiteral("Error marking %1 as a day without a draw: %2")
-                             .arg(day, ErrorMessage(e)));
+        // Each day on its own: one that fails is logged and the rest go on.
+        // Failing the lists of days to ask again loses nothing stored: a day
+        // wrongly left out is still asked for while it lies after the newest
+        // stored day.
+        const auto eachDay = [&](const std::vector<QString>& days, auto mark, const char* what) {
+            for (const QString& day : days) {
+                try {
+                    ((*connection).*mark)(day);
+                } catch (const std::exception& e) {
+                    LogError(QStringLiteral("Error %1 for %2: %3")
+                                 .arg(QLatin1String(what), day, ErrorMessage(e)));
+                }
             }
-        }
-        // Failing these loses nothing stored: a day wrongly left out of the
-        // list is still asked for while it lies after the newest stored day.
-        for (const QString& day : batch.pendingClear) {
-            try {
-                connection->clearPending(day);
-            } catch (const std::exception& e) {
-                LogError(QStringLiteral("Error clearing %1 from the days to ask again: %2")
-                             .arg(day, ErrorMessage(e)));
-            }
-        }
-        for (const QString& day : batch.pendingAdd) {
-            try {
-                connection->markPending(day);
-            } catch (const std::exception& e) {
-                LogError(
-                    QStringLiteral("Error keeping %1 to ask again: %2").arg(day, ErrorMessage(e)));
-            }
-        }
+        };
+        eachDay(batch.noDrawDays, &KQXSDatabase::markNoDraw, "marking a day without a draw");
+        eachDay(batch.pendingClear, &KQXSDatabase::clearPending, "clearing a day to ask again");
+        eachDay(batch.pendingAdd, &KQXSDatabase::markPending, "keeping a day to ask again");
         for (const TKQXSRecord& record : batch.records) {
             try {
                 connection->upsert(record);

@@ -923,7 +923,11 @@ TEST_F(CoordinatorTest, HandEditsMadeWhileRunningSurviveClosing) {
     updater.reset();
     QFile file(configPath);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("[HTTP]\nTimeoutMs=7000\n[AutoUpdate]\nHour=20 ; evening\n"
-                                         "[Logging]\nEnabled=false\n"));
+    const QByteArray saved = file.readAll();
+    // The keys the file lacked are added; the ones it had keep their lines.
+    EXPECT_TRUE(saved.startsWith("[HTTP]\nTimeoutMs=7000\n")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("\nHour=20 ; evening\n")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("[Logging]\nEnabled=false\n")) << saved.toStdString();
+    EXPECT_EQ(saved.count("TimeoutMs="), 1);
     EXPECT_FALSE(QFile::exists(logPath)); // logging stayed off
 }

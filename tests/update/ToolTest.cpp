@@ -203,7 +203,7 @@ TEST_F(ToolTest, KeepsAHandWrittenSettingsFileByteForByte) {
         "[Sources]\r\nSource1=" +
         server.base().toUtf8() + "\r\nSource2=" + server.base().toUtf8() +
         "\r\nSource3=" + server.base().toUtf8() +
-        "\r\n\r\n[Backup]\r\nPath=C:\\Users\\me\\file.txt\r\nNote=a;b\r\n"
+        "\r\nAgree=2\r\n\r\n[Backup]\r\nPath=C:\\Users\\me\\file.txt\r\nNote=a;b\r\n"
         "key with spaces = kept ; as written\r\n";
     const QString config = dir.filePath(QStringLiteral("KQXSUpdater.ini"));
     {

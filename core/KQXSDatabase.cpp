@@ -242,9 +242,14 @@ bool KQXSDatabase::hasTable(const QString& name) {
 }
 
 QStringList KQXSDatabase::noDrawDaysBetween(const QString& fromDate, const QString& toDate) {
-    if (!hasTable(QStringLiteral("KQXSNoDraw")))
+    return markedDaysBetween(QStringLiteral("KQXSNoDraw"), fromDate, toDate);
+}
+
+QStringList KQXSDatabase::markedDaysBetween(const QString& table, const QString& fromDate,
+                                            const QString& toDate) {
+    if (!hasTable(table))
         return {};
-    return daysBetween(QStringLiteral("KQXSNoDraw"), fromDate, toDate);
+    return daysBetween(table, fromDate, toDate);
 }
 
 void KQXSDatabase::markNoDraw(const QString& ngay) {
@@ -252,9 +257,7 @@ void KQXSDatabase::markNoDraw(const QString& ngay) {
 }
 
 QStringList KQXSDatabase::pendingDaysBetween(const QString& fromDate, const QString& toDate) {
-    if (!hasTable(QStringLiteral("KQXSPending")))
-        return {};
-    return daysBetween(QStringLiteral("KQXSPending"), fromDate, toDate);
+    return markedDaysBetween(QStringLiteral("KQXSPending"), fromDate, toDate);
 }
 
 void KQXSDatabase::markPending(const QString& ngay) {

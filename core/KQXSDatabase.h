@@ -95,6 +95,9 @@ private:
     // Adds the day to a table of day texts (KQXSNoDraw, KQXSPending), made
     // when missing.
     void markDay(const QString& table, const QString& ngay);
+    // The days of such a table between two day texts; none without the table.
+    QStringList markedDaysBetween(const QString& table, const QString& fromDate,
+                                  const QString& toDate);
     // Ngay texts of a table between two day texts, both included.
     QStringList daysBetween(const QString& table, const QString& fromDate, const QString& toDate,
                             const QString& condition = {});

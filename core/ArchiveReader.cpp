@@ -29,6 +29,17 @@ DayNumber parseArchiveDate(const QString& text) {
     return ParseNgayText(text);
 }
 
+// A line that starts with a digit, or holds a date-like first field and 27
+// prize fields, is meant as a day, however broken.
+bool hasDayShape(const QStringList& cells) {
+    static const QRegularExpression dateLike(
+        QStringLiteral("\\d{4}\\D\\d{1,2}\\D\\d{1,2}|\\d{1,2}\\D\\d{1,2}\\D\\d{4}"));
+    const QString first = cells[0].trimmed();
+    if (!first.isEmpty() && first[0].isDigit())
+        return true;
+    return cells.size() == kPrizeCount + 1 && dateLike.match(first).hasMatch();
+}
+
 bool isGzip(const QByteArray& bytes) {
     return bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0x1f &&
            static_cast<unsigned char>(bytes[1]) == 0x8b;
@@ -50,27 +61,52 @@ private:
     z_stream m_stream{};
 };
 
+QString tooLargeText(const QString& path) {
+    return QStringLiteral("cannot read %1: it holds more than %2 MiB of text, far more than any "
+                          "results archive")
+        .arg(path)
+        .arg(ArchiveReader::kMaxTextBytes >> 20);
+}
+
 // The whole content of a gzip file, members written one after another
-// (as `cat a.gz b.gz` makes) included.
-QByteArray gunzip(const QByteArray& packed, const QString& path) {
+// (as `cat a.gz b.gz` makes) included. Read and expanded a piece at a time,
+// and given up past kMaxTextBytes: a small file may expand without end.
+QByteArray gunzip(QFile& file, const QString& path) {
     Inflater inflater;
     z_stream* zs = inflater.get();
-    zs->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.constData()));
-    zs->avail_in = static_cast<uInt>(packed.size());
     QByteArray text;
+    QByteArray packed;
+    bool atEnd = false;
+    const auto refill = [&] {
+        packed = file.read(1 << 16);
+        if (packed.isEmpty() && file.error() != QFile::NoError)
+            throw KqxsError(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+        atEnd = packed.isEmpty();
+        zs->next_in = reinterpret_cast<Bytef*>(packed.data());
+        zs->avail_in = static_cast<uInt>(packed.size());
+    };
     char chunk[1 << 16];
     for (;;) {
+        if (zs->avail_in == 0 && !atEnd)
+            refill();
         zs->next_out = reinterpret_cast<Bytef*>(chunk);
         zs->avail_out = sizeof chunk;
         const int rc = inflate(zs, Z_NO_FLUSH);
-        text.append(chunk, static_cast<qsizetype>(sizeof chunk - zs->avail_out));
+        const auto produced = static_cast<qsizetype>(sizeof chunk - zs->avail_out);
+        if (text.size() + produced > ArchiveReader::kMaxTextBytes)
+            throw KqxsError(tooLargeText(path));
+        text.append(chunk, produced);
         if (rc == Z_STREAM_END) {
+            if (zs->avail_in == 0 && !atEnd)
+                refill(); // another member may follow
             if (zs->avail_in == 0)
                 return text;
             if (inflateReset(zs) != Z_OK)
                 break;
+        } else if (rc == Z_BUF_ERROR && !atEnd) {
+            continue; // it needs more input
         } else if (rc != Z_OK) {
-            break; // damaged data, or input that ends inside a member (Z_BUF_ERROR)
+            break; // damaged data, or input that ends inside a member
         }
     }
     throw KqxsError(QStringLiteral("cannot read %1: damaged gzip data").arg(path));
@@ -120,9 +156,14 @@ ArchiveReader::Result ArchiveReader::readFile(const QString& path, DayNumber tod
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw KqxsError(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-    QByteArray bytes = file.readAll();
-    if (isGzip(bytes))
-        bytes = gunzip(bytes, path);
+    QByteArray bytes = file.peek(2);
+    if (isGzip(bytes)) {
+        bytes = gunzip(file, path);
+    } else {
+        if (file.size() > kMaxTextBytes)
+            throw KqxsError(tooLargeText(path));
+        bytes = file.readAll();
+    }
     return readBytes(bytes, path, today);
 }
 
@@ -165,7 +206,7 @@ ArchiveReader::Result ArchiveReader::readText(const QString& text, DayNumber tod
         const QString date = cells[0].trimmed();
         // Only a first line that cannot be a day is a header: a day there is
         // read like any other, and a malformed one is reported.
-        if (i == 0 && !(date.size() > 0 && date[0].isDigit()))
+        if (i == 0 && !hasDayShape(cells))
             continue;
         if (cells.size() != kPrizeCount + 1) {
             refuse(QStringLiteral("expected %1 columns, found %2")

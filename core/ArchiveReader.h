@@ -18,6 +18,11 @@
 // control characters escaped (\x00).
 class ArchiveReader {
 public:
+    // The most text an archive may hold, compressed or not: the whole history
+    // is about 1 MiB, and a gzip file of a few hundred KiB may expand without
+    // end.
+    static constexpr qint64 kMaxTextBytes = 64LL << 20;
+
     // The first day an archive may hold: the program's history starts on
     // 1 January 2005 (the update side fetches from there on an empty file),
     // and the 27-prize layout read here is the one published from then on.
@@ -37,7 +42,8 @@ public:
     // The same for the file's bytes; `name` names the file in the message.
     static Result readBytes(const QByteArray& bytes, const QString& name,
                             DayNumber today = TodayDayNumber());
-    // The first line is a header when it does not start like a day (with a
-    // digit); lines end in LF, CRLF or CR.
+    // The first line is a header unless it has a day's shape (it starts with
+    // a digit, or has a date-like first field and 27 prize fields); lines end
+    // in LF, CRLF or CR.
     static Result readText(const QString& text, DayNumber today = TodayDayNumber());
 };

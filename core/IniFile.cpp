@@ -21,6 +21,10 @@ QByteArray TrimBlanks(const QByteArray& text) {
     return text.mid(begin, end - begin);
 }
 
+bool SameName(const QByteArray& a, const QByteArray& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
 bool IsComment(const QByteArray& trimmed) {
     return trimmed.startsWith(';') || trimmed.startsWith('#');
 }
@@ -35,6 +39,31 @@ std::optional<QByteArray> SectionOf(const QByteArray& trimmed) {
     return TrimBlanks(trimmed.mid(1, close - 1));
 }
 
+// The start of a line where a value's inline comment begins (a ';' outside
+// double quotation marks, after a blank), with the blanks before it; the
+// value's length when there is none.
+qsizetype InlineCommentStart(const QByteArray& value) {
+    bool quoted = false;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (c == '\\') {
+            ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ';' && !quoted && i > 0 && IsBlank(value[i - 1])) {
+            qsizetype start = i;
+            while (start > 0 && IsBlank(value[start - 1]))
+                --start;
+            return start;
+        }
+    }
+    return value.size();
+}
+
+const QByteArray kUtf8Mark = QByteArrayLiteral("\xEF\xBB\xBF");
+const QByteArray kUtf16LeMark = QByteArrayLiteral("\xFF\xFE");
+const QByteArray kUtf16BeMark = QByteArrayLiteral("\xFE\xFF");
+
 } // namespace
 
 IniFile IniFile::load(const QString& path) {
@@ -44,15 +73,49 @@ IniFile IniFile::load(const QString& path) {
         return ini;
     if (!file.open(QIODevice::ReadOnly))
         throw KqxsError(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-    ini.m_bytes = file.readAll();
+    QByteArray bytes = file.readAll();
+    // An editor may save the file in UTF-16 with its mark: it is read as the
+    // same text and written back in the same encoding.
+    if (bytes.startsWith(kUtf16LeMark) || bytes.startsWith(kUtf16BeMark)) {
+        ini.m_encoding = bytes.startsWith(kUtf16LeMark) ? Encoding::Utf16Le : Encoding::Utf16Be;
+        const QByteArray units = bytes.mid(2);
+        if (units.size() % 2 != 0)
+            throw KqxsError(QStringLiteral("cannot read %1: not whole UTF-16 text").arg(path));
+        QString text(units.size() / 2, Qt::Uninitialized);
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const auto a = static_cast<uchar>(units[2 * i]);
+            const auto b = static_cast<uchar>(units[2 * i + 1]);
+            text[i] = QChar(ini.m_encoding == Encoding::Utf16Le ? char16_t(a | (b << 8))
+                                                                : char16_t((a << 8) | b));
+        }
+        bytes = kUtf8Mark + text.toUtf8();
+    }
+    ini.m_bytes = std::move(bytes);
     ini.split();
     return ini;
+}
+
+QByteArray IniFile::fileBytes() const {
+    if (m_encoding == Encoding::Utf8)
+        return m_bytes;
+    const QString text = QString::fromUtf8(m_bytes.mid(kUtf8Mark.size()));
+    QByteArray out = m_encoding == Encoding::Utf16Le ? kUtf16LeMark : kUtf16BeMark;
+    out.reserve(out.size() + 2 * text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const char hi = static_cast<char>(u >> 8);
+        const char lo = static_cast<char>(u & 0xFF);
+        out.append(m_encoding == Encoding::Utf16Le ? lo : hi);
+        out.append(m_encoding == Encoding::Utf16Le ? hi : lo);
+    }
+    return out;
 }
 
 void IniFile::split() {
     m_lines.clear();
     const qsizetype size = m_bytes.size();
-    qsizetype begin = 0;
+    // A byte-order mark belongs to no line, so that the first section counts.
+    qsizetype begin = m_bytes.startsWith(kUtf8Mark) ? kUtf8Mark.size() : 0;
     while (begin < size) {
         qsizetype end = begin;
         while (end < size && m_bytes[end] != '\n' && m_bytes[end] != '\r')
@@ -85,14 +148,15 @@ std::optional<IniFile::KeyLine> IniFile::find(const QString& section, const QStr
     for (qsizetype i = 0; i < static_cast<qsizetype>(m_lines.size()); ++i) {
         const QByteArray text = lineText(i);
         const QByteArray trimmed = TrimBlanks(text);
+        // Names are matched without regard to case, as Windows reads the file.
         if (const auto name = SectionOf(trimmed)) {
-            inSection = *name == wantedSection;
+            inSection = SameName(*name, wantedSection);
             continue;
         }
         if (!inSection || IsComment(trimmed))
             continue;
         const qsizetype equals = text.indexOf('=');
-        if (equals < 0 || TrimBlanks(text.left(equals)) != wantedKey)
+        if (equals < 0 || !SameName(TrimBlanks(text.left(equals)), wantedKey))
             continue;
         qsizetype valueStart = equals + 1;
         while (valueStart < text.size() && IsBlank(text[valueStart]))
@@ -111,10 +175,14 @@ std::optional<QByteArray> IniFile::raw(const QString& section, const QString& ke
 
 void IniFile::setRaw(const QString& section, const QString& key, const QByteArray& value) {
     if (const auto found = find(section, key)) {
-        if (found->value == value)
-            return;
+        // An inline comment after the value stays.
         const Line& line = m_lines[static_cast<size_t>(found->line)];
-        m_bytes.replace(found->valueBegin, line.begin + line.length - found->valueBegin, value);
+        const qsizetype comment = InlineCommentStart(found->value);
+        if (found->value.left(comment) == value)
+            return;
+        const qsizetype length =
+            comment < found->value.size() ? comment : line.begin + line.length - found->valueBegin;
+        m_bytes.replace(found->valueBegin, length, value);
         split();
         return;
     }
@@ -130,7 +198,7 @@ void IniFile::setRaw(const QString& section, const QString& key, const QByteArra
         if (const auto name = SectionOf(trimmed)) {
             if (inSection)
                 break;
-            inSection = *name == wantedSection;
+            inSection = SameName(*name, wantedSection);
             if (inSection)
                 insertAfter = i;
             continue;
@@ -163,13 +231,15 @@ void IniFile::setRaw(const QString& section, const QString& key, const QByteArra
 void IniFile::save(const QString& path) const {
     {
         QFile current(path);
-        if (current.exists() && current.open(QIODevice::ReadOnly) && current.readAll() == m_bytes)
+        if (current.exists() && current.open(QIODevice::ReadOnly) &&
+            current.readAll() == fileBytes())
             return;
     }
+    const QByteArray bytes = fileBytes();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw KqxsError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-    if (file.write(m_bytes) != m_bytes.size() || !file.commit())
+    if (file.write(bytes) != bytes.size() || !file.commit())
         throw KqxsError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
 }
 
@@ -348,7 +418,18 @@ int ReadInt(const IniFile& ini, const QString& section, const QString& key, int 
 }
 
 bool ReadBool(const IniFile& ini, const QString& section, const QString& key, bool defaultValue) {
-    return ReadInt(ini, section, key, defaultValue ? 1 : 0) != 0;
+    const auto raw = ini.raw(section, key);
+    if (!raw)
+        return defaultValue;
+    const QString text = Unescape(*raw).trimmed().toLower();
+    for (const char* word : {"true", "yes", "on"})
+        if (text == QLatin1String(word))
+            return true;
+    for (const char* word : {"false", "no", "off"})
+        if (text == QLatin1String(word))
+            return false;
+    // Any other number but 0 is true.
+    return ParseInt(text).value_or(defaultValue ? 1 : 0) != 0;
 }
 
 QString ReadText(const IniFile& ini, const QString& section, const QString& key,

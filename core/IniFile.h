@@ -17,8 +17,11 @@
 //
 // Lines: "[name]" opens a section; "key=value" is a key of the section above
 // it; a line whose first non-blank character is ';' or '#' is a comment. Keys
-// and sections are matched exactly (after trimming blanks); when a key is
-// given twice, its first line counts.
+// and sections are matched without regard to case (after trimming blanks), as
+// Windows reads the file, and keep their spelling; when a key is given twice,
+// its first line counts. A "; comment" after a value stays when the value is
+// set. UTF-8 with or without a byte-order mark is read, and UTF-16 with its
+// mark, which is kept on saving.
 class IniFile {
 public:
     // The file's lines; a missing file gives an empty IniFile. Throws KqxsError
@@ -34,7 +37,10 @@ public:
     // leaves the line as it is.
     void setRaw(const QString& section, const QString& key, const QByteArray& value);
 
+    // The text as UTF-8 (a UTF-16 file converted, its mark as UTF-8's).
     const QByteArray& bytes() const { return m_bytes; }
+    // The bytes as the file holds them: UTF-16 again for a UTF-16 file.
+    QByteArray fileBytes() const;
     // Writes the bytes (atomically, creating the file when missing) unless the
     // file already holds exactly them. Throws KqxsError on failure.
     void save(const QString& path) const;
@@ -55,14 +61,17 @@ private:
     std::optional<KeyLine> find(const QString& section, const QString& key) const;
     QByteArray newLineEnding() const;
 
+    enum class Encoding { Utf8, Utf16Le, Utf16Be };
+    Encoding m_encoding = Encoding::Utf8;
     QByteArray m_bytes;
     std::vector<Line> m_lines;
 };
 
 // Values of KQXSUpdater.ini. Reading: an absent key gives the default; a
 // present empty value the empty text. Integers are decimal, or hexadecimal
-// after "0x"; anything else gives the default. Booleans are integers, any value
-// but 0 being true and written as 1 or 0.
+// after "0x"; anything else gives the default. Booleans read true/false,
+// yes/no, on/off (any case) or an integer, any value but 0 being true; they
+// are written as 1 or 0.
 namespace IniValue {
 int ReadInt(const IniFile& ini, const QString& section, const QString& key, int defaultValue);
 bool ReadBool(const IniFile& ini, const QString& section, const QString& key, bool defaultValue);

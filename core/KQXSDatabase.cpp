@@ -237,20 +237,48 @@ bool KQXSDatabase::hasTable(const QString& name) {
 }
 
 QStringList KQXSDatabase::noDrawDaysBetween(const QString& fromDate, const QString& toDate) {
-    if (!hasTable(QStringLiteral("KQXSNoDraw")))
+    return markedDaysBetween(QStringLiteral("KQXSNoDraw"), fromDate, toDate);
+}
+
+QStringList KQXSDatabase::markedDaysBetween(const QString& table, const QString& fromDate,
+                                            const QString& toDate) {
+    if (!hasTable(table))
         return {};
-    return daysBetween(QStringLiteral("KQXSNoDraw"), fromDate, toDate);
+    return daysBetween(table, fromDate, toDate);
 }
 
 void KQXSDatabase::markNoDraw(const QString& ngay) {
+    markDay(QStringLiteral("KQXSNoDraw"), ngay);
+}
+
+QStringList KQXSDatabase::pendingDaysBetween(const QString& fromDate, const QString& toDate) {
+    return markedDaysBetween(QStringLiteral("KQXSPending"), fromDate, toDate);
+}
+
+void KQXSDatabase::markPending(const QString& ngay) {
+    markDay(QStringLiteral("KQXSPending"), ngay);
+}
+
+void KQXSDatabase::markDay(const QString& table, const QString& ngay) {
     ensureOpen();
     QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
     // A table of its own, so that the KQXS table keeps its layout and every
     // program that reads it sees nothing new.
-    if (!query.exec(QStringLiteral(
-            "CREATE TABLE IF NOT EXISTS KQXSNoDraw (Ngay TEXT PRIMARY KEY NOT NULL)")))
+    if (!query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (Ngay TEXT PRIMARY KEY NOT NULL)")
+                        .arg(table)))
         fail(query);
-    if (!query.prepare(QStringLiteral("INSERT OR IGNORE INTO KQXSNoDraw (Ngay) VALUES (:Ngay)")))
+    if (!query.prepare(QStringLiteral("INSERT OR IGNORE INTO %1 (Ngay) VALUES (:Ngay)").arg(table)))
+        fail(query);
+    query.bindValue(QStringLiteral(":Ngay"), ngay);
+    if (!query.exec())
+        fail(query);
+}
+
+void KQXSDatabase::clearPending(const QString& ngay) {
+    if (!hasTable(QStringLiteral("KQXSPending")))
+        return;
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    if (!query.prepare(QStringLiteral("DELETE FROM KQXSPending WHERE Ngay = :Ngay")))
         fail(query);
     query.bindValue(QStringLiteral(":Ngay"), ngay);
     if (!query.exec())

@@ -61,6 +61,13 @@ public:
     QStringList noDrawDaysBetween(const QString& fromDate, const QString& toDate);
     void markNoDraw(const QString& ngay);
 
+    // Days an update asked for and could not store, kept in KQXSPending (made
+    // at the first mark) so that the next update asks for them again however
+    // far back they lie; none without the table.
+    QStringList pendingDaysBetween(const QString& fromDate, const QString& toDate);
+    void markPending(const QString& ngay);
+    void clearPending(const QString& ngay);
+
     // SQLite's quick_check: an empty list when the file is sound, else its
     // findings.
     QStringList quickCheck();
@@ -83,6 +90,12 @@ private:
     [[noreturn]] void fail(const QSqlQuery& query) const;
 
     bool hasTable(const QString& name);
+    // Adds the day to a table of day texts (KQXSNoDraw, KQXSPending), made
+    // when missing.
+    void markDay(const QString& table, const QString& ngay);
+    // The days of such a table between two day texts; none without the table.
+    QStringList markedDaysBetween(const QString& table, const QString& fromDate,
+                                  const QString& toDate);
     // Ngay texts of a table between two day texts, both included.
     QStringList daysBetween(const QString& table, const QString& fromDate, const QString& toDate,
                             const QString& condition = {});

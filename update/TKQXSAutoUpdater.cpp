@@ -1,5 +1,11 @@
 #include "TKQXSAutoUpdater.h"
 
+#include "AbandonedTasks.h"
+#include "AgreedDayFetch.h"
+#include "TaskState.h"
+#include "UpdatePlan.h"
+#include "UpdateReview.h"
+
 #include "KqxsError.h"
 #include "TKQXSFetcher.h"
 #include "TKQXSParser.h"
@@ -8,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QList>
+#include <QSet>
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
@@ -32,88 +39,6 @@ void LogCoordinatorLine(const QString& logFile, const UpdateClock& clock, bool t
     }
 }
 
-// The end of one update task, waited for by CancelUpdate.
-class TaskState {
-public:
-    void finish() {
-        {
-            std::lock_guard<std::mutex> guard(m_lock);
-            m_finished = true;
-        }
-        m_changed.notify_all();
-    }
-    bool waitFor(std::chrono::milliseconds timeout) {
-        std::unique_lock<std::mutex> guard(m_lock);
-        return m_changed.wait_for(guard, timeout, [this] { return m_finished; });
-    }
-    // A task that one cancel has already waited out is not waited for again:
-    // closing the program cancels up to three times in a row, and a download
-    // that hangs would otherwise hold the window for the sum of those waits.
-    // Its coordinator does not wait for it either when it goes.
-    std::atomic<bool> cancelWaitExpired{false};
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    bool m_finished = false;
-};
-
-// Joins a thread that has ended; false while it still runs.
-bool JoinIfEnded(QThread& thread) {
-    return thread.isFinished() && thread.wait();
-}
-
-// Threads of tasks that their coordinator went without: a cancel that gave
-// up on them left them running. Their coordinator abandoned them first, so
-// each aborts its download, skips its pauses and hands nothing more to the
-// main thread, and ends soon. They are held by a child of the application
-// object and joined as its destruction begins, from a post routine: later,
-// once the application object has torn down its own parts, Qt (its SQL
-// connections among others) is no longer safe to use from another thread,
-// and a task still finishing its last query there crashes the program.
-class AbandonedTasks : public QObject {
-    Q_OBJECT
-public:
-    static void Adopt(std::unique_ptr<QThread> thread) {
-        QCoreApplication* app = QCoreApplication::instance();
-        // Only a child of the application object in its own thread: without
-        // one, the abandoned task is waited for here.
-        if (!app || QThread::currentThread() != app->thread()) {
-            thread->wait();
-            return;
-        }
-        auto* tasks = app->findChild<AbandonedTasks*>(QString(), Qt::FindDirectChildrenOnly);
-        if (!tasks) {
-            tasks = new AbandonedTasks(app);
-            qAddPostRoutine(&AbandonedTasks::JoinAll);
-        }
-        std::erase_if(tasks->m_threads,
-                      [](const std::unique_ptr<QThread>& t) { return JoinIfEnded(*t); });
-        tasks->m_threads.push_back(std::move(thread));
-    }
-    ~AbandonedTasks() override {
-        qRemovePostRoutine(&AbandonedTasks::JoinAll);
-        Join();
-    }
-
-private:
-    explicit AbandonedTasks(QObject* parent) : QObject(parent) {}
-    // The post routine: the application object is still whole when it runs.
-    static void JoinAll() {
-        if (QCoreApplication* app = QCoreApplication::instance())
-            if (auto* tasks =
-                    app->findChild<AbandonedTasks*>(QString(), Qt::FindDirectChildrenOnly))
-                tasks->Join();
-    }
-    void Join() {
-        for (const std::unique_ptr<QThread>& thread : m_threads)
-            thread->wait();
-        m_threads.clear();
-    }
-
-    std::vector<std::unique_ptr<QThread>> m_threads;
-};
-
 } // namespace
 
 // The thread of one update task.
@@ -135,7 +60,13 @@ struct UpdateCore : std::enable_shared_from_this<UpdateCore> {
     UpdateCore(const QString& databasePath, const TKQXSAutoUpdater::Environment& environment,
                QString logFilePath)
         : logFile(std::move(logFilePath)), clock(environment.clock),
-          dao(databasePath, environment.dao) {}
+          dao(databasePath, WithErrorLog(environment.dao)) {}
+
+    // Failed writes reach the log file too, not only the debug output.
+    TKQXSDao::Options WithErrorLog(TKQXSDao::Options options) {
+        options.errorLog = [this](const QString& message) { Log(message); };
+        return options;
+    }
 
     void Log(const QString& message) const {
         LogCoordinatorLine(logFile, clock, logToFile, message);
@@ -151,24 +82,23 @@ struct UpdateCore : std::enable_shared_from_this<UpdateCore> {
     void DoProgress(DayNumber date, int processed, int total, const QString& message);
     void DoComplete(bool success, int count, const QString& message);
 
-    // What one day of an update gave, kept until every page of the update can
-    // be compared with the others.
-    struct DayOutcome {
-        DayNumber date = 0;
-        std::optional<TKQXSRecord> record; // a page that passed the full check
-        bool noDraw = false;               // every source answered "not found"
-        QString refusal;                   // why CommitOutcomes refused the page
-    };
-    TUpdateResult ProcessSingleDate(DayNumber date, bool& unreachable, DayOutcome& outcome);
-    // Queues the days of one update whose pages passed, refusing each page
+    TUpdateResult ProcessSingleDate(DayNumber date, DayFetchResult& outcome);
+    // Queues the days of one update whose sources agreed, refusing each page
     // whose 27 prizes equal another day's (stored, or fetched in the same
     // update: a source that answers every date with one page), and the marks
-    // of days without a draw.
-    void CommitOutcomes(std::vector<DayOutcome>& outcomes);
-    // After the writer's flush: which days of the range are still not stored.
-    void RecordDaysNotStored(DayNumber from, DayNumber to);
-    // Every day of the range reported as not stored, until the task knows better.
-    void SetAllNotStored(DayNumber from, DayNumber to);
+    // of days without a draw. Gives why each day that was not queued was not.
+    QHash<DayNumber, QString> CommitOutcomes(const std::vector<DayFetchResult>& outcomes);
+    // After the writer's flush: which of the days are still not stored, with
+    // their reasons, kept for the report and as the days to ask again. False
+    // when the file could not be read (every day then counts as not stored).
+    bool RecordDaysNotStored(const std::vector<DayNumber>& days,
+                             const QHash<DayNumber, QString>& reasons);
+    void SetNotStored(std::vector<DayNumber> days, QHash<DayNumber, QString> reasons = {});
+    std::vector<DayNumber> DaysNotStoredList() {
+        std::lock_guard<std::mutex> guard(resultLock);
+        return daysNotStored;
+    }
+    size_t DaysNotStoredCount() { return DaysNotStoredList().size(); }
 
     const QString logFile;
     const UpdateClock clock;
@@ -191,8 +121,13 @@ struct UpdateCore : std::enable_shared_from_this<UpdateCore> {
     std::condition_variable deliveryDone;
     std::deque<std::shared_ptr<PendingDelivery>> pending;
 
-    std::mutex resultLock; // guards daysNotStored
+    // Sources that must give the same prizes before a day is stored.
+    std::atomic<int> agree{2};
+    std::mutex dayFetchLock; // held while one day's sources are asked
+
+    std::mutex resultLock; // guards daysNotStored and notStoredReasons
     std::vector<DayNumber> daysNotStored;
+    QHash<DayNumber, QString> notStoredReasons;
 
     std::mutex handlerLock;
     TKQXSAutoUpdater::TUpdateProgressEvent onProgress;
@@ -305,109 +240,101 @@ void UpdateCore::DoComplete(bool success, int count, const QString& message) {
     });
 }
 
-TUpdateResult UpdateCore::ProcessSingleDate(DayNumber date, bool& unreachable,
-                                            DayOutcome& outcome) {
+TUpdateResult UpdateCore::ProcessSingleDate(DayNumber date, DayFetchResult& outcome) {
     TUpdateResult result;
     result.Date = date;
-    outcome.date = date;
     Log(QStringLiteral("Processing date: ") + LogDateText(date));
-    auto failed = [&](const QString& message) {
-        result.Message = QStringLiteral("Error: ") + message;
-        Log(QStringLiteral("Error processing date %1: %2").arg(LogDateText(date), message));
-    };
-    try {
-        const QString page = fetcher.FetchKQXSHTML(date);
-        if (page.isEmpty()) {
-            result.Message = QStringLiteral("Failed to fetch HTML");
-        } else {
-            TKQXSRecord record = parser.ParseHTML(page, date);
-            const QString problem = TKQXSParser::FullCheckProblem(record);
-            if (problem.isEmpty()) {
-                outcome.record = std::move(record);
-                result.Success = true;
-                result.Message = QStringLiteral("Successfully processed");
-            } else {
-                result.Message = QStringLiteral("Refused page: ") + problem;
-                Log(QStringLiteral("Refused page for %1: %2").arg(LogDateText(date), problem));
-            }
-        }
-    } catch (const TFetchError& e) {
-        unreachable = e.noSourceAnswered();
-        outcome.noDraw = e.everySourceNotFound();
-        failed(e.message());
-    } catch (const std::exception& e) {
-        failed(ErrorMessage(e));
+    {
+        // A day's sources are asked one after another with no other day's
+        // download in between, as one fetch of a day always held the fetcher.
+        std::lock_guard<std::mutex> guard(dayFetchLock);
+        outcome = FetchAgreedDay(date, fetcher, parser, agree,
+                                 [this](const QString& message) { Log(message); });
     }
+    result.Success = outcome.record.has_value();
+    result.Message = result.Success ? QStringLiteral("Successfully processed")
+                                    : QStringLiteral("Error: ") + outcome.failure;
     return result;
 }
 
-void UpdateCore::CommitOutcomes(std::vector<DayOutcome>& outcomes) {
+QHash<DayNumber, QString> UpdateCore::CommitOutcomes(const std::vector<DayFetchResult>& outcomes) {
+    QHash<DayNumber, QString> reasons;
+    std::vector<const DayFetchResult*> pages;
+    for (const DayFetchResult& outcome : outcomes) {
+        if (outcome.record)
+            pages.push_back(&outcome);
+        else if (outcome.date != 0)
+            reasons.insert(outcome.date, outcome.failure);
+    }
+    const QHash<DayNumber, QString> duplicates = UpdateReview::SamePrizeProblems(
+        outcomes, pages.empty() ? std::optional<QHash<QString, QString>>(QHash<QString, QString>())
+                                : dao.StoredPrizeKeys());
+    QSet<DayNumber> queued;
+    for (const DayFetchResult* page : pages) {
+        const TKQXSRecord& record = *page->record;
+        const QString problem = duplicates.value(page->date);
+        if (!problem.isEmpty()) {
+            Log(QStringLiteral("Refused page for %1: %2").arg(LogDateText(page->date), problem));
+            reasons.insert(page->date, QStringLiteral("refused page: ") + problem);
+            continue;
+        }
+        if (dao.QueueRecord(record)) {
+            queued.insert(page->date);
+        } else {
+            Log(QStringLiteral("Error processing date %1: Failed to queue record")
+                    .arg(LogDateText(page->date)));
+            reasons.insert(page->date, QStringLiteral("failed to queue the record"));
+        }
+    }
     // A "not found" for a day that only just passed may mean "not published
     // yet": such a day stays missing and is asked again until it is older.
     const DayNumber today = DayNumberFromDate(clock().date());
-    std::vector<DayOutcome*> pages;
-    for (DayOutcome& outcome : outcomes) {
-        if (outcome.record) {
-            pages.push_back(&outcome);
-        } else if (outcome.noDraw && outcome.date <= today - TKQXSAutoUpdater::kNoDrawAfterDays) {
-            Log(QStringLiteral("No draw on %1: every source answered not found")
-                    .arg(LogDateText(outcome.date)));
-            dao.QueueNoDraw(outcome.date);
-        }
+    const std::vector<DayNumber> noDraw = UpdateReview::NoDrawDays(
+        outcomes, [&](DayNumber day) { return queued.contains(day); },
+        today - TKQXSAutoUpdater::kNoDrawAfterDays);
+    for (DayNumber day : noDraw) {
+        Log(QStringLiteral("No draw on %1: every source answered not found").arg(LogDateText(day)));
+        dao.QueueNoDraw(day);
     }
-    if (pages.empty())
-        return;
-    const std::optional<QHash<QString, QString>> stored = dao.StoredPrizeKeys();
-    QHash<QString, QList<DayNumber>> fetched;
-    for (const DayOutcome* page : pages)
-        fetched[TKQXSDao::PrizeKey(*page->record)].append(page->date);
-    for (DayOutcome* page : pages) {
-        const TKQXSRecord& record = *page->record;
-        const QString key = TKQXSDao::PrizeKey(record);
-        QString problem;
-        if (!stored) {
-            problem = QStringLiteral("the stored days could not be read to compare with");
-        } else if (const auto it = stored->constFind(key);
-                   it != stored->cend() && it.value() != record.Ngay) {
-            problem = QStringLiteral("its 27 prizes equal those of the stored day %1").arg(*it);
-        } else if (const QList<DayNumber>& same = fetched[key]; same.size() > 1) {
-            QStringList others;
-            for (DayNumber day : same)
-                if (day != page->date)
-                    others.append(FormatNgayText(day));
-            problem = QStringLiteral("its 27 prizes equal those of %1, fetched in the same update")
-                          .arg(others.join(QStringLiteral(", ")));
-        }
-        if (!problem.isEmpty()) {
-            Log(QStringLiteral("Refused page for %1: %2").arg(LogDateText(page->date), problem));
-            page->refusal = problem;
-            continue;
-        }
-        if (!dao.QueueRecord(record))
-            Log(QStringLiteral("Error processing date %1: Failed to queue record")
-                    .arg(LogDateText(page->date)));
-    }
+    return reasons;
 }
 
-void UpdateCore::SetAllNotStored(DayNumber from, DayNumber to) {
-    std::vector<DayNumber> days;
-    for (DayNumber d = from; d <= to; ++d)
-        days.push_back(d);
+void UpdateCore::SetNotStored(std::vector<DayNumber> days, QHash<DayNumber, QString> reasons) {
     std::lock_guard<std::mutex> guard(resultLock);
     daysNotStored = std::move(days);
+    notStoredReasons = std::move(reasons);
 }
 
-void UpdateCore::RecordDaysNotStored(DayNumber from, DayNumber to) {
+bool UpdateCore::RecordDaysNotStored(const std::vector<DayNumber>& days,
+                                     const QHash<DayNumber, QString>& reasons) {
     std::vector<DayNumber> notStored;
-    if (const auto missing = dao.FindMissingDates(from, to)) {
-        notStored = *missing;
-    } else {
+    std::optional<std::vector<DayNumber>> missing;
+    if (!days.empty())
+        missing = dao.FindMissingDates(days.front(), days.back());
+    const QSet<DayNumber> asked(days.begin(), days.end());
+    QHash<DayNumber, QString> why;
+    for (DayNumber day : missing.value_or(days)) {
+        if (!asked.contains(day))
+            continue;
+        notStored.push_back(day);
         // Unknown is not stored.
-        for (DayNumber d = from; d <= to; ++d)
-            notStored.push_back(d);
+        why.insert(day, !missing ? QStringLiteral("the results file could not be read")
+                                 : reasons.value(day, QStringLiteral("not in the results file "
+                                                                     "after writing")));
     }
-    std::lock_guard<std::mutex> guard(resultLock);
-    daysNotStored = std::move(notStored);
+    // What is still missing is asked for again by the next update, however far
+    // back it lies; what is stored now is no longer.
+    if (missing) {
+        const QSet<DayNumber> left(notStored.begin(), notStored.end());
+        std::vector<DayNumber> done;
+        for (DayNumber day : days)
+            if (!left.contains(day))
+                done.push_back(day);
+        dao.QueuePendingChanges(notStored, done);
+        dao.FlushQueue();
+    }
+    SetNotStored(std::move(notStored), std::move(why));
+    return missing.has_value();
 }
 
 namespace {
@@ -416,42 +343,63 @@ void RunSingleDate(UpdateCore& core, DayNumber date) {
     try {
         core.Log(QStringLiteral("Starting single date update for: ") + LogDateText(date));
         core.DoProgress(date, 0, 1, QStringLiteral("Starting update..."));
-        bool unreachable = false;
-        core.SetAllNotStored(date, date);
-        std::vector<UpdateCore::DayOutcome> outcomes(1);
-        TUpdateResult result = core.ProcessSingleDate(date, unreachable, outcomes[0]);
-        core.CommitOutcomes(outcomes);
-        if (result.Success && !outcomes[0].refusal.isEmpty()) {
+        core.SetNotStored({date});
+        std::vector<DayFetchResult> outcomes(1);
+        TUpdateResult result = core.ProcessSingleDate(date, outcomes[0]);
+        const QHash<DayNumber, QString> reasons = core.CommitOutcomes(outcomes);
+        if (result.Success && reasons.contains(date)) {
             result.Success = false;
-            result.Message = QStringLiteral("Refused page: ") + outcomes[0].refusal;
+            result.Message = reasons.value(date);
         }
         core.DoProgress(date, 1, 1, QStringLiteral("Flushing to database..."));
         core.dao.FlushQueue();
-        core.RecordDaysNotStored(date, date);
-        if (result.Success)
+        const bool read = core.RecordDaysNotStored({date}, reasons);
+        const std::vector<int> broken = UpdateReview::BrokenSources(outcomes);
+        if (!broken.empty())
+            core.Log(UpdateReview::BrokenSourcesText(broken));
+        if (result.Success && read && core.DaysNotStoredCount() == 0 && broken.empty())
             core.DoComplete(true, 1, QStringLiteral("Single date update completed successfully"));
+        else if (result.Success && !broken.empty())
+            core.DoComplete(false, 1,
+                            QStringLiteral("Single date update failed: ") +
+                                UpdateReview::BrokenSourcesText(broken));
         else
             core.DoComplete(false, 0,
-                            QStringLiteral("Single date update failed: ") + result.Message);
+                            QStringLiteral("Single date update failed: ") +
+                                (result.Success ? QStringLiteral("the day is not in the results "
+                                                                 "file after writing")
+                                                : result.Message));
     } catch (const std::exception& e) {
         core.DoComplete(false, 0, QStringLiteral("Single date update error: ") + ErrorMessage(e));
     }
 }
 
-void RunDateRange(UpdateCore& core, DayNumber from, DayNumber to, int batchSize) {
+// The days of a range update: the missing days of the range (remembered
+// days without a draw too, when asked) and `extra` days before it.
+struct RangeRequest {
+    DayNumber from = 0;
+    DayNumber to = -1;
+    bool includeNoDraw = false;
+    std::vector<DayNumber> extra;
+    int batchSize = 1;
+};
+
+void RunDateRange(UpdateCore& core, const RangeRequest& request) {
     std::atomic<int> processedCount{0};
     try {
         core.Log(QStringLiteral("Starting date range update: %1 to %2")
-                     .arg(LogDateText(from), LogDateText(to)));
-        core.SetAllNotStored(from, to);
-        const std::optional<std::vector<DayNumber>> found = core.dao.FindMissingDates(from, to);
-        // A failed query finds nothing to do, but leaves the range reported as
-        // not stored.
-        const std::vector<DayNumber> missingDates = found.value_or(std::vector<DayNumber>{});
+                     .arg(LogDateText(request.from), LogDateText(request.to)));
+        const std::optional<std::vector<DayNumber>> found =
+            core.dao.FindMissingDates(request.from, request.to, request.includeNoDraw);
+        if (!found) {
+            core.SetNotStored({});
+            core.DoComplete(false, 0, TKQXSAutoUpdater::UnreadableFileText());
+            return;
+        }
+        const std::vector<DayNumber> missingDates = UpdateReview::Union(request.extra, *found);
         const int totalCount = static_cast<int>(missingDates.size());
+        core.SetNotStored(missingDates);
         if (totalCount == 0) {
-            if (found)
-                core.SetAllNotStored(0, -1);
             core.DoComplete(true, 0, QStringLiteral("No missing dates found in range"));
             return;
         }
@@ -460,16 +408,16 @@ void RunDateRange(UpdateCore& core, DayNumber from, DayNumber to, int batchSize)
         bool unreachable = false;
         // Pages are kept until the whole update is fetched, so that a page one
         // source serves for every date is caught whichever date came first.
-        std::vector<UpdateCore::DayOutcome> outcomes(missingDates.size());
+        std::vector<DayFetchResult> outcomes(missingDates.size());
         // The day steps wait on the network, on the fetcher's lock and on the
         // main thread: on Qt's global pool they would hold the threads its
         // painting waits for. Their own pool is made and ended on this task's
         // thread, never on one of its own.
         QThreadPool daySteps;
-        daySteps.setMaxThreadCount(batchSize);
+        daySteps.setMaxThreadCount(request.batchSize);
         int start = 0;
         while (start < totalCount && !core.cancelRequested) {
-            const int n = std::min(batchSize, totalCount - start);
+            const int n = std::min(request.batchSize, totalCount - start);
             QList<int> positions;
             for (int p = start; p < start + n; ++p)
                 positions.append(p);
@@ -478,10 +426,9 @@ void RunDateRange(UpdateCore& core, DayNumber from, DayNumber to, int batchSize)
                 if (core.cancelRequested)
                     return;
                 const DayNumber date = missingDates[static_cast<size_t>(position)];
-                bool dateUnreachable = false;
-                core.ProcessSingleDate(date, dateUnreachable,
-                                       outcomes[static_cast<size_t>(position)]);
-                if (dateUnreachable)
+                DayFetchResult& outcome = outcomes[static_cast<size_t>(position)];
+                core.ProcessSingleDate(date, outcome);
+                if (!outcome.record && outcome.noSourceAnswered)
                     ++unreachableDates;
                 const int c = ++processedCount;
                 if (c % 5 == 0)
@@ -497,11 +444,20 @@ void RunDateRange(UpdateCore& core, DayNumber from, DayNumber to, int batchSize)
                 break;
             }
         }
-        core.CommitOutcomes(outcomes);
+        QHash<DayNumber, QString> reasons = core.CommitOutcomes(outcomes);
+        for (DayNumber day : missingDates)
+            if (!reasons.contains(day) &&
+                std::none_of(outcomes.begin(), outcomes.end(),
+                             [day](const DayFetchResult& o) { return o.date == day; }))
+                reasons.insert(day, QStringLiteral("not asked: the update stopped before it"));
         const int processed = processedCount;
         core.DoProgress(0, processed, totalCount, QStringLiteral("Flushing to database..."));
         core.dao.FlushQueue();
-        core.RecordDaysNotStored(from, to);
+        const bool read = core.RecordDaysNotStored(missingDates, reasons);
+        const std::vector<DayNumber> notStored = core.DaysNotStoredList();
+        const std::vector<int> broken = UpdateReview::BrokenSources(outcomes);
+        if (!broken.empty())
+            core.Log(UpdateReview::BrokenSourcesText(broken));
         if (core.cancelRequested)
             core.DoComplete(false, processed,
                             QStringLiteral("Update cancelled. Processed %1/%2 dates")
@@ -513,6 +469,12 @@ void RunDateRange(UpdateCore& core, DayNumber from, DayNumber to, int batchSize)
                                            "Processed %1/%2 dates")
                                 .arg(processed)
                                 .arg(totalCount));
+        else if (!read)
+            core.DoComplete(false, processed, TKQXSAutoUpdater::UnreadableFileText());
+        else if (!notStored.empty() || !broken.empty())
+            core.DoComplete(false, processed,
+                            UpdateReview::IncompleteText(
+                                processed, totalCount, static_cast<int>(notStored.size()), broken));
         else
             core.DoComplete(
                 true, processed,
@@ -594,6 +556,13 @@ void TKQXSAutoUpdater::LogMessage(const QString& message) const {
     m_core->Log(message);
 }
 
+int TKQXSAutoUpdater::Agree() const {
+    return m_core->agree;
+}
+void TKQXSAutoUpdater::setAgree(int value) {
+    m_core->agree = value;
+}
+
 bool TKQXSAutoUpdater::LogToFile() const {
     return m_core->logToFile;
 }
@@ -634,7 +603,8 @@ DayNumber TKQXSAutoUpdater::GetUpdateEndDate() const {
 bool TKQXSAutoUpdater::BeginTask(const QString& ignoredMessage, std::function<void()> body) {
     // Threads of earlier tasks that have ended. One whose completion is still
     // being delivered (this may be called from its handler) is left for later.
-    std::erase_if(m_taskThreads, [](const TaskThread& t) { return JoinIfEnded(*t.thread); });
+    std::erase_if(m_taskThreads,
+                  [](const TaskThread& t) { return AbandonedTasks::JoinIfEnded(*t.thread); });
     auto task = std::make_shared<TaskState>();
     {
         std::lock_guard<std::mutex> guard(m_core->stateLock);
@@ -664,20 +634,56 @@ bool TKQXSAutoUpdater::BeginTask(const QString& ignoredMessage, std::function<vo
     return true;
 }
 
+QString TKQXSAutoUpdater::UnreadableFileText() {
+    return QStringLiteral("The results file cannot be opened or read");
+}
+
+QString TKQXSAutoUpdater::RangeProblem(DayNumber AFromDate, DayNumber AToDate) const {
+    return UpdateReview::RangeProblem(AFromDate, AToDate, GetUpdateEndDate());
+}
+
+bool TKQXSAutoUpdater::RefuseRange(DayNumber AFromDate, DayNumber AToDate,
+                                   const QString& ignoredMessage) {
+    const QString problem = RangeProblem(AFromDate, AToDate);
+    if (problem.isEmpty())
+        return false;
+    // Its completion would otherwise mark a running task as ended.
+    if (IsUpdateRunning()) {
+        LogMessage(ignoredMessage);
+        return true;
+    }
+    const QString message = QStringLiteral("Update refused: ") + problem;
+    LogMessage(message);
+    m_core->SetNotStored({});
+    m_core->DoComplete(false, 0, message);
+    return true;
+}
+
 void TKQXSAutoUpdater::UpdateSingleDate(DayNumber ADate) {
+    const QString ignored = QStringLiteral("Update already running, ignoring single date request");
+    if (RefuseRange(ADate, ADate, ignored))
+        return;
     UpdateCore* core = m_core.get();
-    BeginTask(QStringLiteral("Update already running, ignoring single date request"),
-              [core, ADate] { RunSingleDate(*core, ADate); });
+    BeginTask(ignored, [core, ADate] { RunSingleDate(*core, ADate); });
 }
 
 void TKQXSAutoUpdater::UpdateDateRange(DayNumber AFromDate, DayNumber AToDate) {
+    const QString ignored = QStringLiteral("Update already running, ignoring date range request");
+    if (RefuseRange(AFromDate, AToDate, ignored))
+        return;
+    // Asked for by name, a range is asked for whole again: a day remembered
+    // as without a draw may have been remembered wrongly.
+    StartRange(AFromDate, AToDate, true, {});
+}
+
+void TKQXSAutoUpdater::StartRange(DayNumber AFromDate, DayNumber AToDate, bool includeNoDraw,
+                                  std::vector<DayNumber> extra) {
     UpdateCore* core = m_core.get();
-    // A batch of no dates would never advance.
-    const int batchSize = std::max(1, m_maxParallelFetches);
+    RangeRequest request{AFromDate, AToDate, includeNoDraw, std::move(extra),
+                         // A batch of no dates would never advance.
+                         std::max(1, m_maxParallelFetches)};
     BeginTask(QStringLiteral("Update already running, ignoring date range request"),
-              [core, AFromDate, AToDate, batchSize] {
-                  RunDateRange(*core, AFromDate, AToDate, batchSize);
-              });
+              [core, request] { RunDateRange(*core, request); });
 }
 
 void TKQXSAutoUpdater::UpdateMissingDates() {
@@ -688,26 +694,23 @@ void TKQXSAutoUpdater::UpdateMissingDates() {
         return;
     }
     try {
+        m_core->SetNotStored({});
         const DayNumber end = GetUpdateEndDate();
-        // A day stored after the end (a wrong date in the file) must not hide
-        // the days missing before it.
-        const DayNumber last = m_core->dao.GetLastUpdateDate(end);
-        // Days that could not be stored last time (a refused page, a failed
-        // write, every source down) lie before the newest stored day: look
-        // back for them too. With nothing stored there is nothing to look back on.
-        DayNumber from = last + 1;
-        if (last != TKQXSDao::kDefaultStartDate)
-            from = std::max(from - kLookBackDays, TKQXSDao::kDefaultStartDate + 1);
-        LogMessage(
-            QStringLiteral("Update range: %1 to %2").arg(LogDateText(from), LogDateText(end)));
-        m_core->SetAllNotStored(0, -1);
-        const std::optional<std::vector<DayNumber>> missing =
-            end < from ? std::optional<std::vector<DayNumber>>(std::vector<DayNumber>{})
-                       : m_core->dao.FindMissingDates(from, end);
-        if (missing && missing->empty())
+        std::optional<UpdatePlan> plan = UpdatePlan::Make(m_core->dao, end, kLookBackDays);
+        if (!plan) {
+            LogMessage(UnreadableFileText());
+            m_core->DoComplete(false, 0, UnreadableFileText());
+            return;
+        }
+        LogMessage(QStringLiteral("Update range: %1 to %2")
+                       .arg(LogDateText(plan->from), LogDateText(end)));
+        if (!plan->earlier.empty())
+            LogMessage(QStringLiteral("Asking again for %1 earlier days not stored")
+                           .arg(plan->earlier.size()));
+        if (plan->empty())
             m_core->DoComplete(true, 0, QStringLiteral("No missing dates found"));
         else
-            UpdateDateRange(from, end);
+            StartRange(std::min(plan->from, end + 1), end, false, std::move(plan->earlier));
     } catch (const std::exception& e) {
         const QString message = QStringLiteral("Missing dates update error: ") + ErrorMessage(e);
         LogMessage(message);
@@ -718,6 +721,11 @@ void TKQXSAutoUpdater::UpdateMissingDates() {
 std::vector<DayNumber> TKQXSAutoUpdater::DaysNotStored() const {
     std::lock_guard<std::mutex> guard(m_core->resultLock);
     return m_core->daysNotStored;
+}
+
+QString TKQXSAutoUpdater::NotStoredReason(DayNumber day) const {
+    std::lock_guard<std::mutex> guard(m_core->resultLock);
+    return m_core->notStoredReasons.value(day);
 }
 
 void TKQXSAutoUpdater::CancelUpdate() {
@@ -756,34 +764,50 @@ void TKQXSAutoUpdater::StopAutoUpdate() {
     CancelUpdate();
 }
 
-namespace {
-
-const QString kAutoUpdate = QStringLiteral("AutoUpdate");
-const QString kPerformance = QStringLiteral("Performance");
-const QString kLogging = QStringLiteral("Logging");
-const QString kHttp = QStringLiteral("HTTP");
-const QString kSources = QStringLiteral("Sources");
-
-QString SourceKey(int index) {
-    return QStringLiteral("Source%1").arg(index + 1);
+CoordinatorSettings TKQXSAutoUpdater::CurrentSettings() const {
+    const TKQXSFetcher& fetcher = m_core->fetcher;
+    CoordinatorSettings settings;
+    settings.autoUpdateEnabled = m_autoUpdateEnabled;
+    settings.autoUpdateHour = m_autoUpdateHour;
+    settings.autoUpdateMinute = m_autoUpdateMinute;
+    settings.maxParallelFetches = m_maxParallelFetches;
+    settings.logToFile = LogToFile();
+    settings.timeoutMs = fetcher.TimeoutMs();
+    settings.retryCount = fetcher.RetryCount();
+    settings.retryDelayMs = fetcher.RetryDelayMs();
+    for (int i = 0; i < TKQXSFetcher::kSourceCount; ++i)
+        settings.sources[static_cast<size_t>(i)] = fetcher.SourceBase(i);
+    settings.agree = Agree();
+    return settings;
 }
 
-} // namespace
-
-int TKQXSAutoUpdater::ReadBounded(const IniFile& ini, const QString& section, const QString& key,
-                                  int defaultValue, int lowest, int highest) const {
-    const int value = IniValue::ReadInt(ini, section, key, defaultValue);
-    if (value >= lowest && value <= highest)
-        return value;
-    // A time-out of 0 would wait for ever, a huge retry count would never stop:
-    // a value outside its range is never used.
-    LogMessage(QStringLiteral("Setting %1/%2=%3 is out of range (%4 to %5), using %6")
-                   .arg(section, key)
-                   .arg(value)
-                   .arg(lowest)
-                   .arg(highest)
-                   .arg(defaultValue));
-    return defaultValue;
+void TKQXSAutoUpdater::ApplySettings(const CoordinatorSettings& settings) {
+    TKQXSFetcher& fetcher = m_core->fetcher;
+    m_autoUpdateEnabled = settings.autoUpdateEnabled;
+    m_autoUpdateHour = settings.autoUpdateHour;
+    m_autoUpdateMinute = settings.autoUpdateMinute;
+    m_maxParallelFetches = settings.maxParallelFetches;
+    setLogToFile(settings.logToFile);
+    fetcher.setTimeoutMs(settings.timeoutMs);
+    fetcher.setRetryCount(settings.retryCount);
+    fetcher.setRetryDelayMs(settings.retryDelayMs);
+    int usable = 0;
+    for (int i = 0; i < TKQXSFetcher::kSourceCount; ++i) {
+        const QString& text = settings.sources[static_cast<size_t>(i)];
+        if (fetcher.setSourceBase(i, text))
+            ++usable;
+        else
+            LogMessage(QStringLiteral("Setting Sources/Source%1 is not an http:// or https:// "
+                                      "address, source skipped: %2")
+                           .arg(i + 1)
+                           .arg(text));
+    }
+    setAgree(settings.agree);
+    if (settings.agree > usable)
+        LogMessage(QStringLiteral("Warning: %1 sources must agree but only %2 are usable: "
+                                  "no day can be stored")
+                       .arg(settings.agree)
+                       .arg(usable));
 }
 
 void TKQXSAutoUpdater::LoadSettings() {
@@ -798,49 +822,23 @@ void TKQXSAutoUpdater::LoadSettings() {
         LogMessage(QStringLiteral("Error loading settings: ") + ErrorMessage(e));
         return;
     }
-    using namespace IniValue;
-    TKQXSFetcher& fetcher = m_core->fetcher;
-    m_autoUpdateEnabled = ReadBool(ini, kAutoUpdate, QStringLiteral("Enabled"), false);
-    m_autoUpdateHour = ReadInt(ini, kAutoUpdate, QStringLiteral("Hour"), 18);
-    m_autoUpdateMinute = ReadInt(ini, kAutoUpdate, QStringLiteral("Minute"), 45);
-    m_maxParallelFetches =
-        ReadBounded(ini, kPerformance, QStringLiteral("MaxParallelFetches"), 4, 1, 16);
-    setLogToFile(ReadBool(ini, kLogging, QStringLiteral("Enabled"), true));
-    fetcher.setTimeoutMs(ReadBounded(ini, kHttp, QStringLiteral("TimeoutMs"), 30000, 1000, 120000));
-    fetcher.setRetryCount(ReadBounded(ini, kHttp, QStringLiteral("RetryCount"), 3, 0, 10));
-    fetcher.setRetryDelayMs(
-        ReadBounded(ini, kHttp, QStringLiteral("RetryDelayMs"), 2000, 0, 60000));
-    for (int i = 0; i < TKQXSFetcher::kSourceCount; ++i) {
-        const QString text =
-            ReadText(ini, kSources, SourceKey(i), TKQXSFetcher::DefaultSources()[i]);
-        if (!fetcher.setSourceBase(i, text))
-            LogMessage(QStringLiteral("Setting %1/%2 is not an http:// or https:// address, "
-                                      "source skipped: %3")
-                           .arg(kSources, SourceKey(i), text));
-    }
+    ApplySettings(CoordinatorSettings::Read(ini, CurrentSettings(),
+                                            [this](const QString& line) { LogMessage(line); }));
+    // As the program holds them (a source without its trailing "/"), so that
+    // only what this run changes counts as changed.
+    m_loadedSettings = CurrentSettings();
     LogMessage(QStringLiteral("Settings loaded from config file"));
 }
 
 void TKQXSAutoUpdater::SaveSettings() {
     try {
-        using namespace IniValue;
+        // Read again and touch only what this run changed: values edited by
+        // hand meanwhile stay. Without a file at the start, every value is new.
         IniFile ini = IniFile::load(m_configFile);
-        const TKQXSFetcher& fetcher = m_core->fetcher;
-        WriteBool(ini, kAutoUpdate, QStringLiteral("Enabled"), m_autoUpdateEnabled);
-        WriteInt(ini, kAutoUpdate, QStringLiteral("Hour"), m_autoUpdateHour);
-        WriteInt(ini, kAutoUpdate, QStringLiteral("Minute"), m_autoUpdateMinute);
-        WriteInt(ini, kPerformance, QStringLiteral("MaxParallelFetches"), m_maxParallelFetches);
-        WriteBool(ini, kLogging, QStringLiteral("Enabled"), LogToFile());
-        WriteInt(ini, kHttp, QStringLiteral("TimeoutMs"), fetcher.TimeoutMs());
-        WriteInt(ini, kHttp, QStringLiteral("RetryCount"), fetcher.RetryCount());
-        WriteInt(ini, kHttp, QStringLiteral("RetryDelayMs"), fetcher.RetryDelayMs());
-        for (int i = 0; i < TKQXSFetcher::kSourceCount; ++i)
-            WriteText(ini, kSources, SourceKey(i), fetcher.SourceBase(i));
+        CurrentSettings().WriteChanged(ini, m_loadedSettings);
         ini.save(m_configFile);
         LogMessage(QStringLiteral("Settings saved to config file"));
     } catch (const std::exception& e) {
         LogMessage(QStringLiteral("Error saving settings: ") + ErrorMessage(e));
     }
 }
-
-#include "TKQXSAutoUpdater.moc"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CoordinatorSettings.h"
 #include "IniFile.h"
 #include "NgayText.h"
 #include "TKQXSDao.h"
@@ -10,6 +11,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TKQXSFetcher;
@@ -67,16 +69,28 @@ public:
 
     // Every day without a stored draw from kLookBackDays before the day after
     // the newest stored day (not counting days stored after the end) up to
-    // today (from AutoUpdateHour:AutoUpdateMinute on) or yesterday; days known
-    // to have no draw are left out. With nothing to do, OnComplete runs before
-    // this returns.
+    // today (from AutoUpdateHour:AutoUpdateMinute on) or yesterday, and every
+    // earlier day an update could not store, however far back; days known to
+    // have no draw are left out. With nothing to do, OnComplete runs before
+    // this returns. A results file that cannot be read completes with success
+    // false and UnreadableFileText.
     void UpdateMissingDates();
     // The days of the last update's range that were neither stored nor known
     // to have no draw when it completed (every day of the range while it runs
     // or when it could not tell). Empty after "No missing dates found".
     std::vector<DayNumber> DaysNotStored() const;
+    // Why a day of DaysNotStored was not stored; empty when not known.
+    QString NotStoredReason(DayNumber day) const;
+    // Every day of the range that has no stored draw, days remembered as
+    // without a draw included. A range the update may not cover (RangeProblem)
+    // completes at once with success false.
     void UpdateDateRange(DayNumber AFromDate, DayNumber AToDate);
     void UpdateSingleDate(DayNumber ADate);
+    // Empty when an update may cover the range: nothing before the first day
+    // the program keeps (1 January 2005), nothing after GetUpdateEndDate.
+    QString RangeProblem(DayNumber AFromDate, DayNumber AToDate) const;
+    // The completion message of an update that could not read the results file.
+    static QString UnreadableFileText();
     // Asks the running task to stop and waits up to 5000 ms for it, running
     // the task's deliveries meanwhile. Does nothing when idle.
     void CancelUpdate();
@@ -100,6 +114,10 @@ public:
     // Days fetched at once in a range update; a value below 1 counts as 1.
     int MaxParallelFetches() const { return m_maxParallelFetches; }
     void setMaxParallelFetches(int value) { m_maxParallelFetches = value; }
+    // How many sources must give the same 27 prizes before a day is stored
+    // ([Sources] Agree, 1 to 3, default 2; 1: the first whole page counts).
+    int Agree() const;
+    void setAgree(int value);
     bool LogToFile() const;
     void setLogToFile(bool value);
 
@@ -110,10 +128,14 @@ public:
     void LogMessage(const QString& message) const;
 
 private:
-    // An integer setting; outside lowest..highest the default, with a log line.
-    int ReadBounded(const IniFile& ini, const QString& section, const QString& key,
-                    int defaultValue, int lowest, int highest) const;
     bool BeginTask(const QString& ignoredMessage, std::function<void()> body);
+    // True when the range is refused (and its completion delivered).
+    bool RefuseRange(DayNumber AFromDate, DayNumber AToDate, const QString& ignoredMessage);
+    void StartRange(DayNumber AFromDate, DayNumber AToDate, bool includeNoDraw,
+                    std::vector<DayNumber> extra);
+
+    CoordinatorSettings CurrentSettings() const;
+    void ApplySettings(const CoordinatorSettings& settings);
 
     struct TaskThread;
     std::shared_ptr<struct UpdateCore> m_core;
@@ -125,4 +147,6 @@ private:
     int m_autoUpdateHour = 18;
     int m_autoUpdateMinute = 45;
     int m_maxParallelFetches = 4;
+    // The settings as read from the file; nothing when there was none.
+    std::optional<CoordinatorSettings> m_loadedSettings;
 };

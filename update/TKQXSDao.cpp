@@ -5,6 +5,7 @@
 #include "UpdateLog.h"
 
 #include <QSet>
+#include <algorithm>
 #include <memory>
 
 TKQXSDao::TKQXSDao(QString databasePath) : TKQXSDao(std::move(databasePath), Options{}) {}
@@ -28,6 +29,12 @@ TKQXSDao::~TKQXSDao() {
 
 void TKQXSDao::LogMessage(const QString& message) const {
     LogDebugLine(QStringLiteral("[TKQXSDao] ") + message);
+}
+
+void TKQXSDao::LogError(const QString& message) const {
+    LogMessage(message);
+    if (m_options.errorLog)
+        m_options.errorLog(message);
 }
 
 void TKQXSDao::StartWriter() {
@@ -57,6 +64,8 @@ void TKQXSDao::ProcessWriteQueue() {
                                      std::make_move_iterator(m_writeQueue.end()));
                 m_writeQueue.clear();
                 batch.noDrawDays.swap(m_noDrawQueue);
+                batch.pendingAdd.swap(m_pendingAddQueue);
+                batch.pendingClear.swap(m_pendingClearQueue);
                 if (!batch.empty())
                     m_writing = true;
             }
@@ -67,7 +76,7 @@ void TKQXSDao::ProcessWriteQueue() {
         }
     } catch (const std::exception& e) {
         m_writing = false;
-        LogMessage(QStringLiteral("Writer thread error: ") + ErrorMessage(e));
+        LogError(QStringLiteral("Writer thread error: ") + ErrorMessage(e));
     }
     connection.reset();
     LogMessage(QStringLiteral("Writer thread finished"));
@@ -80,34 +89,43 @@ void TKQXSDao::WriteBatch(std::unique_ptr<KQXSDatabase>& connection, const Batch
                 m_databasePath, KQXSDatabase::OpenMode::ExistingFile, m_options.busyTimeoutMs);
         int count = 0;
         connection->beginWriteTransaction();
-        for (const QString& day : batch.noDrawDays) {
-            try {
-                connection->markNoDraw(day);
-            } catch (const std::exception& e) {
-                LogMessage(QStringLiteral("Error marking %1 as a day without a draw: %2")
-                               .arg(day, ErrorMessage(e)));
+        // Each day on its own: one that fails is logged and the rest go on.
+        // Failing the lists of days to ask again loses nothing stored: a day
+        // wrongly left out is still asked for while it lies after the newest
+        // stored day.
+        const auto eachDay = [&](const std::vector<QString>& days, auto mark, const char* what) {
+            for (const QString& day : days) {
+                try {
+                    ((*connection).*mark)(day);
+                } catch (const std::exception& e) {
+                    LogError(QStringLiteral("Error %1 for %2: %3")
+                                 .arg(QLatin1String(what), day, ErrorMessage(e)));
+                }
             }
-        }
+        };
+        eachDay(batch.noDrawDays, &KQXSDatabase::markNoDraw, "marking a day without a draw");
+        eachDay(batch.pendingClear, &KQXSDatabase::clearPending, "clearing a day to ask again");
+        eachDay(batch.pendingAdd, &KQXSDatabase::markPending, "keeping a day to ask again");
         for (const TKQXSRecord& record : batch.records) {
             try {
                 connection->upsert(record);
                 ++count;
             } catch (const std::exception& e) {
-                LogMessage(QStringLiteral("Error inserting record for %1: %2")
-                               .arg(record.Ngay, ErrorMessage(e)));
+                LogError(QStringLiteral("Error inserting record for %1: %2")
+                             .arg(record.Ngay, ErrorMessage(e)));
             }
         }
         connection->commit();
         LogMessage(QStringLiteral("Successfully processed %1 records in batch").arg(count));
     } catch (const std::exception& e) {
-        LogMessage(QStringLiteral("Transaction error: ") + ErrorMessage(e));
+        LogError(QStringLiteral("Transaction error: ") + ErrorMessage(e));
         try {
             if (!connection || !connection->isOpen())
                 throw KqxsError(QStringLiteral("no open connection"));
             connection->rollback();
             LogMessage(QStringLiteral("Transaction rolled back"));
         } catch (const std::exception& rollbackError) {
-            LogMessage(QStringLiteral("Rollback error: ") + ErrorMessage(rollbackError));
+            LogError(QStringLiteral("Rollback error: ") + ErrorMessage(rollbackError));
         }
     }
 }
@@ -133,12 +151,31 @@ void TKQXSDao::QueueNoDraw(DayNumber day) {
     m_writeEvent.set();
 }
 
+void TKQXSDao::QueuePendingChanges(const std::vector<DayNumber>& add,
+                                   const std::vector<DayNumber>& clear) {
+    std::lock_guard<std::mutex> guard(m_queueLock);
+    for (DayNumber day : add)
+        m_pendingAddQueue.push_back(FormatNgayText(day));
+    for (DayNumber day : clear)
+        m_pendingClearQueue.push_back(FormatNgayText(day));
+    m_writeEvent.set();
+}
+
+int TKQXSDao::PendingCountLocked() const {
+    return static_cast<int>(m_writeQueue.size() + m_noDrawQueue.size() + m_pendingAddQueue.size() +
+                            m_pendingClearQueue.size());
+}
+
 int TKQXSDao::QueuedCount() const {
     std::lock_guard<std::mutex> guard(m_queueLock);
-    return static_cast<int>(m_writeQueue.size() + m_noDrawQueue.size());
+    return PendingCountLocked();
 }
 
 DayNumber TKQXSDao::GetLastUpdateDate(DayNumber notAfter) {
+    return FindLastUpdateDate(notAfter).value_or(kDefaultStartDate);
+}
+
+std::optional<DayNumber> TKQXSDao::FindLastUpdateDate(DayNumber notAfter) {
     try {
         KQXSDatabase connection(m_databasePath, KQXSDatabase::OpenMode::ExistingFile,
                                 m_options.busyTimeoutMs);
@@ -165,8 +202,8 @@ DayNumber TKQXSDao::GetLastUpdateDate(DayNumber notAfter) {
         LogMessage(QStringLiteral("Last update date found: ") + LogDateText(day));
         return day;
     } catch (const std::exception& e) {
-        LogMessage(QStringLiteral("Error querying last update date: ") + ErrorMessage(e));
-        return kDefaultStartDate;
+        LogError(QStringLiteral("Error querying last update date: ") + ErrorMessage(e));
+        return std::nullopt;
     }
 }
 
@@ -174,8 +211,26 @@ std::vector<DayNumber> TKQXSDao::GetMissingDates(DayNumber AFromDate, DayNumber 
     return FindMissingDates(AFromDate, AToDate).value_or(std::vector<DayNumber>{});
 }
 
-std::optional<std::vector<DayNumber>> TKQXSDao::FindMissingDates(DayNumber AFromDate,
-                                                                 DayNumber AToDate) {
+std::optional<std::vector<DayNumber>> TKQXSDao::FindPendingDays(DayNumber before) {
+    try {
+        KQXSDatabase connection(m_databasePath, KQXSDatabase::OpenMode::ExistingFile,
+                                m_options.busyTimeoutMs);
+        std::vector<DayNumber> days;
+        for (const QString& text : connection.pendingDaysBetween(FormatNgayText(kDefaultStartDate),
+                                                                 FormatNgayText(before - 1)))
+            if (const DayNumber day = ParseNgayText(text); day != 0)
+                days.push_back(day);
+        if (!days.empty())
+            LogMessage(QStringLiteral("Found %1 days to ask again").arg(days.size()));
+        return days;
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("Error querying the days to ask again: ") + ErrorMessage(e));
+        return std::nullopt;
+    }
+}
+
+std::optional<std::vector<DayNumber>>
+TKQXSDao::FindMissingDates(DayNumber AFromDate, DayNumber AToDate, bool includeNoDraw) {
     QSet<QString> existing;
     try {
         KQXSDatabase connection(m_databasePath, KQXSDatabase::OpenMode::ExistingFile,
@@ -188,13 +243,14 @@ std::optional<std::vector<DayNumber>> TKQXSDao::FindMissingDates(DayNumber AFrom
             if (!day.isEmpty())
                 existing.insert(day);
         LogMessage(QStringLiteral("Found %1 existing dates in range").arg(existing.size()));
-        const QStringList noDraw = connection.noDrawDaysBetween(from, to);
+        const QStringList noDraw =
+            includeNoDraw ? QStringList() : connection.noDrawDaysBetween(from, to);
         if (!noDraw.isEmpty())
             LogMessage(QStringLiteral("Found %1 days without a draw in range").arg(noDraw.size()));
         for (const QString& day : noDraw)
             existing.insert(day);
     } catch (const std::exception& e) {
-        LogMessage(QStringLiteral("Error querying existing dates: ") + ErrorMessage(e));
+        LogError(QStringLiteral("Error querying existing dates: ") + ErrorMessage(e));
         return std::nullopt;
     }
     std::vector<DayNumber> missing;
@@ -224,7 +280,7 @@ std::optional<QHash<QString, QString>> TKQXSDao::StoredPrizeKeys() {
             keys.insert(PrizeKey(record), record.Ngay);
         return keys;
     } catch (const std::exception& e) {
-        LogMessage(QStringLiteral("Error reading stored days: ") + ErrorMessage(e));
+        LogError(QStringLiteral("Error reading stored days: ") + ErrorMessage(e));
         return std::nullopt;
     }
 }
@@ -232,13 +288,24 @@ std::optional<QHash<QString, QString>> TKQXSDao::StoredPrizeKeys() {
 void TKQXSDao::FlushQueue() {
     LogMessage(QStringLiteral("Flushing write queue..."));
     m_writeEvent.set();
-    for (int round = 0; round < m_options.flushRounds; ++round) {
+    // A batch the writer has taken may wait the busy time-out for a file
+    // another program holds, and then commit: the caller's report must come
+    // after that commit, so such a batch is waited for that much longer.
+    const int interval = std::max(1, m_options.flushIntervalMs);
+    const int extraRounds = (std::max(0, m_options.busyTimeoutMs) + interval - 1) / interval;
+    int round = 0;
+    while (true) {
+        bool writing = false;
         {
             std::lock_guard<std::mutex> guard(m_queueLock);
-            if (m_writeQueue.empty() && m_noDrawQueue.empty() && !m_writing)
+            writing = m_writing;
+            if (PendingCountLocked() == 0 && !writing)
                 break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(m_options.flushIntervalMs));
+        if (round >= m_options.flushRounds + (writing ? extraRounds : 0))
+            break;
+        ++round;
+        std::this_thread::sleep_for(std::chrono::milliseconds(interval));
     }
     const int left = QueuedCount();
     if (left == 0)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -32,6 +33,9 @@ public:
         bool startWriter = true;
         // How long a statement waits for a file another program holds locked.
         int busyTimeoutMs = 10000;
+        // Receives every failed write as well (the debug output gets it
+        // anyway): the coordinator puts it into its log file.
+        std::function<void(const QString&)> errorLog;
     };
 
     explicit TKQXSDao(QString databasePath);
@@ -43,6 +47,9 @@ public:
     // The newest stored day (not after notAfter, when given), or 1 January 2005
     // when none can be read.
     DayNumber GetLastUpdateDate(DayNumber notAfter = 0);
+    // The same, but nothing when the file cannot be opened or read (an empty
+    // table still gives 1 January 2005).
+    std::optional<DayNumber> FindLastUpdateDate(DayNumber notAfter = 0);
     // True when the record (a copy) was queued for the writer.
     bool QueueRecord(const TKQXSRecord& ARecord);
     // Queues the mark of a day without a draw; written with the next batch.
@@ -53,7 +60,16 @@ public:
     std::vector<DayNumber> GetMissingDates(DayNumber AFromDate, DayNumber AToDate);
     // The same, but nothing when the query fails: for callers that must not
     // take a failed query for "nothing missing".
-    std::optional<std::vector<DayNumber>> FindMissingDates(DayNumber AFromDate, DayNumber AToDate);
+    // With includeNoDraw, days known to have no draw count as missing too.
+    std::optional<std::vector<DayNumber>> FindMissingDates(DayNumber AFromDate, DayNumber AToDate,
+                                                           bool includeNoDraw = false);
+    // Days before `before` that an earlier update could not store; nothing
+    // when the file cannot be read.
+    std::optional<std::vector<DayNumber>> FindPendingDays(DayNumber before);
+    // Queues, for the next batch, the days to remember as not stored and the
+    // days to forget.
+    void QueuePendingChanges(const std::vector<DayNumber>& add,
+                             const std::vector<DayNumber>& clear);
     // Every stored day's 27 prizes joined by "," (PrizeKey), with its Ngay
     // text; nothing when the file cannot be read.
     std::optional<QHash<QString, QString>> StoredPrizeKeys();
@@ -72,17 +88,27 @@ private:
     struct Batch {
         std::vector<TKQXSRecord> records;
         std::vector<QString> noDrawDays;
-        bool empty() const { return records.empty() && noDrawDays.empty(); }
+        std::vector<QString> pendingAdd;
+        std::vector<QString> pendingClear;
+        bool empty() const {
+            return records.empty() && noDrawDays.empty() && pendingAdd.empty() &&
+                   pendingClear.empty();
+        }
     };
     void ProcessWriteQueue();
     void WriteBatch(std::unique_ptr<class KQXSDatabase>& connection, const Batch& batch);
     void LogMessage(const QString& message) const;
+    // A failed write: debug output and the error log.
+    void LogError(const QString& message) const;
+    int PendingCountLocked() const;
 
     const QString m_databasePath;
     const Options m_options;
     mutable std::mutex m_queueLock; // guards m_writeQueue and the taking of a batch
     std::deque<TKQXSRecord> m_writeQueue;
     std::vector<QString> m_noDrawQueue;
+    std::vector<QString> m_pendingAddQueue;
+    std::vector<QString> m_pendingClearQueue;
     std::thread m_writerThread;
     SyncEvent m_writeEvent{SyncEvent::Reset::Auto};
     SyncEvent m_shutdownEvent{SyncEvent::Reset::Manual};

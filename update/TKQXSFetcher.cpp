@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -74,12 +75,16 @@ const std::array<QString, TKQXSFetcher::kSourceCount>& TKQXSFetcher::DefaultSour
     return sources;
 }
 
-TKQXSFetcher::TKQXSFetcher() : m_sources(DefaultSources()) {
+TKQXSFetcher::TKQXSFetcher() : m_sources(DefaultSources()), m_reaper(std::make_unique<QThread>()) {
+    m_reaper->setObjectName(QStringLiteral("KQXS fetch reaper"));
+    m_reaper->start();
     LogMessage(QStringLiteral("TKQXSFetcher initialized with %1 sources").arg(kSourceCount));
 }
 
 TKQXSFetcher::~TKQXSFetcher() {
     LogMessage(QStringLiteral("TKQXSFetcher destroying..."));
+    m_reaper->quit();
+    m_reaper->wait();
     LogMessage(QStringLiteral("TKQXSFetcher destroyed"));
 }
 
@@ -150,11 +155,11 @@ void TKQXSFetcher::Pause(int ms) const {
 TKQXSFetcher::AttemptOutcome TKQXSFetcher::Get(const QString& address) const {
     // A client per call, on the calling thread: a QNetworkAccessManager and its
     // replies belong to the thread that made them.
-    QNetworkAccessManager client;
+    auto client = std::make_unique<QNetworkAccessManager>();
     const int timeout = m_timeoutMs;
     // Redirects are checked here, so that a refused one can be told apart
     // from any other failure in the log.
-    client.setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
+    client->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
 
     QNetworkRequest request{QUrl(address)};
     request.setHeader(QNetworkRequest::UserAgentHeader, kUserAgent);
@@ -164,7 +169,7 @@ TKQXSFetcher::AttemptOutcome TKQXSFetcher::Get(const QString& address) const {
     // decompresses the body.
 
     AttemptOutcome outcome;
-    std::unique_ptr<QNetworkReply> reply(client.get(request));
+    std::unique_ptr<QNetworkReply> reply(client->get(request));
     // Qt may buffer this much ahead of what is read below; without a limit an
     // endless answer fills the memory faster than it is read.
     reply->setReadBufferSize(kReadBufferBytes);
@@ -219,11 +224,21 @@ TKQXSFetcher::AttemptOutcome TKQXSFetcher::Get(const QString& address) const {
     if (outcome.tooLarge)
         outcome.errorText =
             QStringLiteral("Response too large: more than %1 bytes").arg(kMaxBodyBytes);
+    reply.reset();
+    // An answer cut off by the deadline may still keep Qt's HTTP thread busy
+    // (a server that sends header lines without end), and releasing the
+    // client waits up to five seconds for that thread: it is released on the
+    // reaper thread instead, so that the attempt ends at its deadline.
+    if (outcome.timedOut || Aborted()) {
+        client->moveToThread(m_reaper.get());
+        client.release()->deleteLater();
+    }
     return outcome;
 }
 
 QString TKQXSFetcher::DownloadWithRetry(const QString& address, bool& answered, bool& notFound) {
-    const int retryCount = m_retryCount;
+    // Whatever the setting says, a source is asked at least once.
+    const int retryCount = std::max(1, m_retryCount.load());
     const int retryDelay = m_retryDelayMs;
     QString lastError;
     int made = 0;
@@ -291,6 +306,29 @@ QString TKQXSFetcher::DownloadWithRetry(const QString& address, bool& answered, 
                         .arg(lastError));
 }
 
+TKQXSFetcher::SourceAnswer TKQXSFetcher::AskSource(DayNumber date, int index) {
+    SourceAnswer answer;
+    const QString address = BuildSourceURL(date, index);
+    LogMessage(QStringLiteral("Trying source %1: %2").arg(index + 1).arg(address));
+    try {
+        answer.page = DownloadWithRetry(address, answer.answered, answer.notFound);
+        if (!answer.page.isEmpty())
+            LogMessage(QStringLiteral("Successfully fetched from source %1").arg(index + 1));
+    } catch (const KqxsError& e) {
+        answer.error = e.message();
+        LogMessage(QStringLiteral("Source %1 failed: %2").arg(index + 1).arg(answer.error));
+    }
+    return answer;
+}
+
+TKQXSFetcher::SourceAnswer TKQXSFetcher::FetchFromSource(DayNumber date, int index) {
+    std::lock_guard<std::mutex> guard(m_callLock);
+    LogMessage(QStringLiteral("Fetching KQXS for date %1 from source %2")
+                   .arg(LogDateText(date))
+                   .arg(index + 1));
+    return AskSource(date, index);
+}
+
 QString TKQXSFetcher::FetchKQXSHTML(DayNumber date) {
     std::lock_guard<std::mutex> guard(m_callLock);
     LogMessage(QStringLiteral("Fetching KQXS for date: ") + LogDateText(date));
@@ -299,7 +337,6 @@ QString TKQXSFetcher::FetchKQXSHTML(DayNumber date) {
     int tried = 0;
     int notFoundSources = 0;
     for (int i = 0; i < kSourceCount; ++i) {
-        const QString address = BuildSourceURL(date, i);
         if (!SourceUsable(i)) {
             LogMessage(QStringLiteral("Skipping source %1: not an http:// or https:// address: %2")
                            .arg(i + 1)
@@ -307,19 +344,12 @@ QString TKQXSFetcher::FetchKQXSHTML(DayNumber date) {
             continue;
         }
         ++tried;
-        LogMessage(QStringLiteral("Trying source %1: %2").arg(i + 1).arg(address));
-        bool notFound = false;
-        try {
-            const QString text = DownloadWithRetry(address, answered, notFound);
-            if (!text.isEmpty()) {
-                LogMessage(QStringLiteral("Successfully fetched from source %1").arg(i + 1));
-                return text;
-            }
-        } catch (const KqxsError& e) {
-            lastError = e.message();
-            LogMessage(QStringLiteral("Source %1 failed: %2").arg(i + 1).arg(lastError));
-        }
-        if (notFound)
+        const SourceAnswer answer = AskSource(date, i);
+        if (answer.delivered())
+            return answer.page;
+        answered = answered || answer.answered;
+        lastError = answer.error;
+        if (answer.notFound)
             ++notFoundSources;
     }
     if (tried == 0)

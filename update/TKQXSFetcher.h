@@ -4,10 +4,12 @@
 #include "NgayText.h"
 
 #include <QString>
+#include <QThread>
 #include <QUrl>
 #include <array>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 // The failure of a whole fetch. noSourceAnswered is true when no source gave
@@ -83,11 +85,25 @@ public:
     // TFetchError carrying the last error when every source fails.
     QString FetchKQXSHTML(DayNumber date);
 
+    // What one source gave for a day, after all its attempts.
+    struct SourceAnswer {
+        QString page;          // the whole page; empty when the source failed
+        QString error;         // why it failed
+        bool answered = false; // some attempt got an HTTP answer
+        bool notFound = false; // its last attempt was answered "not found" (404 or 410)
+        bool delivered() const { return !page.isEmpty(); }
+    };
+    // The page of that day from one source (index 0..2), every attempt on it
+    // included; never throws. Calls run one after another, like
+    // FetchKQXSHTML's.
+    SourceAnswer FetchFromSource(DayNumber date, int index);
+
     QString BuildSourceURL(DayNumber date, int index) const;
 
 private:
     struct AttemptOutcome;
     QString DownloadWithRetry(const QString& address, bool& answered, bool& notFound);
+    SourceAnswer AskSource(DayNumber date, int index);
     AttemptOutcome Get(const QString& address) const;
     void Pause(int ms) const;
     bool Aborted() const { return m_abort && m_abort->load(); }
@@ -103,4 +119,6 @@ private:
     std::function<void(int)> m_sleep;
     std::function<QString(const QString&)> m_pageCheck;
     const std::atomic<bool>* m_abort = nullptr;
+    // Releases the HTTP clients of attempts cut off by their deadline.
+    std::unique_ptr<QThread> m_reaper;
 };

@@ -3,6 +3,7 @@
 #include "KqxsError.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -113,4 +114,34 @@ TEST(ImportTool, ReadsTheShippedHistory) {
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     EXPECT_TRUE(
         p.readAllStandardOutput().contains("7530 days written, from 2005-10-01 to 2026-08-22"));
+}
+
+// A small gzip file may expand without end: it is expanded a piece at a
+// time and refused past the limit, before anything is written.
+TEST(ImportTool, RefusesAnArchiveThatExpandsPastTheLimit) {
+    QTemporaryDir dir;
+    const QString bomb = dir.filePath(QStringLiteral("bomb.csv.gz"));
+    {
+        gzFile out = gzopen(bomb.toLocal8Bit().constData(), "wb9");
+        ASSERT_NE(out, nullptr);
+        const QByteArray chunk = kHeader + QByteArray(1 << 20, ' ');
+        for (qint64 written = 0; written <= ArchiveReader::kMaxTextBytes; written += chunk.size())
+            ASSERT_EQ(gzwrite(out, chunk.constData(), static_cast<unsigned>(chunk.size())),
+                      chunk.size());
+        gzclose(out);
+    }
+    ASSERT_LT(QFileInfo(bomb).size(), 1 << 20);
+    try {
+        ArchiveReader::readFile(bomb);
+        ADD_FAILURE() << "read";
+    } catch (const KqxsError& e) {
+        EXPECT_TRUE(e.message().contains("more than 64 MiB of text")) << e.message().toStdString();
+    }
+    const QString db = dir.filePath(QStringLiteral("KQXS.db"));
+    QProcess p;
+    p.start(QStringLiteral(KQXS_IMPORT_TOOL), {bomb, "--db", db});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(p.readAllStandardError().contains("more than 64 MiB of text"));
+    EXPECT_FALSE(QFile::exists(db));
 }

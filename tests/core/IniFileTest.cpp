@@ -5,6 +5,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace IniValue;
@@ -168,4 +169,81 @@ TEST(IniFileTest, IntegersAndBooleans) {
     EXPECT_TRUE(ReadBool(ini, "S", "Five", false));
     EXPECT_FALSE(ReadBool(ini, "S", "Zero", true));
     EXPECT_EQ(ReadText(ini, "S", "Empty", "default"), "");
+}
+
+TEST(IniFileTest, BooleansReadAsWordsOrNumbers) {
+    QTemporaryDir dir;
+    const IniFile ini =
+        FromBytes(dir, "[S]\na=true\nb=FALSE\nc=yes\nd=No\ne=on\nf=off\ng=1\nh=0\ni=maybe\n"
+                       "j= Off ; switched off by hand\n");
+    const std::vector<std::pair<const char*, bool>> expected = {
+        {"a", true},  {"b", false}, {"c", true},  {"d", false}, {"e", true},
+        {"f", false}, {"g", true},  {"h", false}, {"j", false}};
+    for (const auto& [key, value] : expected) {
+        EXPECT_EQ(ReadBool(ini, "S", key, !value), value) << key;
+    }
+    // Not a boolean: the default.
+    EXPECT_TRUE(ReadBool(ini, "S", "i", true));
+    EXPECT_FALSE(ReadBool(ini, "S", "i", false));
+}
+
+// A byte-order mark, or an editor that saves UTF-16: the settings are read
+// all the same, and a save keeps the encoding and every other line.
+TEST(IniFileTest, ReadsAndKeepsAByteOrderMarkAndUtf16) {
+    const QString text =
+        QStringLiteral("[HTTP]\r\nTimeoutMs=5000\r\n[ThongKe]\r\nLoCanLoc=Lô 12\r\n");
+    auto utf16 = [&](bool littleEndian, const QString& t) {
+        QByteArray bytes = littleEndian ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+        for (const QChar c : t) {
+            const char hi = static_cast<char>(c.unicode() >> 8);
+            const char lo = static_cast<char>(c.unicode() & 0xFF);
+            bytes.append(littleEndian ? lo : hi);
+            bytes.append(littleEndian ? hi : lo);
+        }
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        std::function<QByteArray(const QString&)> encode;
+    };
+    const std::vector<Case> cases = {
+        {"UTF-8 with a mark", "\xEF\xBB\xBF" + text.toUtf8(),
+         [](const QString& t) { return "\xEF\xBB\xBF" + t.toUtf8(); }},
+        {"UTF-16 little-endian", utf16(true, text),
+         [&](const QString& t) { return utf16(true, t); }},
+        {"UTF-16 big-endian", utf16(false, text),
+         [&](const QString& t) { return utf16(false, t); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("KQXSUpdater.ini"));
+        WriteFile(path, c.bytes);
+        IniFile ini = IniFile::load(path);
+        EXPECT_EQ(ReadInt(ini, "HTTP", "TimeoutMs", 1), 5000);
+        EXPECT_EQ(ReadText(ini, "ThongKe", "LoCanLoc", "none"), QStringLiteral("Lô 12"));
+        // Setting a value that is there changes its line alone.
+        WriteInt(ini, "HTTP", "TimeoutMs", 30000);
+        ini.save(path);
+        QString changed = text;
+        changed.replace(QStringLiteral("5000"), QStringLiteral("30000"));
+        EXPECT_EQ(ReadFile(path), c.encode(changed));
+        // No second [HTTP] section appears.
+        EXPECT_EQ(QString::fromUtf8(IniFile::load(path).bytes()).count(QStringLiteral("[HTTP]")),
+                  1);
+    }
+}
+
+// A value set by the program keeps the inline comment after it, and the key
+// its spelling; names match whatever their case, as Windows reads them.
+TEST(IniFileTest, SettingAValueKeepsItsCommentAndTheKeysSpelling) {
+    QTemporaryDir dir;
+    IniFile ini = FromBytes(dir, "[http]\r\ntimeoutms = 5000 ; short on the office line\r\n"
+                                 "Note=a;b\r\n");
+    EXPECT_EQ(ReadInt(ini, "HTTP", "TimeoutMs", 1), 5000);
+    WriteInt(ini, "HTTP", "TimeoutMs", 20000);
+    WriteText(ini, "HTTP", "Note", "c");
+    EXPECT_EQ(ini.bytes(), QByteArray("[http]\r\ntimeoutms = 20000 ; short on the office line\r\n"
+                                      "Note=c\r\n"));
 }

@@ -103,7 +103,11 @@ QList<BadAnswer> BadAnswers() {
         {"gzip bomb",
          {kBadDay},
          [ok](DayNumber day) {
-             Response r = ok(TestHttpServer::gzip(PageFor(day) + QByteArray(16 << 20, ' ')));
+             // Made once: compressing it for every source's request would hold
+             // the server long enough for other days' requests to time out.
+             static const QByteArray bomb =
+                 TestHttpServer::gzip(PageFor(day) + QByteArray(16 << 20, ' '));
+             Response r = ok(bomb);
              r.rawContentEncoding = "gzip";
              return r;
          }},
@@ -251,12 +255,16 @@ TEST(BadAnswerTest, NoBadAnswerStoresADayAndTheNextGoodAnswerDoes) {
             EXPECT_FALSE(row.badDays.contains(after[i].NgayDate)) << after[i].Ngay.toStdString();
             EXPECT_EQ(after[i].Prizes, PrizesOf(after[i].NgayDate));
         }
-        EXPECT_EQ(
-            LogCapture::startingWith(QStringLiteral("[TKQXSAutoUpdater] Error processing "
-                                                    "date "))
-                    .size() +
-                LogCapture::startingWith(QStringLiteral("[TKQXSAutoUpdater] Refused page ")).size(),
-            row.badDays.size());
+        // One line for each bad day: its sources failed, or the page they
+        // agreed on was refused.
+        QStringList refusedDays =
+            LogCapture::startingWith(QStringLiteral("[TKQXSAutoUpdater] Refused page "));
+        refusedDays.removeIf([](const QString& line) { return line.contains(" from source "); });
+        EXPECT_EQ(LogCapture::startingWith(QStringLiteral("[TKQXSAutoUpdater] Error processing "
+                                                          "date "))
+                          .size() +
+                      refusedDays.size(),
+                  row.badDays.size());
 
         // The next update gets good answers and fills the days in.
         healed = true;

@@ -128,6 +128,15 @@ protected:
         return days;
     }
 
+    // Each day asked for once, in the order of its first request.
+    QList<DayNumber> DistinctDaysAsked() const {
+        QList<DayNumber> days;
+        for (DayNumber day : DaysAsked())
+            if (!days.contains(day))
+                days.append(day);
+        return days;
+    }
+
     QStringList LogFileLines() const {
         QFile file(logPath);
         if (!file.open(QIODevice::ReadOnly))
@@ -203,7 +212,11 @@ TEST_F(CoordinatorTest, At1845TheRangeIsTodayAlone) {
     ASSERT_TRUE(WaitForCompletion());
     EXPECT_EQ(completions.first(),
               (Completion{true, 1, "Date range update completed. Processed 1 dates"}));
-    EXPECT_EQ(DaysAsked(), QList<DayNumber>{kToday});
+    // A normal daily update: two requests, sources 1 and 2, which agree.
+    ASSERT_EQ(server->paths().size(), 2);
+    EXPECT_EQ(DaysAsked(), (QList<DayNumber>{kToday, kToday}));
+    EXPECT_EQ(SourceOfPath(server->paths()[0]), 1);
+    EXPECT_EQ(SourceOfPath(server->paths()[1]), 2);
     EXPECT_EQ(StoredDays(dbPath).mid(StoredDays(dbPath).size() - 2),
               (QStringList{"2024-03-19", "2024-03-20"}));
 }
@@ -244,11 +257,15 @@ TEST_F(CoordinatorTest, TwelveDaysRunInBatchesOfFourWithProgressAfterTheFifthAnd
     // The fifth date processed lies in the second batch, the tenth in the third.
     EXPECT_TRUE(progress[1].date >= from + 4 && progress[1].date <= from + 7);
     EXPECT_TRUE(progress[2].date >= from + 8 && progress[2].date <= from + 11);
-    // Each batch is asked for before the next one starts (in any order within it).
+    // Each batch is asked for before the next one starts (in any order within
+    // it), each day from two sources.
     const QList<DayNumber> asked = DaysAsked();
-    ASSERT_EQ(asked.size(), 12);
+    ASSERT_EQ(asked.size(), 24);
     for (int batch = 0; batch < 3; ++batch) {
-        QList<DayNumber> part = asked.mid(batch * 4, 4);
+        QList<DayNumber> part;
+        for (DayNumber day : asked.mid(batch * 8, 8))
+            if (!part.contains(day))
+                part.append(day);
         std::sort(part.begin(), part.end());
         EXPECT_EQ(part, (QList<DayNumber>{from + batch * 4, from + batch * 4 + 1,
                                           from + batch * 4 + 2, from + batch * 4 + 3}));
@@ -270,7 +287,8 @@ TEST_F(CoordinatorTest, ABatchSizeBelowOneCountsAsOne) {
     ASSERT_TRUE(WaitForCompletion());
     EXPECT_EQ(completions.first(),
               (Completion{true, 3, "Date range update completed. Processed 3 dates"}));
-    EXPECT_EQ(DaysAsked(), (QList<DayNumber>{Day(2024, 3, 1), Day(2024, 3, 2), Day(2024, 3, 3)}));
+    EXPECT_EQ(DistinctDaysAsked(),
+              (QList<DayNumber>{Day(2024, 3, 1), Day(2024, 3, 2), Day(2024, 3, 3)}));
 }
 
 TEST_F(CoordinatorTest, ASecondRequestWhileRunningIsIgnoredWithoutACompletion) {
@@ -310,12 +328,15 @@ TEST_F(CoordinatorTest, CancelWhileIdleDoesNothing) {
 
 TEST_F(CoordinatorTest, CancelInTheSecondBatchSkipsTheThird) {
     const DayNumber from = Day(2024, 3, 1);
-    int secondBatchAsked = 0; // used on the server's thread only
+    DayNumber firstOfSecondBatch = 0; // used on the server's thread only
     StartServer([&](const Request& request) {
-        // Past the first date of the second batch, answers wait until the
-        // cancel has been asked for, so that it lands inside that batch.
+        // Past the first date of the second batch (both of its sources),
+        // answers wait until the cancel has been asked for, so that it lands
+        // inside that batch.
         const DayNumber day = DayOfPath(request.path);
-        if (day >= from + 4 && ++secondBatchAsked > 1) {
+        if (day >= from + 4 && firstOfSecondBatch == 0)
+            firstOfSecondBatch = day;
+        if (day >= from + 4 && day != firstOfSecondBatch) {
             const QString cancelling =
                 QStringLiteral("[TKQXSAutoUpdater] Cancelling update operation...");
             QDeadlineTimer limit(30000);
@@ -342,7 +363,7 @@ TEST_F(CoordinatorTest, CancelInTheSecondBatchSkipsTheThird) {
     EXPECT_EQ(done.message,
               QStringLiteral("Update cancelled. Processed %1/12 dates").arg(done.count));
     // Only dates actually processed were asked for and stored; none of the third batch.
-    EXPECT_EQ(server->paths().size(), done.count);
+    EXPECT_EQ(server->paths().size(), 2 * done.count);
     for (DayNumber day : DaysAsked())
         EXPECT_LT(day, from + 8);
     EXPECT_EQ(StoredDays(dbPath).size(), done.count);
@@ -354,14 +375,17 @@ TEST_F(CoordinatorTest, CancelInTheSecondBatchSkipsTheThird) {
     EXPECT_FALSE(updater->IsUpdateRunning());
 }
 
-TEST_F(CoordinatorTest, EveryDownloadFailingStillCompletesWithSuccess) {
+// Every date is walked, but a run that stored none of them has failed.
+TEST_F(CoordinatorTest, EveryDownloadFailingWalksEveryDateAndFails) {
     StartServer([](const Request&) { return Response{404, "Not Found", "gone"}; });
     WriteConfig();
     CreateUpdater();
     updater->UpdateDateRange(Day(2024, 3, 1), Day(2024, 3, 6));
     ASSERT_TRUE(WaitForCompletion());
     EXPECT_EQ(completions.first(),
-              (Completion{true, 6, "Date range update completed. Processed 6 dates"}));
+              (Completion{false, 6,
+                          "Date range update incomplete: 6 of 6 days not stored. Processed 6 "
+                          "dates"}));
     EXPECT_EQ(server->paths().size(), 6 * 3);
     EXPECT_TRUE(StoredDays(dbPath).isEmpty());
     EXPECT_EQ(LogCapture::startingWith(QStringLiteral("[TKQXSAutoUpdater] Error processing date "))
@@ -423,8 +447,10 @@ TEST_F(CoordinatorTest, ASingleDateIsFetchedStoredOrNot) {
     EXPECT_EQ(
         completions.last(),
         (Completion{false, 0,
-                    "Single date update failed: Error: All 3 sources failed. Last error: Download "
-                    "failed after 1 attempts. Last error: HTTP 404: Not Found"}));
+                    "Single date update failed: Error: source 1: Download failed after 1 "
+                    "attempts. Last error: HTTP 404: Not Found; source 2: Download failed after 1 "
+                    "attempts. Last error: HTTP 404: Not Found; source 3: Download failed after 1 "
+                    "attempts. Last error: HTTP 404: Not Found"}));
 }
 
 TEST_F(CoordinatorTest, ADestroyedCoordinatorIsNeverCalledBackAndItsTaskEnds) {
@@ -639,7 +665,8 @@ TEST_F(CoordinatorTest, SettingsRoundTripAndDefaults) {
     updater.reset();
     {
         QSettings ini(configPath, QSettings::IniFormat);
-        EXPECT_EQ(ini.allKeys().size(), 11);
+        EXPECT_EQ(ini.allKeys().size(), 12);
+        EXPECT_EQ(ini.value(QStringLiteral("Sources/Agree")).toString(), "2");
         EXPECT_EQ(ini.value(QStringLiteral("AutoUpdate/Enabled")).toString(), "0");
         EXPECT_EQ(ini.value(QStringLiteral("Logging/Enabled")).toString(), "1");
         EXPECT_EQ(ini.value(QStringLiteral("HTTP/TimeoutMs")).toString(), "30000");
@@ -664,8 +691,9 @@ TEST_F(CoordinatorTest, SettingsRoundTripAndDefaults) {
     EXPECT_EQ(updater->Fetcher().SourceBase(1), "http://mirror.example:8080");
     updater.reset();
     QSettings ini(configPath, QSettings::IniFormat);
-    EXPECT_EQ(ini.value(QStringLiteral("AutoUpdate/Hour")).toString(), "20");
-    EXPECT_EQ(ini.value(QStringLiteral("AutoUpdate/Enabled")).toString(), "1");
+    // Values the run did not change stay as they were written.
+    EXPECT_EQ(ini.value(QStringLiteral("AutoUpdate/Hour")).toString(), "0x14");
+    EXPECT_EQ(ini.value(QStringLiteral("AutoUpdate/Enabled")).toString(), "5");
     EXPECT_EQ(ini.value(QStringLiteral("ThongKe/LoCanLoc")).toString(),
               "01,02"); // the other owner's key stays
 }
@@ -734,7 +762,7 @@ TEST_F(CoordinatorTest, MissingDaysBeforeTheNewestStoredDayAreFetchedAgain) {
     ASSERT_TRUE(WaitForCompletion());
     EXPECT_EQ(completions.first(),
               (Completion{true, 2, "Date range update completed. Processed 2 dates"}));
-    QList<DayNumber> asked = DaysAsked();
+    QList<DayNumber> asked = DistinctDaysAsked();
     std::sort(asked.begin(), asked.end());
     EXPECT_EQ(asked, (QList<DayNumber>{kToday - 60, kToday - 10}));
     EXPECT_TRUE(updater->DaysNotStored().empty());
@@ -742,12 +770,14 @@ TEST_F(CoordinatorTest, MissingDaysBeforeTheNewestStoredDayAreFetchedAgain) {
                                      LogDateText(kToday - 60) + " to " + LogDateText(kToday - 1)));
 }
 
-// A day every source answers "not found" for has no draw: remembered beside
-// the KQXS table, it costs no request at the next start. A day that only
-// just passed may not be published yet and stays missing.
+// A day every source answers "not found" for, while the same sources
+// deliver a later day, has no draw: remembered beside the KQXS table, it
+// costs no request at the next start. A day that only just passed may not be
+// published yet and stays missing.
 TEST_F(CoordinatorTest, DaysWithoutADrawAreRememberedOnceTheyAreOld) {
     QList<DayNumber> stored = DaysUpTo(kToday - 1);
     stored.removeAll(kToday - 10);
+    stored.removeAll(kToday - 9);
     stored.removeAll(kToday - 1);
     StoreDays(dbPath, stored);
     StartServer([](const Request& request) {
@@ -763,18 +793,18 @@ TEST_F(CoordinatorTest, DaysWithoutADrawAreRememberedOnceTheyAreOld) {
     EXPECT_EQ(updater->DaysNotStored(), std::vector<DayNumber>{kToday - 1});
     EXPECT_TRUE(LogCapture::contains("[TKQXSAutoUpdater] No draw on " + LogDateText(kToday - 10) +
                                      ": every source answered not found"));
+    // Three sources for each day without a page, two for the day between.
     const int askedBefore = static_cast<int>(server->paths().size());
-    EXPECT_EQ(askedBefore, 6);
+    EXPECT_EQ(askedBefore, 8);
 
     // The next start asks only for the recent day.
     updater->UpdateMissingDates();
     ASSERT_TRUE(WaitForCompletion(2));
     QList<DayNumber> asked = DaysAsked().mid(askedBefore);
     EXPECT_EQ(asked, (QList<DayNumber>{kToday - 1, kToday - 1, kToday - 1}));
-    // Two days later it is old enough to be remembered too, and the start
-    // has nothing to do.
+    // Two days later, with later days delivered, it is remembered too, and
+    // the start has nothing to do.
     now = At(kToday + 2, 10, 0);
-    StoreDays(dbPath, {kToday, kToday + 1});
     updater->UpdateMissingDates();
     ASSERT_TRUE(WaitForCompletion(3));
     updater->UpdateMissingDates();
@@ -835,8 +865,10 @@ TEST_F(CoordinatorTest, ASkippedSourceIsNeverAskedAndKeptAsWritten) {
     ASSERT_TRUE(WaitForCompletion());
     EXPECT_EQ(completions.first(),
               (Completion{true, 1, "Single date update completed successfully"}));
-    ASSERT_EQ(server->paths().size(), 1);
-    EXPECT_EQ(SourceOfPath(server->paths().first()), 2);
+    // Sources 2 and 3 agree.
+    ASSERT_EQ(server->paths().size(), 2);
+    EXPECT_EQ(SourceOfPath(server->paths()[0]), 2);
+    EXPECT_EQ(SourceOfPath(server->paths()[1]), 3);
     updater.reset();
     EXPECT_EQ(QSettings(configPath, QSettings::IniFormat).value("Sources/Source1").toString(),
               "file:///etc/passwd");
@@ -857,7 +889,7 @@ TEST_F(CoordinatorTest, AStoredDayWithEmptyPrizesIsFetchedAgain) {
     CreateUpdater();
     updater->UpdateMissingDates();
     ASSERT_TRUE(WaitForCompletion());
-    EXPECT_EQ(DaysAsked(), QList<DayNumber>{kToday - 5});
+    EXPECT_EQ(DaysAsked(), (QList<DayNumber>{kToday - 5, kToday - 5}));
     std::vector<TKQXSRecord> stored;
     KQXSDatabase(dbPath).loadAll(stored);
     const auto day = std::find_if(stored.begin(), stored.end(),
@@ -867,4 +899,35 @@ TEST_F(CoordinatorTest, AStoredDayWithEmptyPrizesIsFetchedAgain) {
     EXPECT_EQ(std::count_if(stored.begin(), stored.end(),
                             [](const TKQXSRecord& r) { return r.NgayDate == kToday - 5; }),
               1);
+}
+
+// At closing the file is read again and only what the program changed is
+// written: a value edited by hand while it ran stays, and so do an inline
+// comment and a boolean written as a word.
+TEST_F(CoordinatorTest, HandEditsMadeWhileRunningSurviveClosing) {
+    const QByteArray atStart = "[HTTP]\nTimeoutMs=5000\n[AutoUpdate]\nHour=18 ; evening\n"
+                               "[Logging]\nEnabled=false\n";
+    const QByteArray editedMeanwhile = "[HTTP]\nTimeoutMs=7000\n[AutoUpdate]\nHour=18 ; evening\n"
+                                       "[Logging]\nEnabled=false\n";
+    auto write = [&](const QByteArray& bytes) {
+        QFile file(configPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write(atStart);
+    CreateUpdater();
+    EXPECT_FALSE(updater->LogToFile());
+    EXPECT_EQ(updater->Fetcher().TimeoutMs(), 5000);
+    write(editedMeanwhile);
+    updater->setAutoUpdateHour(20);
+    updater.reset();
+    QFile file(configPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    // The keys the file lacked are added; the ones it had keep their lines.
+    EXPECT_TRUE(saved.startsWith("[HTTP]\nTimeoutMs=7000\n")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("\nHour=20 ; evening\n")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("[Logging]\nEnabled=false\n")) << saved.toStdString();
+    EXPECT_EQ(saved.count("TimeoutMs="), 1);
+    EXPECT_FALSE(QFile::exists(logPath)); // logging stayed off
 }

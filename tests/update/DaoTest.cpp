@@ -37,6 +37,15 @@ protected:
         QSqlDatabase::removeDatabase(QStringLiteral("dao-test"));
     }
 
+    // Holds the file's write lock on a connection of this thread, as another
+    // program would, until its rollback.
+    std::unique_ptr<KQXSDatabase> HoldWriteLock() {
+        auto blocker = std::make_unique<KQXSDatabase>(path);
+        blocker->beginTransaction();
+        blocker->upsert(RecordFor(Day(2024, 1, 1)));
+        return blocker;
+    }
+
     QTemporaryDir dir;
     QString path;
 };
@@ -188,11 +197,8 @@ TEST_F(DaoTest, AfterStopWriterRecordsStayQueued) {
 
 TEST_F(DaoTest, FlushWaitsForTheBatchTheWriterIsCommitting) {
     TKQXSDao dao(path);
-    // Hold the write lock on a connection of this thread, so that the writer
-    // takes the record but cannot write it yet.
-    KQXSDatabase blocker(path);
-    blocker.beginTransaction();
-    blocker.upsert(RecordFor(Day(2024, 1, 1)));
+    // The writer takes the record but cannot write it yet.
+    const std::unique_ptr<KQXSDatabase> blocker = HoldWriteLock();
     dao.QueueRecord(RecordFor(Day(2024, 3, 1)));
     QFuture<int> flushed = QtConcurrent::run([&] {
         dao.FlushQueue();
@@ -204,8 +210,27 @@ TEST_F(DaoTest, FlushWaitsForTheBatchTheWriterIsCommitting) {
     // Give the writer time to take the batch; whatever happens, the flush may
     // only return once the record is in the file.
     QThread::msleep(300);
-    blocker.rollback();
+    blocker->rollback();
     EXPECT_EQ(flushed.result(), 1);
+}
+
+// The flush's own rounds run out while the writer waits for a file another
+// program holds: it goes on waiting, up to the busy time-out, so that what
+// the caller reports next is what the file holds after the commit.
+TEST_F(DaoTest, FlushWaitsForACommitUpToTheBusyTimeout) {
+    TKQXSDao::Options options = QuickFlush(); // 50 ms of rounds
+    options.busyTimeoutMs = 5000;
+    TKQXSDao dao(path, options);
+    const std::unique_ptr<KQXSDatabase> blocker = HoldWriteLock();
+    dao.QueueRecord(RecordFor(Day(2024, 3, 1)));
+    QFuture<int> flushed = QtConcurrent::run([&] {
+        dao.FlushQueue();
+        return static_cast<int>(dao.GetMissingDates(Day(2024, 3, 1), Day(2024, 3, 1)).size());
+    });
+    QThread::msleep(500); // well past the rounds
+    blocker->rollback();
+    EXPECT_EQ(flushed.result(), 0);
+    EXPECT_EQ(StoredDays(path), QStringList{"2024-03-01"});
 }
 
 TEST_F(DaoTest, DestructionFlushesAndStopsTheWriter) {
@@ -230,6 +255,8 @@ TEST_F(DaoTest, ALockedFileFailsTheWholeBatchOnce) {
     options.flushIntervalMs = 10; // the flush waits for the batch to fail
     options.startWriter = false;
     options.busyTimeoutMs = 50;
+    QStringList errors; // the coordinator puts these into its log file
+    options.errorLog = [&errors](const QString& line) { errors.append(line); };
     TKQXSDao dao(path, options);
     for (int d = 1; d <= 20; ++d)
         dao.QueueRecord(RecordFor(Day(2024, 3, d)));
@@ -240,6 +267,10 @@ TEST_F(DaoTest, ALockedFileFailsTheWholeBatchOnce) {
     dao.FlushQueue();
     other.rollback();
     EXPECT_EQ(LogCapture::startingWith(QStringLiteral("[TKQXSDao] Transaction error: ")).size(), 1);
+    ASSERT_FALSE(errors.isEmpty());
+    EXPECT_TRUE(errors[0].startsWith("Transaction error: ")) << errors[0].toStdString();
+    ASSERT_FALSE(errors.isEmpty());
+    EXPECT_TRUE(errors[0].startsWith("Transaction error: ")) << errors[0].toStdString();
     EXPECT_TRUE(
         LogCapture::startingWith(QStringLiteral("[TKQXSDao] Error inserting record")).isEmpty());
     EXPECT_TRUE(StoredDays(path).isEmpty());

@@ -4,9 +4,11 @@
 #include "TestHttpServer.h"
 #include "TestPages.h"
 
+#include <QElapsedTimer>
 #include <QFuture>
 #include <QtConcurrent/QtConcurrentRun>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <memory>
 #include <mutex>
 
@@ -179,11 +181,12 @@ TEST(FetcherTest, ABodyOfExactly1000CharactersIsTooSmall) {
     }
 }
 
-TEST(FetcherTest, NoAttemptsMeansNoRequestAndAnEmptyLastError) {
+// A retry count of 0 would ask nothing at all: each source is still asked once.
+TEST(FetcherTest, NoRetriesStillMeansOneAttemptPerSource) {
     FetcherRig rig([](const TestHttpServer::Request&) { return NotFound(); }, 0);
-    EXPECT_EQ(FailureOf(rig.fetcher),
-              "All 3 sources failed. Last error: Download failed after 0 attempts. Last error: ");
-    EXPECT_TRUE(rig.server.requests().isEmpty());
+    EXPECT_EQ(FailureOf(rig.fetcher), "All 3 sources failed. Last error: Download failed after 1 "
+                                      "attempts. Last error: HTTP 404: Not Found");
+    EXPECT_EQ(rig.server.requests().size(), 3);
     EXPECT_TRUE(rig.pauses.isEmpty());
 }
 
@@ -206,6 +209,28 @@ TEST(FetcherTest, ASlowAnswerTimesOutAndIsRetried) {
     EXPECT_TRUE(LogCapture::contains(
         QStringLiteral("[TKQXSFetcher] Source 1 failed: Download failed after 2 attempts. Last "
                        "error: Request timed out after 200 ms")));
+}
+
+// However the server answers (header lines without end here), an attempt ends
+// within the time-out and a second: one deadline from the request to the
+// last byte.
+TEST(FetcherTest, AFloodOfHeaderLinesEndsWithinTheTimeout) {
+    FetcherRig rig(
+        [](const TestHttpServer::Request&) {
+            Response r = Ok("");
+            r.breakAs = Response::Break::HeaderFlood;
+            return r;
+        },
+        1);
+    rig.fetcher.setTimeoutMs(1000);
+    QElapsedTimer took;
+    took.start();
+    const TKQXSFetcher::SourceAnswer answer = rig.fetcher.FetchFromSource(kDay, 0);
+    const qint64 ms = took.elapsed();
+    std::cout << "one attempt against a header flood with TimeoutMs=1000: " << ms << " ms\n";
+    EXPECT_FALSE(answer.delivered());
+    EXPECT_LT(ms, 2000);
+    EXPECT_GT(rig.server.endlessBytesSent(), 0);
 }
 
 TEST(FetcherTest, AnUnreachableServerIsNotRetried) {

@@ -164,6 +164,23 @@ void TestHttpServer::send(QTcpSocket* socket, const Response& response) {
         head += "Content-Encoding: " + encoding + "\r\n";
     if (!response.location.isEmpty())
         head += "Location: " + response.location + "\r\n";
+    if (how == Break::HeaderFlood) {
+        socket->write(head);
+        // Header lines as fast as the client takes them, until it goes away.
+        auto line = std::make_shared<qint64>(0);
+        auto pump = [this, socket, line] {
+            while (socket->state() == QAbstractSocket::ConnectedState &&
+                   socket->bytesToWrite() < 256 * 1024 && m_endlessSent < (qint64(4) << 30)) {
+                const QByteArray header = "X-Filler-" + QByteArray::number((*line)++) + ": " +
+                                          QByteArray(64, 'x') + "\r\n";
+                socket->write(header);
+                m_endlessSent += header.size();
+            }
+        };
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, pump);
+        pump();
+        return;
+    }
     head += "\r\n";
     socket->write(head);
     const QByteArray part = body.left(response.cutAt);
@@ -210,6 +227,8 @@ void TestHttpServer::send(QTcpSocket* socket, const Response& response) {
         pump();
         return;
     }
+    case Break::HeaderFlood:
+        return; // answered above
     case Break::Trickle: {
         auto sent = std::make_shared<qsizetype>(0);
         auto* timer = new QTimer(socket);

@@ -32,6 +32,7 @@ public:
             ChunkedStop, // chunked, sends cutAt bytes, closes before the last chunk
             Endless,     // declares no length, sends the body, then filler for ever
             Trickle,     // declares the whole length, sends a byte every trickleMs
+            HeaderFlood, // sends header lines for ever, never the body
         };
         int status = 200;
         QByteArray reason = "OK";

@@ -37,6 +37,20 @@ protected:
         errors = QString::fromUtf8(process.readAllStandardError());
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
+    // The days of the "Not stored: " lines, each with its reason.
+    QStringList NotStoredLines() const {
+        QStringList days;
+        for (const QString& line : output.split(QLatin1Char('\n')))
+            if (line.startsWith(QStringLiteral("Not stored: ")))
+                days.append(line.mid(12));
+        return days;
+    }
+    QStringList NotStoredDays() const {
+        QStringList days = NotStoredLines();
+        for (QString& day : days)
+            day = day.left(10);
+        return days;
+    }
     QTemporaryDir dir;
     QString tool, dbPath, output, errors;
 };
@@ -79,10 +93,19 @@ TEST_F(ToolTest, ExitsNonZeroWhenTheUpdateFailsOrTheCallIsWrong) {
         .setValue(QStringLiteral("Sources/Source1"),
                   QStringLiteral("http://127.0.0.1:%1").arg(TestHttpServer::closedPort()));
     EXPECT_EQ(Run({"--db", dbPath, "--from", "2024-03-01", "--to", "2024-03-01"}), 1);
-    EXPECT_EQ(output, "[0/1] Found 1 missing dates to process\n"
-                      "[1/1] Flushing to database...\n"
-                      "Completed: Date range update completed. Processed 1 dates (1 dates)\n"
-                      "Not stored: 2024-03-01\n");
+    EXPECT_TRUE(output.startsWith(
+        "[0/1] Found 1 missing dates to process\n"
+        "[1/1] Flushing to database...\n"
+        "Failed: Date range update incomplete: 1 of 1 days not stored. Processed 1 dates (1 "
+        "dates)\n"))
+        << output.toStdString();
+    // The day is listed with why each source failed.
+    ASSERT_EQ(NotStoredLines().size(), 1);
+    EXPECT_TRUE(NotStoredLines()[0].startsWith("2024-03-01 (source 1: Download failed after 1 "
+                                               "attempts. Last error: Connection refused; source "
+                                               "2: Download failed after 1 attempts. Last error: "
+                                               "Response too small: "))
+        << output.toStdString();
     // No source reachable at all.
     {
         QSettings ini(dir.filePath(QStringLiteral("KQXSUpdater.ini")), QSettings::IniFormat);
@@ -92,11 +115,20 @@ TEST_F(ToolTest, ExitsNonZeroWhenTheUpdateFailsOrTheCallIsWrong) {
             ini.setValue(QLatin1String(key), closed);
     }
     EXPECT_EQ(Run({"--db", dbPath, "--from", "2024-03-01", "--to", "2024-03-02"}), 1);
-    EXPECT_TRUE(output.endsWith(
-        "Failed: Update stopped: no results source reachable. Processed 2/2 dates (2 dates)\n"
-        "Not stored: 2024-03-01\nNot stored: 2024-03-02\n"))
+    EXPECT_TRUE(output.contains(
+        "Failed: Update stopped: no results source reachable. Processed 2/2 dates (2 dates)\n"))
         << output.toStdString();
+    EXPECT_EQ(NotStoredDays(), (QStringList{"2024-03-01", "2024-03-02"}));
     EXPECT_EQ(Run({"--db", dir.filePath(QStringLiteral("absent.db"))}), 2);
+    // Days after the latest published draw, or before 2005, are never asked for.
+    const QString tomorrow = FormatNgayText(TodayDayNumber() + 1);
+    for (const QStringList& range :
+         {QStringList{"2024-03-01", tomorrow}, QStringList{"0001-01-01", "0001-01-02"},
+          QStringList{"2004-12-31", "2005-01-02"}}) {
+        EXPECT_EQ(Run({"--db", dbPath, "--from", range[0], "--to", range[1]}), 2)
+            << range.join(' ').toStdString();
+        EXPECT_TRUE(errors.contains("kqxs-update: range refused: ")) << errors.toStdString();
+    }
     EXPECT_EQ(Run({"--db", dbPath, "--from", "2024-03-01"}), 2);
     EXPECT_EQ(Run({"--db", dbPath, "--from", "2024-03-05", "--to", "2024-03-01"}), 2);
     EXPECT_EQ(Run({"--db", dbPath, "--from", "05/03/2024", "--to", "2024-03-06"}), 2);
@@ -122,9 +154,16 @@ TEST_F(ToolTest, ADayTheWriterCouldNotStoreIsStoredByTheNextRun) {
         EXPECT_EQ(Run(range), 1);
         other.rollback();
     }
-    EXPECT_TRUE(output.endsWith("Not stored: 2024-03-01\nNot stored: 2024-03-02\n"))
+    EXPECT_EQ(NotStoredLines(), (QStringList{"2024-03-01 (not in the results file after writing)",
+                                             "2024-03-02 (not in the results file after writing)"}))
         << output.toStdString();
     EXPECT_TRUE(StoredDays(dbPath).isEmpty());
+    // The failed write is in the log file, not only on stderr.
+    {
+        QFile log(dir.filePath(QStringLiteral("KQXSUpdater.log")));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(log.readAll().contains("] Transaction error: "));
+    }
     EXPECT_EQ(Run(range), 0) << output.toStdString();
     EXPECT_EQ(StoredDays(dbPath), (QStringList{"2024-03-01", "2024-03-02"}));
 }
@@ -146,8 +185,7 @@ TEST_F(ToolTest, SurvivesAnEndlessAnswerAndAPageCutShort) {
     PointAt(server);
     EXPECT_EQ(Run({"--db", dbPath, "--from", "2024-03-01", "--to", "2024-03-02"}), 1)
         << errors.toStdString();
-    EXPECT_TRUE(output.endsWith("Not stored: 2024-03-01\nNot stored: 2024-03-02\n"))
-        << output.toStdString();
+    EXPECT_EQ(NotStoredDays(), (QStringList{"2024-03-01", "2024-03-02"})) << output.toStdString();
     EXPECT_TRUE(StoredDays(dbPath).isEmpty());
 }
 
@@ -165,7 +203,7 @@ TEST_F(ToolTest, KeepsAHandWrittenSettingsFileByteForByte) {
         "[Sources]\r\nSource1=" +
         server.base().toUtf8() + "\r\nSource2=" + server.base().toUtf8() +
         "\r\nSource3=" + server.base().toUtf8() +
-        "\r\n\r\n[Backup]\r\nPath=C:\\Users\\me\\file.txt\r\nNote=a;b\r\n"
+        "\r\nAgree=2\r\n\r\n[Backup]\r\nPath=C:\\Users\\me\\file.txt\r\nNote=a;b\r\n"
         "key with spaces = kept ; as written\r\n";
     const QString config = dir.filePath(QStringLiteral("KQXSUpdater.ini"));
     {
@@ -177,4 +215,24 @@ TEST_F(ToolTest, KeepsAHandWrittenSettingsFileByteForByte) {
     QFile file(config);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), handWritten);
+}
+
+// A results file that cannot be read ends the run with one line.
+TEST_F(ToolTest, AnUnreadableResultsFileGivesOneLine) {
+    TestHttpServer server([](const TestHttpServer::Request& request) {
+        return TestHttpServer::Response{200, "OK", PageFor(DayOfPath(request.path))};
+    });
+    PointAt(server);
+    const QString empty = dir.filePath(QStringLiteral("empty.db"));
+    {
+        QFile file(empty);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    for (const QStringList& arguments :
+         {QStringList{"--db", empty},
+          QStringList{"--db", empty, "--from", "2024-03-01", "--to", "2024-03-02"}}) {
+        EXPECT_EQ(Run(arguments), 1);
+        EXPECT_EQ(output, "Failed: The results file cannot be opened or read (0 dates)\n");
+    }
+    EXPECT_TRUE(server.paths().isEmpty());
 }

@@ -5,8 +5,10 @@
 //   kqxs-update [--db PATH] [--from YYYY-MM-DD --to YYYY-MM-DD] [--busy-timeout MS]
 //
 // Exit status: 0 when every day of the range is stored or known to have no
-// draw; 1 otherwise (the days not stored are listed); 2 for a usage error or a
-// missing results file.
+// draw; 1 otherwise (the days not stored are listed with their reasons, or one
+// line says the results file cannot be read); 2 for a usage error, a range
+// after the latest published draw or before 2005-01-01, or a missing results
+// file.
 
 #include "FilePlaces.h"
 #include "KQXSDatabase.h"
@@ -103,9 +105,15 @@ int main(int argc, char** argv) {
         return usageError(QStringLiteral("results file %1 not found").arg(databasePath));
 
     std::optional<bool> succeeded;
-    std::vector<DayNumber> notStored;
+    std::vector<std::pair<DayNumber, QString>> notStored;
     {
         TKQXSAutoUpdater updater(databasePath, environment);
+        // Days after the latest published draw, or before the history the
+        // program keeps, are never fetched.
+        if (range)
+            if (const QString problem = updater.RangeProblem(range->first, range->second);
+                !problem.isEmpty())
+                return usageError(QStringLiteral("range refused: ") + problem);
         updater.setOnProgress([](DayNumber date, int processed, int total, const QString& message) {
             out() << "[" << processed << "/" << total << "] ";
             if (date != 0)
@@ -125,11 +133,16 @@ int main(int argc, char** argv) {
         // With nothing to do the completion has already run.
         if (!succeeded)
             QCoreApplication::exec();
-        notStored = updater.DaysNotStored();
+        for (DayNumber day : updater.DaysNotStored())
+            notStored.emplace_back(day, updater.NotStoredReason(day));
     }
     // A completed update may still have left days out (refused pages, failed
     // writes, sources down): only a range that is whole counts as success.
-    for (DayNumber day : notStored)
-        out() << "Not stored: " << FormatNgayText(day) << Qt::endl;
+    for (const auto& [day, reason] : notStored) {
+        out() << "Not stored: " << FormatNgayText(day);
+        if (!reason.isEmpty())
+            out() << " (" << reason << ")";
+        out() << Qt::endl;
+    }
     return succeeded.value_or(false) && notStored.empty() ? 0 : 1;
 }

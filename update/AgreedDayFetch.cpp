@@ -1,0 +1,88 @@
+#include "AgreedDayFetch.h"
+
+#include "KqxsError.h"
+#include "SourceAgreement.h"
+#include "TKQXSFetcher.h"
+#include "TKQXSParser.h"
+#include "UpdateLog.h"
+
+#include <QStringList>
+
+namespace {
+
+QString SourceList(const std::vector<int>& sources) {
+    QStringList names;
+    for (int s : sources)
+        names.append(QString::number(s + 1));
+    return names.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+DayFetchResult FetchAgreedDay(DayNumber date, TKQXSFetcher& fetcher, TKQXSParser& parser,
+                              int needed, const std::function<void(const QString&)>& log) {
+    DayFetchResult result;
+    result.date = date;
+    const QString day = LogDateText(date);
+    SourceAgreement agreement(needed);
+    QStringList problems;
+    int accepted = 0;
+    for (int i = 0; i < TKQXSFetcher::kSourceCount && !agreement.agreed(); ++i) {
+        if (!fetcher.SourceUsable(i))
+            continue;
+        result.askedSources.push_back(i);
+        const TKQXSFetcher::SourceAnswer answer = fetcher.FetchFromSource(date, i);
+        if (answer.answered)
+            result.noSourceAnswered = false;
+        if (!answer.delivered()) {
+            if (answer.notFound)
+                result.notFoundSources.push_back(i);
+            problems.append(QStringLiteral("source %1: %2").arg(i + 1).arg(answer.error));
+            continue;
+        }
+        QString problem;
+        TKQXSRecord record;
+        try {
+            record = parser.ParseHTML(answer.page, date);
+            problem = TKQXSParser::FullCheckProblem(record);
+        } catch (const std::exception& e) {
+            problem = ErrorMessage(e);
+        }
+        if (!problem.isEmpty()) {
+            log(QStringLiteral("Refused page for %1 from source %2: %3")
+                    .arg(day)
+                    .arg(i + 1)
+                    .arg(problem));
+            problems.append(QStringLiteral("source %1: refused page: %2").arg(i + 1).arg(problem));
+            continue;
+        }
+        ++accepted;
+        const size_t before = agreement.disagreements().size();
+        agreement.offer(i, record);
+        for (size_t d = before; d < agreement.disagreements().size(); ++d) {
+            const QString text = SourceAgreement::Describe(agreement.disagreements()[d]);
+            log(QStringLiteral("Sources disagree on %1: %2").arg(day, text));
+            problems.append(text);
+            result.disagreed = true;
+        }
+    }
+    if (agreement.agreed()) {
+        result.record = agreement.record();
+        result.agreeingSources = agreement.agreeingSources();
+        log(result.agreeingSources.size() == 1 ? QStringLiteral("Source %1 delivered %2")
+                                                     .arg(result.agreeingSources[0] + 1)
+                                                     .arg(day)
+                                               : QStringLiteral("Sources %1 agree on %2")
+                                                     .arg(SourceList(result.agreeingSources), day));
+        return result;
+    }
+    if (result.askedSources.empty())
+        problems.append(QStringLiteral("no usable results source"));
+    else if (accepted > 0 && !result.disagreed)
+        problems.prepend(QStringLiteral("fewer than %1 sources gave the same prizes").arg(needed));
+    result.failure = result.disagreed ? QStringLiteral("sources disagree: ") +
+                                            problems.join(QStringLiteral("; "))
+                                      : problems.join(QStringLiteral("; "));
+    log(QStringLiteral("Error processing date %1: %2").arg(day, result.failure));
+    return result;
+}

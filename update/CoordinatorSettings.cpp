@@ -1,0 +1,105 @@
+#include "CoordinatorSettings.h"
+
+#include <climits>
+
+namespace {
+
+enum class Kind { Flag, Number, Source };
+
+struct Entry {
+    const char* section;
+    const char* key;
+    Kind kind;
+    bool CoordinatorSettings::*flag = nullptr;
+    int CoordinatorSettings::*number = nullptr;
+    int source = 0;
+    // A value outside lowest..highest is never used: a time-out of 0 would
+    // wait for ever, a huge retry count would never stop.
+    int lowest = INT_MIN;
+    int highest = INT_MAX;
+};
+
+using S = CoordinatorSettings;
+
+// In the order the keys are written.
+const Entry kTable[] = {
+    {"AutoUpdate", "Enabled", Kind::Flag, &S::autoUpdateEnabled},
+    {"AutoUpdate", "Hour", Kind::Number, nullptr, &S::autoUpdateHour},
+    {"AutoUpdate", "Minute", Kind::Number, nullptr, &S::autoUpdateMinute},
+    {"Performance", "MaxParallelFetches", Kind::Number, nullptr, &S::maxParallelFetches, 0, 1, 16},
+    {"Logging", "Enabled", Kind::Flag, &S::logToFile},
+    {"HTTP", "TimeoutMs", Kind::Number, nullptr, &S::timeoutMs, 0, 1000, 120000},
+    {"HTTP", "RetryCount", Kind::Number, nullptr, &S::retryCount, 0, 0, 10},
+    {"HTTP", "RetryDelayMs", Kind::Number, nullptr, &S::retryDelayMs, 0, 0, 60000},
+    {"Sources", "Source1", Kind::Source, nullptr, nullptr, 0},
+    {"Sources", "Source2", Kind::Source, nullptr, nullptr, 1},
+    {"Sources", "Source3", Kind::Source, nullptr, nullptr, 2},
+    {"Sources", "Agree", Kind::Number, nullptr, &S::agree, 0, 1, S::kSourceCount},
+};
+
+} // namespace
+
+CoordinatorSettings CoordinatorSettings::Read(const IniFile& ini,
+                                              const CoordinatorSettings& defaults,
+                                              const std::function<void(const QString&)>& log) {
+    using namespace IniValue;
+    CoordinatorSettings settings = defaults;
+    for (const Entry& e : kTable) {
+        const QString section = QLatin1String(e.section);
+        const QString key = QLatin1String(e.key);
+        switch (e.kind) {
+        case Kind::Flag:
+            settings.*e.flag = ReadBool(ini, section, key, defaults.*e.flag);
+            break;
+        case Kind::Number: {
+            const int fallback = defaults.*e.number;
+            const int value = ReadInt(ini, section, key, fallback);
+            settings.*e.number = value;
+            if (value < e.lowest || value > e.highest) {
+                settings.*e.number = fallback;
+                log(QStringLiteral("Setting %1/%2=%3 is out of range (%4 to %5), using %6")
+                        .arg(section, key)
+                        .arg(value)
+                        .arg(e.lowest)
+                        .arg(e.highest)
+                        .arg(fallback));
+            }
+            break;
+        }
+        case Kind::Source:
+            settings.sources[static_cast<size_t>(e.source)] =
+                ReadText(ini, section, key, defaults.sources[static_cast<size_t>(e.source)]);
+            break;
+        }
+    }
+    return settings;
+}
+
+std::vector<CoordinatorSettings::Text> CoordinatorSettings::Texts() const {
+    std::vector<Text> texts;
+    for (const Entry& e : kTable) {
+        QByteArray text;
+        switch (e.kind) {
+        case Kind::Flag:
+            text = this->*e.flag ? QByteArrayLiteral("1") : QByteArrayLiteral("0");
+            break;
+        case Kind::Number:
+            text = QByteArray::number(this->*e.number);
+            break;
+        case Kind::Source:
+            text = IniValue::Escape(sources[static_cast<size_t>(e.source)]);
+            break;
+        }
+        texts.push_back({QLatin1String(e.section), QLatin1String(e.key), text});
+    }
+    return texts;
+}
+
+void CoordinatorSettings::WriteChanged(IniFile& ini,
+                                       const std::optional<CoordinatorSettings>& loaded) const {
+    const std::vector<Text> now = Texts();
+    const std::vector<Text> before = loaded ? loaded->Texts() : std::vector<Text>{};
+    for (size_t i = 0; i < now.size(); ++i)
+        if (before.empty() || before[i].text != now[i].text || !ini.raw(now[i].section, now[i].key))
+            ini.setRaw(now[i].section, now[i].key, now[i].text);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "AgreedDayFetch.h"
+#include "KQXSRecord.h"
+
+#include <QHash>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+// The rules that judge one update's days once every day has been asked for.
+namespace UpdateReview {
+
+// The longest run of days without a draw (the New Year holiday): a source
+// that answers "not found" for more days in a row than this is not looking
+// at a holiday.
+inline constexpr int kLongestDrawBreak = 7;
+
+// The days to remember as having no draw: every source asked answered "not
+// found", and a later day of the same update was stored from sources that
+// all answered "not found" for it (so those addresses do work). Days after
+// `notAfter` are left out: they may only not be published yet.
+std::vector<DayNumber> NoDrawDays(const std::vector<DayFetchResult>& days,
+                                  const std::function<bool(DayNumber)>& stored, DayNumber notAfter);
+
+// Sources (0-based) that answered "not found" for every day they were asked
+// for, while other sources delivered one of those days or the days asked are
+// more than a holiday: a moved site or a mistyped address.
+std::vector<int> BrokenSources(const std::vector<DayFetchResult>& days);
+
+// Why each day whose sources agreed may still not be stored: its 27 prizes
+// equal those of another day, stored (`stored`: PrizeKey to Ngay; nothing
+// when the file could not be read) or fetched in the same update (a source
+// that answers every date with one page).
+QHash<DayNumber, QString> SamePrizeProblems(const std::vector<DayFetchResult>& days,
+                                            const std::optional<QHash<QString, QString>>& stored);
+
+// The completion message of an update that left days out or met a broken
+// source address.
+QString IncompleteText(int processed, int total, int notStored, const std::vector<int>& broken);
+
+// "Source 1 answered "not found" for every day asked: check its address"
+QString BrokenSourcesText(const std::vector<int>& sources);
+
+// The first day an update may ask for: that of the archive import.
+DayNumber FirstUpdateDay();
+// Empty when an update may cover from..to with `lastDay` the latest day whose
+// draw may be published; otherwise why not.
+QString RangeProblem(DayNumber from, DayNumber to, DayNumber lastDay);
+
+// Days in both lists or either, ascending and each once.
+std::vector<DayNumber> Union(std::vector<DayNumber> a, const std::vector<DayNumber>& b);
+
+} // namespace UpdateReview

@@ -42,3 +42,15 @@ KiemDinhCurves CumulativeCurves(const std::vector<BacktestDay>& days) {
     }
     return curves;
 }
+
+AxisTicks RoundAxisTicks(double bottom, double top) {
+    // A span under six units would give fractional ticks on a count.
+    const double span = std::max(6.0, top - bottom);
+    const double power = std::pow(10.0, std::floor(std::log10(span / 6)));
+    double step = power;
+    for (double factor : {2.0, 5.0, 10.0})
+        if (span / step > 8)
+            step = factor * power;
+    step = std::max(1.0, step);
+    return {step, std::floor(bottom / step) * step, std::ceil(top / step) * step};
+}

@@ -17,3 +17,16 @@ struct KiemDinhCurves {
 
 // Curves over the days in the order given (a backtest gives them by date).
 KiemDinhCurves CumulativeCurves(const std::vector<BacktestDay>& days);
+
+// The value axis of the chart: whole-number ticks `step` apart at a round step
+// (1, 2 or 5 times a power of ten), about six of them over at least six units,
+// and the axis from `low` to `high` ending on ticks.
+struct AxisTicks {
+    double step = 1;
+    double low = 0;
+    double high = 0;
+    bool operator==(const AxisTicks&) const = default;
+};
+
+// The ticks of an axis that shows the values from bottom to top (bottom <= top).
+AxisTicks RoundAxisTicks(double bottom, double top);

@@ -1,7 +1,9 @@
 #include "ArchiveReader.h"
+#include "Backtest.h"
 #include "DrawHistory.h"
 #include "DrawStore.h"
 #include "KQXSRecord.h"
+#include "KiemDinhText.h"
 #include "TestDatabase.h"
 
 #include <QFile>
@@ -280,10 +282,42 @@ TEST_F(KiemdinhCli, TableUsesTheLocaleAndShowsTheSummary) {
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("31/01/2024"))) << lines[1].toStdString();
     EXPECT_TRUE(lines[1].contains(QRegularExpression(QStringLiteral("  \\d+,\\d{4}  "))))
         << lines[1].toStdString();
-    EXPECT_TRUE(blocks[1].contains(QStringLiteral("Số ngày đã xét: 30")));
-    EXPECT_TRUE(blocks[1].contains(QStringLiteral("H/E: ")));
-    EXPECT_TRUE(blocks[1].contains(QStringLiteral("khoảng tin cậy 95%")));
-    EXPECT_TRUE(blocks[1].contains(QStringLiteral("Ngày có ít nhất 1 bộ trúng")));
+    EXPECT_TRUE(blocks[1].contains(QStringLiteral("Số ngày đã xét: 30\n")));
+    EXPECT_TRUE(blocks[1].contains(QStringLiteral("Thiết lập: 30 ngày, 2 lô/bộ, trúng từ 1 nháy, "
+                                                  "Số nháy ra giảm dần, 3 bộ mỗi ngày\n")));
+
+    // The summary is the window's, line by line: the same backtest run here
+    // gives the same lines in the same locale.
+    RecordingMessageSink messages;
+    DrawStore store(messages, m_db.path());
+    store.ConnectDatabase();
+    store.LoadKQXSData();
+    DrawHistory history = DrawHistory::FromStore(store);
+    BacktestSettings settings;
+    settings.run.k = 2;
+    settings.top = 3;
+    const BacktestRange range = CompleteBacktestRange(history.dates, {});
+    settings.from = range.from;
+    settings.to = range.to;
+    Backtest backtest(std::move(history), settings);
+    backtest.start();
+    backtest.wait();
+    QString expected;
+    for (const SummaryLine& line :
+         KiemDinhSummary(backtest.summary(), settings, QLocale(QStringLiteral("de_DE"))))
+        expected += line.caption + u' ' + line.value + u'\n';
+    EXPECT_EQ(blocks[1], expected);
+    EXPECT_TRUE(expected.contains(QStringLiteral("\nKết luận: ")));
+}
+
+TEST_F(KiemdinhCli, MissingResultsFileExitsWithFour) {
+    const QString missing = m_db.path() + QStringLiteral(".none");
+    const CliResult r = Kiemdinh(missing, {"--k", "1"});
+    EXPECT_EQ(r.exitCode, 4);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Không tìm thấy file %1").arg(missing)))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_FALSE(QFile::exists(missing));
 }
 
 TEST_F(KiemdinhCli, InterruptPrintsTheSummaryOfTheDaysDone) {

@@ -322,6 +322,46 @@ TEST(KiemDinhCurves, LineLeavesTheBandExactlyWhenTheIntervalExcludesOne) {
     EXPECT_GT(outside, 30);
 }
 
+TEST(KiemDinhCurves, AxisTicksAreRoundAndHoldTheValues) {
+    const struct {
+        double bottom, top;
+        AxisTicks ticks;
+    } cases[] = {
+        {0, 10, {2, 0, 10}},         // no days yet
+        {0, 1, {1, 0, 1}},           // a span under six units keeps whole ticks
+        {0, 0.4, {1, 0, 1}},         // a fraction of a hit still ends on a tick
+        {0, 3, {1, 0, 3}},           //
+        {0, 100, {20, 0, 100}},      // 100 / 10 = 10 ticks are too many
+        {-7.5, 42.3, {10, -10, 50}}, // a difference view below 0
+        {0, 2441.6, {500, 0, 2500}}, // thousands of hits
+        {-0.2, 0.2, {1, -1, 1}},     // both ends round outwards
+        {120, 180, {10, 120, 180}},  // ends already on ticks stay
+        {-61, -1, {10, -70, 0}},     // all below 0
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RoundAxisTicks(c.bottom, c.top), c.ticks) << c.bottom << " " << c.top;
+    // Any span: a whole step of 1, 2 or 5 times a power of ten, the values
+    // inside, the ends on ticks, and a handful of ticks.
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> exponent(-1, 6);
+    for (int trial = 0; trial < 500; ++trial) {
+        const double bottom = -std::pow(10.0, exponent(rng)) * (trial % 2);
+        const double top = std::pow(10.0, exponent(rng));
+        const AxisTicks t = RoundAxisTicks(bottom, top);
+        const double power = std::pow(10.0, std::floor(std::log10(t.step) + 1e-9));
+        const double mantissa = t.step / power;
+        EXPECT_TRUE(mantissa == 1 || mantissa == 2 || mantissa == 5) << t.step;
+        EXPECT_GE(t.step, 1);
+        EXPECT_LE(t.low, bottom);
+        EXPECT_GE(t.high, top);
+        EXPECT_EQ(std::fmod(t.low, t.step), 0);
+        EXPECT_EQ(std::fmod(t.high, t.step), 0);
+        const double ticks = (t.high - t.low) / t.step;
+        EXPECT_GE(ticks, 1) << bottom << " " << top;
+        EXPECT_LE(ticks, 10) << bottom << " " << top;
+    }
+}
+
 TEST(KiemDinhTableModel, ShowsTheDaysInTheLocale) {
     KiemDinhTableModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);

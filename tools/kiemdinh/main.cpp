@@ -4,19 +4,18 @@
 #include "BackgroundWait.h"
 #include "Backtest.h"
 #include "DrawStore.h"
+#include "KiemDinhText.h"
 #include "KqxsError.h"
 #include "NgayText.h"
 #include "NumberText.h"
 #include "RunOptions.h"
+#include "ToolMain.h"
 #include "ToolSupport.h"
 
-#include <QCoreApplication>
 #include <QLocale>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -27,10 +26,12 @@ const char kUsage[] =
     "Runs the setting on every stored draw day of the range, with that day as the\n"
     "chosen day, and counts how many of the first R sets hit on it (Trung) against\n"
     "the number R random sets would hit on average (KyVong, exact). Then the\n"
-    "summary: H = total hits, E = total expected, H/E with a 95% interval, and the\n"
-    "share of days with at least one hit beside its chance values: R random sets,\n"
-    "and the day's own sets with the lô shuffled. In csv the summary follows the\n"
-    "days after an empty line. --workers is the number of days run at once.\n"
+    "summary the backtest window shows: the setting, H = total hits beside\n"
+    "E = total expected, H/E with a 95% interval, the share of days with at least\n"
+    "one hit beside its chance values (the day's own sets with the lô shuffled, R\n"
+    "random sets) and what that means. In csv the summary's figures (H, E, HE ...)\n"
+    "follow the days after an empty line. --workers is the number of days run at\n"
+    "once.\n"
     "  --from       first day of the range (default: the last 365 stored days)\n"
     "  --to         last day of the range (default: the newest stored day)\n"
     "  --top        sets taken from each day's run, 1..500 (default 10)\n";
@@ -69,13 +70,6 @@ QString Decimal(double value, int decimals, QChar separator) {
     QString text = QString::number(value, 'f', decimals);
     text.replace(u'.', separator);
     return text;
-}
-
-QString HitSetsText(const BacktestDay& day) {
-    QStringList sets;
-    for (const BacktestHit& hit : day.hitSets)
-        sets << QStringLiteral("%1(%2)").arg(hit.BoLo).arg(hit.appearances);
-    return sets.join(u' ');
 }
 
 const QStringList kDayColumns = {"Ngay", "Trung", "KyVong", "BoTrung"};
@@ -138,120 +132,91 @@ void PrintSummaryCsv(const BacktestSummary& s, const Options& o) {
     PrintOut(u'\n' + columns.join(u',') + u'\n' + values.join(u',') + u'\n');
 }
 
-void PrintSummaryTable(const BacktestSummary& s, const Options& o, const QLocale& locale) {
-    const QChar sep = locale.decimalPoint().at(0);
-    QString out;
-    out +=
-        QStringLiteral("\nKhoảng kiểm định: %1 - %2 (%3 ngày)\n")
-            .arg(FormatDayDmy(o.from), FormatDayDmy(o.to), FormatGrouped(s.calendarDays, locale));
-    out += QStringLiteral("Số ngày đã xét: %1\n").arg(FormatGrouped(s.evaluated, locale));
-    out += QStringLiteral("Bỏ qua: %1 ngày không có kết quả, %2 ngày kết quả thiếu giải, "
-                          "%3 ngày thiếu %4 ngày dữ liệu trước đó")
-               .arg(FormatGrouped(s.notStored, locale), FormatGrouped(s.unusable, locale),
-                    FormatGrouped(s.shortHistory, locale), FormatGrouped(o.run.days(), locale));
-    if (s.notRun > 0)
-        out += QStringLiteral(", %1 ngày chưa xét (đã dừng)").arg(FormatGrouped(s.notRun, locale));
-    out += u'\n';
-    out += QStringLiteral("Số bộ trúng (H): %1, kỳ vọng ngẫu nhiên (E): %2\n")
-               .arg(FormatGrouped(s.hits, locale), Decimal(s.expected, 2, sep));
-    if (std::isfinite(s.ratio)) {
-        const QString high = s.interval.bounded ? Decimal(s.interval.high, 2, sep)
-                                                : QStringLiteral("không giới hạn");
-        out += QStringLiteral("H/E: %1 (khoảng tin cậy 95%: %2 - %3)\n")
-                   .arg(Decimal(s.ratio, 2, sep), Decimal(s.interval.low, 2, sep), high);
-    } else {
-        out += QStringLiteral("H/E: không xác định (E = 0)\n");
-    }
-    out += QStringLiteral("Ngày có ít nhất 1 bộ trúng: %1 (%2%)\n")
-               .arg(FormatGrouped(s.daysWithHit, locale), Decimal(100 * s.shareWithHit, 2, sep));
-    out += QStringLiteral("  ngẫu nhiên, %1 bộ bất kỳ: %2%\n")
-               .arg(o.top)
-               .arg(Decimal(100 * s.randomListShare, 2, sep));
-    out += QStringLiteral("  ngẫu nhiên, cùng các bộ với lô xáo trộn: %1%%2\n")
-               .arg(Decimal(100 * s.sameSetsShare, 2, sep),
-                    s.sameSetsExact ? QString() : QStringLiteral(" (ước lượng)"));
+// The summary the backtest window shows, a line each: caption, then value.
+void PrintSummaryTable(const BacktestSummary& summary, const BacktestSettings& settings) {
+    QString out = QStringLiteral("\n");
+    for (const SummaryLine& line : KiemDinhSummary(summary, settings, QLocale::system()))
+        out += line.caption + u' ' + line.value + u'\n';
     PrintOut(out);
+}
+
+// The backtest's progress on a terminal: days done of all, and the share.
+QString BacktestProgressText(const Backtest& backtest, const QLocale& locale) {
+    const int p = backtest.progress();
+    return QStringLiteral("Ngày %1/%2 (%3%)")
+        .arg(FormatGrouped(p, locale), FormatGrouped(backtest.total(), locale))
+        .arg(p * 100 / std::max(1, backtest.total()));
+}
+
+// What a backtest gave: its days and their summary, with the setting it ran.
+struct BacktestOutcome {
+    BacktestSettings settings;
+    std::vector<BacktestDay> days;
+    BacktestSummary summary;
+};
+
+// Runs the setting over the range (completed from the stored days) and waits,
+// passing on a Ctrl+C. Throws with the message of a day that failed.
+BacktestOutcome RunDays(DrawStore& store, Options& options) {
+    BacktestOutcome outcome;
+    BacktestSettings& settings = outcome.settings;
+    settings.days = options.run.days();
+    settings.top = options.top;
+    settings.run = options.run.settings();
+    settings.threads = options.run.workers;
+    DrawHistory history = DrawHistory::FromStore(store);
+    const BacktestRange range = CompleteBacktestRange(history.dates, {options.from, options.to});
+    options.from = range.from;
+    options.to = range.to;
+    settings.from = options.from;
+    settings.to = options.to;
+    Backtest backtest(std::move(history), settings);
+    BackgroundWait waiting;
+    if (Interrupted())
+        backtest.requestStop();
+    backtest.start(waiting.finishedCallback());
+    const QLocale locale = QLocale::system();
+    waiting.wait([&] { backtest.requestStop(); },
+                 [&] { return BacktestProgressText(backtest, locale); });
+    backtest.wait();
+    ReleaseInterrupt();
+    if (!backtest.failure().isEmpty())
+        throw KqxsError(backtest.failure());
+    if (Interrupted())
+        PrintErr(QStringLiteral("Đã dừng: %1/%2 ngày đã xét.\n")
+                     .arg(FormatGrouped(backtest.progress(), locale),
+                          FormatGrouped(backtest.total(), locale)));
+    outcome.days = backtest.days();
+    outcome.summary = backtest.summary();
+    return outcome;
+}
+
+// The backtest on the loaded results file, then its days and summary on stdout.
+int RunBacktest(DrawStore& store, Options& options) {
+    const BacktestOutcome outcome = RunDays(store, options);
+    PrintDays(outcome.days, options.run.csv, options.run.decimalSeparator());
+    if (options.run.csv)
+        PrintSummaryCsv(outcome.summary, options);
+    else
+        PrintSummaryTable(outcome.summary, outcome.settings);
+    if (outcome.days.empty() && !Interrupted()) {
+        PrintErr(QStringLiteral("Không có ngày nào trong khoảng có kết quả hợp lệ và đủ %1 ngày "
+                                "dữ liệu trước đó!\n")
+                     .arg(options.run.days()));
+        return kExitTooFewDays;
+    }
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    PrefaultHeap();
-    QCoreApplication app(argc, argv);
     Options options;
-    try {
-        options = ParseOptions(QCoreApplication::arguments());
-    } catch (const UsageError& e) {
-        return ReportUsage(e, kUsage, RunOptions::usage());
-    }
-
-    // From here on Ctrl+C stops the backtest (or keeps it from starting) and the
-    // days done so far are printed with their summary.
-    CatchInterrupt();
-    StderrMessageSink messages;
-    DrawStore store(messages, options.run.databasePath());
-    store.ConnectDatabase();
-    store.LoadKQXSData();
-
-    const QLocale locale = QLocale::system();
-    const QChar separator = options.run.decimalSeparator();
-    BacktestSettings settings;
-    settings.days = options.run.days();
-    settings.top = options.top;
-    settings.run = options.run.settings();
-    settings.threads = options.run.workers;
-    std::vector<BacktestDay> days;
-    BacktestSummary summary;
-    try {
-        DrawHistory history = DrawHistory::FromStore(store);
-        const BacktestRange range =
-            CompleteBacktestRange(history.dates, {options.from, options.to});
-        options.from = range.from;
-        options.to = range.to;
-        settings.from = options.from;
-        settings.to = options.to;
-        Backtest backtest(std::move(history), settings);
-        BackgroundWait waiting;
-        if (Interrupted())
-            backtest.requestStop();
-        backtest.start(waiting.finishedCallback());
-        waiting.wait([&] { backtest.requestStop(); },
-                     [&] {
-                         const int p = backtest.progress();
-                         return QStringLiteral("Ngày %1/%2 (%3%)")
-                             .arg(FormatGrouped(p, locale), FormatGrouped(backtest.total(), locale))
-                             .arg(p * 100 / std::max(1, backtest.total()));
-                     });
-        backtest.wait();
-        ReleaseInterrupt();
-        if (!backtest.failure().isEmpty())
-            throw KqxsError(backtest.failure());
-        if (Interrupted())
-            PrintErr(QStringLiteral("Đã dừng: %1/%2 ngày đã xét.\n")
-                         .arg(FormatGrouped(backtest.progress(), locale),
-                              FormatGrouped(backtest.total(), locale)));
-        days = backtest.days();
-        summary = backtest.summary();
-    } catch (const std::exception& e) {
-        PrintErr(QStringLiteral("Lỗi khởi tạo: ") + ErrorMessage(e) + u'\n');
-        return 1;
-    }
-
-    PrintDays(days, options.run.csv, separator);
-    if (options.run.csv)
-        PrintSummaryCsv(summary, options);
-    else
-        PrintSummaryTable(summary, options, locale);
-    int status = 0;
-    if (days.empty() && !Interrupted()) {
-        PrintErr(QStringLiteral("Không có ngày nào trong khoảng có kết quả hợp lệ và đủ %1 ngày "
-                                "dữ liệu trước đó!\n")
-                     .arg(options.run.days()));
-        status = kExitTooFewDays;
-    }
-    // Everything is written and the database is closed; tearing down every
-    // loaded day text one by one would only delay the exit.
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::_Exit(status);
+    RunToolProgram(argc, argv,
+                   {kUsage,
+                    [&](const QStringList& arguments) -> const RunOptions& {
+                        options = ParseOptions(arguments);
+                        return options.run;
+                    },
+                    [&](DrawStore& store) { return RunBacktest(store, options); }});
 }

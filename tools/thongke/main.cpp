@@ -4,22 +4,18 @@
 #include "ChanceRun.h"
 #include "ChanceText.h"
 #include "DrawStore.h"
-#include "KqxsError.h"
 #include "NgayText.h"
 #include "NumberInput.h"
 #include "NumberText.h"
 #include "RunOptions.h"
 #include "RunText.h"
 #include "StatisticRun.h"
+#include "ToolMain.h"
 #include "ToolSupport.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
 #include <QLocale>
 #include <QStringList>
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -163,34 +159,35 @@ ChanceOutcome RunChance(const Options& options, const std::vector<ResultRow>& ro
     return {true, chance.counts(), chance.historiesDone()};
 }
 
-} // namespace
+// The run's progress on a terminal: sets done of all, and the share.
+QString RunProgressText(const StatisticRun& run, const QLocale& locale) {
+    const int64_t p = run.progress();
+    return QStringLiteral("%1/%2 (%3%)")
+        .arg(FormatGrouped(p, locale), FormatGrouped(run.total(), locale))
+        .arg(p * 100 / std::max<int64_t>(1, run.total()));
+}
 
-int main(int argc, char** argv) {
-    PrefaultHeap();
-    QCoreApplication app(argc, argv);
-    Options options;
-    try {
-        options = ParseOptions(QCoreApplication::arguments());
-    } catch (const UsageError& e) {
-        return ReportUsage(e, kUsage, RunOptions::usage());
+// --stats: how many sets the workers visited and how many the bounds spared.
+void PrintWalkStats(const StatisticRun& run) {
+    int64_t processed = 0;
+    int64_t skipped = 0;
+    for (int w = 0; w < run.workerCount(); ++w) {
+        processed += run.workerProcessed(w);
+        skipped += run.workerSkipped(w);
     }
+    const int64_t visited = processed - skipped;
+    PrintErr(
+        QStringLiteral("Bộ đã duyệt: %1/%2 (%3%), bỏ qua theo cận: %4; %5 luồng%6\n")
+            .arg(visited)
+            .arg(run.total())
+            .arg(100.0 * static_cast<double>(visited) / static_cast<double>(run.total()), 0, 'g', 3)
+            .arg(skipped)
+            .arg(run.workerCount())
+            .arg(run.sharesWork() ? QStringLiteral(", cùng chia việc") : QString()));
+}
 
-    // From here on Ctrl+C stops the run (or keeps it from starting) and the rows
-    // gathered so far are printed.
-    CatchInterrupt();
-    // A missing results file is not a shortage of days: it has a status of its
-    // own, and the message names the path that was tried.
-    const QString database = options.run.databasePath();
-    if (!QFileInfo(database).isFile()) {
-        PrintErr(QStringLiteral("Không tìm thấy file %1\n").arg(database));
-        return kExitNoDatabase;
-    }
-    StderrMessageSink messages;
-    DrawStore store(messages, database);
-    store.ConnectDatabase();
-    if (!store.isConnected())
-        return kExitNoDatabase;
-    store.LoadKQXSData();
+// The run on the loaded results file, then its rows on stdout.
+int RunStatistics(DrawStore& store, const Options& options) {
     if (!store.PrepareValidData(options.run.request().day, options.run.days()))
         return kExitTooFewDays;
 
@@ -198,20 +195,14 @@ int main(int argc, char** argv) {
     std::vector<ResultRow> rows;
     ChanceOutcome chance;
     chance.asked = options.chance > 0;
-    try {
+    {
         StatisticRun run(store.FLookupTable(), settings);
         BackgroundWait waiting;
         if (Interrupted())
             run.requestStop();
         run.start(waiting.finishedCallback());
         const QLocale locale = QLocale::system();
-        waiting.wait([&] { run.requestStop(); },
-                     [&] {
-                         const int64_t p = run.progress();
-                         return QStringLiteral("%1/%2 (%3%)")
-                             .arg(FormatGrouped(p, locale), FormatGrouped(run.total(), locale))
-                             .arg(p * 100 / std::max<int64_t>(1, run.total()));
-                     });
+        waiting.wait([&] { run.requestStop(); }, [&] { return RunProgressText(run, locale); });
         run.wait();
         if (Interrupted())
             PrintErr(QStringLiteral("Đã dừng: %1/%2 bộ đã xét.\n")
@@ -224,27 +215,8 @@ int main(int argc, char** argv) {
         if (chance.asked && !Interrupted() && !rows.empty())
             chance = RunChance(options, rows);
         ReleaseInterrupt();
-        if (options.stats) {
-            int64_t processed = 0;
-            int64_t skipped = 0;
-            for (int w = 0; w < run.workerCount(); ++w) {
-                processed += run.workerProcessed(w);
-                skipped += run.workerSkipped(w);
-            }
-            const int64_t visited = processed - skipped;
-            PrintErr(
-                QStringLiteral("Bộ đã duyệt: %1/%2 (%3%), bỏ qua theo cận: %4; %5 luồng%6\n")
-                    .arg(visited)
-                    .arg(run.total())
-                    .arg(100.0 * static_cast<double>(visited) / static_cast<double>(run.total()), 0,
-                         'g', 3)
-                    .arg(skipped)
-                    .arg(run.workerCount())
-                    .arg(run.sharesWork() ? QStringLiteral(", cùng chia việc") : QString()));
-        }
-    } catch (const std::exception& e) {
-        PrintErr(QStringLiteral("Lỗi khởi tạo: ") + ErrorMessage(e) + u'\n');
-        return 1;
+        if (options.stats)
+            PrintWalkStats(run);
     }
 
     if (rows.empty())
@@ -253,9 +225,18 @@ int main(int argc, char** argv) {
         PrintCsv(rows, chance);
     else if (!rows.empty())
         PrintTable(rows, chance, options.run.decimalSeparator());
-    // Everything is written and the database is closed; tearing down every
-    // loaded day text one by one would only delay the exit.
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::_Exit(0);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    RunToolProgram(argc, argv,
+                   {kUsage,
+                    [&](const QStringList& arguments) -> const RunOptions& {
+                        options = ParseOptions(arguments);
+                        return options.run;
+                    },
+                    [&](DrawStore& store) { return RunStatistics(store, options); }});
 }

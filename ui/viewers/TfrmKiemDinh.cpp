@@ -3,6 +3,7 @@
 
 #include "EnterStarts.h"
 #include "GridExport.h"
+#include "KiemDinhChart.h"
 #include "KiemDinhControls.h"
 #include "KiemDinhTableModel.h"
 #include "KqxsError.h"
@@ -11,15 +12,10 @@
 #include "RunText.h"
 #include "ViewerFont.h"
 
-#include <QAbstractAxis>
-#include <QAbstractSeries>
-#include <QAreaSeries>
-#include <QChart>
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDateTimeAxis>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -28,7 +24,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLineSeries>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -38,19 +33,13 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QValueAxis>
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
 const QString kIdleCaption = QStringLiteral("Bắt đầu Kiểm định");
 const QString kBusyCaption = QStringLiteral("STOP");
 const QString kErrorPrefix = QStringLiteral("Lỗi kiểm định: ");
-
-qint64 ChartTime(DayNumber day) {
-    return DateFromDayNumber(day).startOfDay().toMSecsSinceEpoch();
-}
 
 } // namespace
 
@@ -65,6 +54,9 @@ TfrmKiemDinh::~TfrmKiemDinh() {
     m_backtest.reset();
 }
 
+// Built as the dialogs of Qt's layout examples are: a band of three group
+// boxes (the range, the setting, the progress) over a splitter with the
+// summary and the days on the left and the chart on the right.
 void TfrmKiemDinh::buildLayout() {
     setObjectName(QStringLiteral("frmKiemDinh"));
     setWindowTitle(QStringLiteral("Kiểm Định Thiết Lập Với Ngẫu Nhiên"));
@@ -72,6 +64,27 @@ void TfrmKiemDinh::buildLayout() {
                    Qt::WindowMaximizeButtonHint);
     setModal(false);
     setFont(ViewerFont(12));
+    applyStyleSheet();
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(8, 8, 8, 8);
+    auto* band = new QHBoxLayout;
+    root->addLayout(band);
+    band->addWidget(createRangeBox(), 3);
+    band->addWidget(createSettingBox(), 5);
+    band->addWidget(createProgressBox(), 3);
+    root->addWidget(createResults(), 1);
+    createTimers();
+    connectControls();
+
+    ShowSummary({});
+    ShowCurves({});
+    // The minimum fits a screen of 1366 × 768 at 125 %; the default where there is room.
+    setMinimumSize(900, 520);
+    WindowFit::Place(*this, QSize(1280, 820));
+}
+
+void TfrmKiemDinh::applyStyleSheet() {
     setStyleSheet(QStringLiteral(
         "QPushButton { color: white; background-color: #2e6da4; border: 1px solid #204d74;"
         " border-radius: 3px; font-weight: bold; padding: 8px 16px; }"
@@ -83,13 +96,10 @@ void TfrmKiemDinh::buildLayout() {
         " margin-top: 7px; padding-top: 10px; }"
         "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
         " left: 7px; top: 0px; }"));
+}
 
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(8, 8, 8, 8);
-    auto* band = new QHBoxLayout;
-    root->addLayout(band);
-
-    // The range and the rows taken each day.
+// The range and the rows taken each day.
+QGroupBox* TfrmKiemDinh::createRangeBox() {
     QGroupBox* gbxKhoang = Group(QStringLiteral(" Khoảng kiểm định "), this);
     auto* range = new QFormLayout(gbxKhoang);
     QLabel* lblTuNgay = Caption(QStringLiteral("Từ ngày:"), gbxKhoang);
@@ -105,9 +115,11 @@ void TfrmKiemDinh::buildLayout() {
     range->addRow(lblTuNgay, m_dtpTuNgay);
     range->addRow(lblDenNgay, m_dtpDenNgay);
     range->addRow(lblSoBo, m_edtSoBoMoiNgay);
-    band->addWidget(gbxKhoang, 3);
+    return gbxKhoang;
+}
 
-    // The setting each day runs with, as in the main window.
+// The setting each day runs with, as in the main window.
+QGroupBox* TfrmKiemDinh::createSettingBox() {
     QGroupBox* gbxThietLap = Group(QStringLiteral(" Thiết lập thống kê "), this);
     auto* setting = new QGridLayout(gbxThietLap);
     QLabel* lblSoNgay = Caption(QStringLiteral("Số ngày thống kê:"), gbxThietLap);
@@ -133,9 +145,11 @@ void TfrmKiemDinh::buildLayout() {
     setting->setColumnStretch(1, 1);
     setting->setColumnStretch(3, 1);
     setting->setHorizontalSpacing(10);
-    band->addWidget(gbxThietLap, 5);
+    return gbxThietLap;
+}
 
-    // Start and stop, with the progress.
+// Start and stop, with the progress.
+QGroupBox* TfrmKiemDinh::createProgressBox() {
     QGroupBox* gbxTienDo = Group(QStringLiteral(" Tiến độ kiểm định "), this);
     auto* progress = new QGridLayout(gbxTienDo);
     m_btnKiemDinh = new QPushButton(kIdleCaption, gbxTienDo);
@@ -160,33 +174,54 @@ void TfrmKiemDinh::buildLayout() {
     progress->addWidget(m_progressBar, 1, 0, 1, 2);
     progress->addWidget(m_lblProgressDetail, 2, 0);
     progress->addWidget(m_lblThoiGianChay, 2, 1);
-    band->addWidget(gbxTienDo, 3);
+    return gbxTienDo;
+}
 
-    // The summary and the days on the left, the chart on the right.
+// The summary and the days on the left, the chart on the right.
+QSplitter* TfrmKiemDinh::createResults() {
     auto* split = new QSplitter(Qt::Horizontal, this);
     split->setChildrenCollapsible(false);
-    root->addWidget(split, 1);
     auto* left = new QWidget(split);
     auto* leftColumn = new QVBoxLayout(left);
     leftColumn->setContentsMargins(0, 0, 0, 0);
-    QGroupBox* gbxTongKet = Group(QStringLiteral(" Tổng kết "), left);
+    leftColumn->addWidget(createSummaryBox(left), 3);
+    leftColumn->addWidget(createGrid(left), 2);
+    auto* lblBoTrung = Caption(KiemDinhTableModel::BoTrungNote(), left);
+    lblBoTrung->setObjectName(QStringLiteral("lblBoTrung"));
+    lblBoTrung->setWordWrap(true);
+    lblBoTrung->setStyleSheet(QStringLiteral("color: #555;"));
+    leftColumn->addWidget(lblBoTrung);
+    QWidget* right = createChartColumn(split);
+    split->addWidget(left);
+    split->addWidget(right);
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
+    split->setSizes({560, 700});
+    return split;
+}
+
+// The summary's lines; on a small screen its sentences keep their lines and
+// scroll, sharing the column with the days.
+QScrollArea* TfrmKiemDinh::createSummaryBox(QWidget* parent) {
+    QGroupBox* gbxTongKet = Group(QStringLiteral(" Tổng kết "), parent);
     m_summaryBox = gbxTongKet;
     m_summaryLayout = new QGridLayout(gbxTongKet);
     m_summaryLayout->setHorizontalSpacing(10);
     m_summaryLayout->setVerticalSpacing(3);
     m_summaryLayout->setColumnStretch(1, 1);
-    // On a small screen the summary's sentences keep their lines and scroll,
-    // sharing the column with the days.
-    auto* summaryScroll = new QScrollArea(left);
+    auto* summaryScroll = new QScrollArea(parent);
     summaryScroll->setObjectName(QStringLiteral("scrTongKet"));
     summaryScroll->setWidgetResizable(true);
     summaryScroll->setFrameShape(QFrame::NoFrame);
     summaryScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     summaryScroll->setWidget(gbxTongKet);
-    leftColumn->addWidget(summaryScroll, 3);
+    return summaryScroll;
+}
 
+// The days, one a row.
+QTableView* TfrmKiemDinh::createGrid(QWidget* parent) {
     m_model = new KiemDinhTableModel(this);
-    m_grid = new QTableView(left);
+    m_grid = new QTableView(parent);
     m_grid->setObjectName(QStringLiteral("gridKiemDinh"));
     m_grid->setModel(m_model);
     m_grid->setFont(ViewerFont(12));
@@ -210,60 +245,14 @@ void TfrmKiemDinh::buildLayout() {
     // Rows to a spreadsheet as in the other grids: Ctrl+C and the right-click menu.
     m_export =
         new GridExport(m_grid, m_messages, QStringLiteral("KiemDinh"), QStringLiteral("Kiểm định"));
-    leftColumn->addWidget(m_grid, 2);
-    auto* lblBoTrung = Caption(KiemDinhTableModel::BoTrungNote(), left);
-    lblBoTrung->setObjectName(QStringLiteral("lblBoTrung"));
-    lblBoTrung->setWordWrap(true);
-    lblBoTrung->setStyleSheet(QStringLiteral("color: #555;"));
-    leftColumn->addWidget(lblBoTrung);
+    return m_grid;
+}
 
-    // The chart: the hits so far, the expected hits so far, and the band in
-    // which the first stays while the sets hit no more than chance lets them.
-    m_chart = new QChart;
-    QFont titleFont = ViewerFont(14, true);
-    m_chart->setTitleFont(titleFont);
-    m_chart->setLocalizeNumbers(true);
-    m_chart->setLocale(m_locale);
-    m_chart->legend()->setAlignment(Qt::AlignBottom);
-    m_chart->legend()->setFont(ViewerFont(12));
-    m_bandLow = new QLineSeries;
-    m_bandHigh = new QLineSeries;
-    m_band = new QAreaSeries(m_bandHigh, m_bandLow);
-    m_bandLow->setParent(m_band);
-    m_bandHigh->setParent(m_band);
-    m_band->setName(QStringLiteral("Vùng 95% quanh kỳ vọng"));
-    m_band->setColor(QColor(70, 130, 180, 70));
-    m_band->setBorderColor(QColor(70, 130, 180, 120));
-    m_expected = new QLineSeries;
-    m_expected->setName(QStringLiteral("Kỳ vọng ngẫu nhiên"));
-    m_expected->setPen(QPen(QColor(30, 80, 140), 2, Qt::DashLine));
-    m_observed = new QLineSeries;
-    m_observed->setName(QStringLiteral("Trúng thực tế"));
-    m_observed->setPen(QPen(QColor(200, 30, 40), 2.5));
-    // Drawn in the order added: the band under both lines.
-    m_chart->addSeries(m_band);
-    m_chart->addSeries(m_expected);
-    m_chart->addSeries(m_observed);
-    m_axisX = new QDateTimeAxis;
-    m_axisX->setTitleText(QStringLiteral("Ngày"));
-    m_axisX->setFormat(QStringLiteral("dd/MM/yyyy"));
-    m_axisX->setTickCount(7);
-    m_axisY = new QValueAxis;
-    m_axisY->setLabelFormat(QStringLiteral("%.0f"));
-    for (QAbstractAxis* axis :
-         {static_cast<QAbstractAxis*>(m_axisX), static_cast<QAbstractAxis*>(m_axisY)}) {
-        axis->setTitleFont(ViewerFont(12, true));
-        axis->setLabelsFont(ViewerFont(11));
-    }
-    m_chart->addAxis(m_axisX, Qt::AlignBottom);
-    m_chart->addAxis(m_axisY, Qt::AlignLeft);
-    for (QAbstractSeries* series :
-         {static_cast<QAbstractSeries*>(m_band), static_cast<QAbstractSeries*>(m_expected),
-          static_cast<QAbstractSeries*>(m_observed)}) {
-        series->attachAxis(m_axisX);
-        series->attachAxis(m_axisY);
-    }
-    auto* right = new QWidget(split);
+// The chart's view with the switch to the difference view below it.
+QWidget* TfrmKiemDinh::createChartColumn(QWidget* parent) {
+    m_plot = std::make_unique<KiemDinhChart>(m_locale);
+    m_chart = m_plot->chart();
+    auto* right = new QWidget(parent);
     auto* rightColumn = new QVBoxLayout(right);
     rightColumn->setContentsMargins(0, 0, 0, 0);
     m_chartView = new QChartView(m_chart, right); // owns the chart
@@ -277,26 +266,21 @@ void TfrmKiemDinh::buildLayout() {
                                               "nằm quanh 0, đường ra khỏi vùng là khác ngẫu "
                                               "nhiên."));
     rightColumn->addWidget(m_chkChenhLech);
-    connect(m_chkChenhLech, &QCheckBox::toggled, this, &TfrmKiemDinh::PlotCurves);
-    split->addWidget(left);
-    split->addWidget(right);
-    split->setStretchFactor(0, 0);
-    split->setStretchFactor(1, 1);
-    split->setSizes({560, 700});
+    return right;
+}
 
+void TfrmKiemDinh::createTimers() {
     m_timer = new QTimer(this);
     m_timer->setInterval(500);
     connect(m_timer, &QTimer::timeout, this, &TfrmKiemDinh::UpdateTimerTimer);
+}
+
+void TfrmKiemDinh::connectControls() {
+    connect(m_chkChenhLech, &QCheckBox::toggled, this, &TfrmKiemDinh::PlotCurves);
     connect(m_btnKiemDinh, &QPushButton::clicked, this, &TfrmKiemDinh::btnKiemDinhClick);
     EnterStarts(m_btnKiemDinh,
                 {m_dtpTuNgay, m_dtpDenNgay, m_edtSoBoMoiNgay, m_edtSoNgayThongKe, m_edtSoLoTren1Bo,
                  m_edtSoNhayXacDinhTrung, m_cbbKieuThongKe, m_cbbSapXep});
-
-    ShowSummary({});
-    ShowCurves({});
-    // The minimum fits a screen of 1366 × 768 at 125 %; the default where there is room.
-    setMinimumSize(900, 520);
-    WindowFit::Place(*this, QSize(1280, 820));
 }
 
 void TfrmKiemDinh::ShowKiemDinh(const KiemDinhInputs& inputs, DrawHistory history) {
@@ -518,53 +502,9 @@ void TfrmKiemDinh::ShowCurves(KiemDinhCurves curves) {
     PlotCurves();
 }
 
-// Two views of the same curves: the hits so far beside the expected ones, or
-// both less the expected ones, where the band straddles 0 and a line that
-// leaves it stands out even when the hits run into thousands.
+// Without days the chart's dates span the range the pickers show.
 void TfrmKiemDinh::PlotCurves() {
-    const bool difference = m_chkChenhLech->isChecked();
-    m_chart->setTitle(difference ? QStringLiteral("Chênh lệch số bộ trúng cộng dồn so với kỳ vọng")
-                                 : QStringLiteral("Số bộ trúng cộng dồn so với ngẫu nhiên"));
-    m_axisY->setTitleText(difference ? QStringLiteral("Thực tế − kỳ vọng (cộng dồn)")
-                                     : QStringLiteral("Số bộ trúng cộng dồn"));
-    const KiemDinhCurves& c = m_curves;
-    QList<QPointF> observed, expected, low, high;
-    double bottom = 0;
-    double top = c.dates.empty() ? 10 : 1;
-    for (std::size_t i = 0; i < c.dates.size(); ++i) {
-        const qreal x = static_cast<qreal>(ChartTime(c.dates[i]));
-        const double base = difference ? c.expected[i] : 0;
-        observed.append({x, c.observed[i] - base});
-        expected.append({x, c.expected[i] - base});
-        low.append({x, c.low[i] - base});
-        high.append({x, c.high[i] - base});
-        bottom = std::min({bottom, c.observed[i] - base, c.low[i] - base});
-        top = std::max({top, c.observed[i] - base, c.high[i] - base});
-    }
-    m_observed->replace(observed);
-    m_expected->replace(expected);
-    m_bandLow->replace(low);
-    m_bandHigh->replace(high);
-
-    // Without days the axes span the range the pickers show.
-    QDate first = c.dates.empty() ? m_dtpTuNgay->date() : DateFromDayNumber(c.dates.front());
-    const QDate last = c.dates.empty() ? m_dtpDenNgay->date() : DateFromDayNumber(c.dates.back());
-    if (first >= last)
-        first = last.addDays(-1);
-    m_axisX->setRange(first.startOfDay(), last.startOfDay());
-    // Whole-number ticks at a round step (1, 2 or 5 times a power of ten),
-    // about six of them, the axis ending on ticks.
-    const double span = std::max(6.0, top - bottom);
-    const double power = std::pow(10.0, std::floor(std::log10(span / 6)));
-    double step = power;
-    for (double factor : {2.0, 5.0, 10.0})
-        if (span / step > 8)
-            step = factor * power;
-    step = std::max(1.0, step);
-    m_axisY->setTickType(QValueAxis::TicksDynamic);
-    m_axisY->setTickAnchor(0);
-    m_axisY->setTickInterval(step);
-    m_axisY->setRange(std::floor(bottom / step) * step, std::ceil(top / step) * step);
+    m_plot->plot(m_curves, m_chkChenhLech->isChecked(), m_dtpTuNgay->date(), m_dtpDenNgay->date());
 }
 
 void TfrmKiemDinh::reject() {

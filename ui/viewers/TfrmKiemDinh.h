@@ -13,24 +13,24 @@
 #include <memory>
 #include <vector>
 
+class KiemDinhChart;
 class KiemDinhTableModel;
-class QAreaSeries;
 class QChart;
 class QChartView;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
-class QDateTimeAxis;
 class QGridLayout;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QLineSeries;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
+class QSplitter;
 class GridExport;
 class QTableView;
 class QTimer;
-class QValueAxis;
 
 // What the main window hands over: its inputs as they stand.
 struct KiemDinhInputs {
@@ -97,6 +97,16 @@ public slots:
 
 private:
     void buildLayout();
+    void applyStyleSheet();
+    QGroupBox* createRangeBox();
+    QGroupBox* createSettingBox();
+    QGroupBox* createProgressBox();
+    QSplitter* createResults();
+    QScrollArea* createSummaryBox(QWidget* parent);
+    QTableView* createGrid(QWidget* parent);
+    QWidget* createChartColumn(QWidget* parent);
+    void createTimers();
+    void connectControls();
     void StartKiemDinh();
     void StopKiemDinh();
     void BacktestFinished(quint64 runId);
@@ -143,13 +153,7 @@ private:
     GridExport* m_export = nullptr; // Ctrl+C and the right-click menu of m_grid
     KiemDinhTableModel* m_model = nullptr;
     QChartView* m_chartView = nullptr;
+    std::unique_ptr<KiemDinhChart> m_plot; // its chart is owned by m_chartView
     QChart* m_chart = nullptr;
     QCheckBox* m_chkChenhLech = nullptr;
-    QLineSeries* m_observed = nullptr;
-    QLineSeries* m_expected = nullptr;
-    QLineSeries* m_bandLow = nullptr;
-    QLineSeries* m_bandHigh = nullptr;
-    QAreaSeries* m_band = nullptr;
-    QDateTimeAxis* m_axisX = nullptr;
-    QValueAxis* m_axisY = nullptr;
 };

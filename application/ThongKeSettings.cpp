@@ -40,25 +40,37 @@ bool LoadThongKeSettings(const QString& configFile, ThongKeSettings& settings) {
     return true;
 }
 
-bool SaveThongKeSettings(const QString& configFile, const ThongKeSettings& settings) {
+bool SaveThongKeSettings(const QString& configFile, const ThongKeSettings& settings,
+                         const ThongKeSettings* asLoaded) {
     try {
         IniFile ini = IniFile::load(configFile);
         using namespace IniValue;
-        auto text = [&](const char* key, const QString& value) {
-            WriteText(ini, kSection, QLatin1String(key), value);
+        // Written when the file lacks the key or the window changed its value.
+        auto wanted = [&](const QString& key, auto ThongKeSettings::*field) {
+            return !asLoaded || !ini.raw(kSection, key) || settings.*field != asLoaded->*field;
         };
-        text("SoNgayThongKe", settings.SoNgayThongKe);
-        text("SoLoTren1Bo", settings.SoLoTren1Bo);
-        text("SoNhayXacDinhTrung", settings.SoNhayXacDinhTrung);
-        WriteInt(ini, kSection, QStringLiteral("KieuThongKe"), settings.KieuThongKe);
-        WriteInt(ini, kSection, QStringLiteral("SapXep"), settings.SapXep);
-        text("SoKetQuaHienThi", settings.SoKetQuaHienThi);
-        text("SoConLoCanLoc", settings.SoConLoCanLoc);
-        text("NgayThongKe", settings.NgayThongKe);
-        text("LoCanLoc", settings.LoCanLoc);
-        WriteInt(ini, kSection, QStringLiteral("SoNhayTrung"), settings.SoNhayTrung);
+        auto text = [&](const char* name, QString ThongKeSettings::*field) {
+            const QString key = QLatin1String(name);
+            if (wanted(key, field))
+                WriteText(ini, kSection, key, settings.*field);
+        };
+        auto number = [&](const char* name, int ThongKeSettings::*field) {
+            const QString key = QLatin1String(name);
+            if (wanted(key, field))
+                WriteInt(ini, kSection, key, settings.*field);
+        };
+        text("SoNgayThongKe", &ThongKeSettings::SoNgayThongKe);
+        text("SoLoTren1Bo", &ThongKeSettings::SoLoTren1Bo);
+        text("SoNhayXacDinhTrung", &ThongKeSettings::SoNhayXacDinhTrung);
+        number("KieuThongKe", &ThongKeSettings::KieuThongKe);
+        number("SapXep", &ThongKeSettings::SapXep);
+        text("SoKetQuaHienThi", &ThongKeSettings::SoKetQuaHienThi);
+        text("SoConLoCanLoc", &ThongKeSettings::SoConLoCanLoc);
+        text("NgayThongKe", &ThongKeSettings::NgayThongKe);
+        text("LoCanLoc", &ThongKeSettings::LoCanLoc);
+        number("SoNhayTrung", &ThongKeSettings::SoNhayTrung);
         if (ini.raw(kSection, kChanceKey) || settings.SoLichSuNgauNhien != kDefaultChanceHistories)
-            WriteInt(ini, kSection, kChanceKey, settings.SoLichSuNgauNhien);
+            number("SoLichSuNgauNhien", &ThongKeSettings::SoLichSuNgauNhien);
         ini.save(configFile);
         return true;
     } catch (const std::exception& e) {

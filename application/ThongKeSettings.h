@@ -38,9 +38,13 @@ bool LoadThongKeSettings(const QString& configFile, ThongKeSettings& settings);
 
 // Writes the ten keys, creating the file when missing; every other line of the
 // file stays as it was, byte for byte. SoLichSuNgauNhien, which older files do
-// not have, is written only when the file has it or it is not the default. False after a failure,
-// reported on the debug output as "Lỗi save settings: <message>".
-bool SaveThongKeSettings(const QString& configFile, const ThongKeSettings& settings);
+// not have, is written only when the file has it or it is not the default.
+// Given the values as they were loaded, a key the file has is written only
+// when its value changed since, so that edits made by hand while the window
+// was open survive. False after a failure, reported on the debug output as
+// "Lỗi save settings: <message>".
+bool SaveThongKeSettings(const QString& configFile, const ThongKeSettings& settings,
+                         const ThongKeSettings* asLoaded = nullptr);
 
 // The number after the first ":" of the hit-count caption; 0 when there is no
 // ":" or the rest is not a whole number ("Số Nháy Trúng: 3/27 Lô." gives 0).

@@ -26,13 +26,27 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # not ours to report.
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:strict_string_checks=0
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$KQXS_ROOT/scripts/tsan.supp"
+# The two programs run side by side, one a core; each prints when it ends.
+run() {
+  local log="$dir/$1.log"
+  if "$dir/bin/$@" >"$log" 2>&1; then
+    tail -n 3 "$log"
+  else
+    cat "$log"
+    echo "FAILED under the $kind sanitizer: $1" >&2
+    return 1
+  fi
+}
 status=0
 if [ "$kind" = address ]; then
-  "$dir/bin/kqxs_engine_tests" --gtest_brief=1 "$@" || status=1
-  "$dir/bin/kqxs_update_tests" --gtest_brief=1 "$@" || status=1
+  run kqxs_engine_tests --gtest_brief=1 "$@" &
+  engine=$!
+  run kqxs_update_tests --gtest_brief=1 "$@" || status=1
 else
-  "$dir/bin/kqxs_engine_tests" --gtest_brief=1 \
-    --gtest_filter='StatisticRun.*:Backtest.*:SharedLimit*:SubtreeQueue*' "$@" || status=1
-  "$dir/bin/kqxs_update_tests" --gtest_brief=1 --gtest_filter='Dao*:Coordinator*' "$@" || status=1
+  run kqxs_engine_tests --gtest_brief=1 \
+    --gtest_filter='StatisticRun.*:Backtest.*:ChanceRun.*:SharedLimit*:SubtreeQueue*' "$@" &
+  engine=$!
+  run kqxs_update_tests --gtest_brief=1 --gtest_filter='Dao*:Coordinator*' "$@" || status=1
 fi
+wait "$engine" || status=1
 exit $status

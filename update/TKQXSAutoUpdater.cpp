@@ -313,7 +313,8 @@ bool UpdateCore::RecordDaysNotStored(const std::vector<DayNumber>& days,
         missing = dao.FindMissingDates(days.front(), days.back());
     const QSet<DayNumber> asked(days.begin(), days.end());
     QHash<DayNumber, QString> why;
-    for (DayNumber day : missing.value_or(days)) {
+    const std::vector<DayNumber>& candidates = missing ? *missing : days;
+    for (DayNumber day : candidates) {
         if (!asked.contains(day))
             continue;
         notStored.push_back(day);

@@ -197,3 +197,27 @@ TEST_F(ThongKeSettingsTest, ChanceHistoriesInRangeOrTheDefaultAndWrittenOnlyWhen
     ASSERT_TRUE(SaveThongKeSettings(path, settings));
     EXPECT_TRUE(ReadRaw().contains("SoLichSuNgauNhien=100\n"));
 }
+
+// The window loads the inputs, the user edits the file by hand while it is
+// open, then the window closes: only what the window changed is written, and
+// the hand edits (and their comments) stay.
+TEST_F(ThongKeSettingsTest, HandEditsMadeWhileTheWindowWasOpenSurviveItsSave) {
+    WriteRaw("[ThongKe]\r\nSoNgayThongKe=30\r\nSoLoTren1Bo=4\r\nSoKetQuaHienThi=500\r\n");
+    ThongKeSettings loaded;
+    ASSERT_TRUE(LoadThongKeSettings(path, loaded));
+    WriteRaw("[ThongKe]\r\n; edited by hand\r\nSoNgayThongKe=90\r\nSoLoTren1Bo=4\r\n"
+             "SoKetQuaHienThi=500\r\n");
+    ThongKeSettings shown = loaded;
+    shown.SoLoTren1Bo = QStringLiteral("5"); // the user's change in the window
+    ASSERT_TRUE(SaveThongKeSettings(path, shown, &loaded));
+    const QByteArray text = ReadRaw();
+    EXPECT_TRUE(text.contains("; edited by hand\r\nSoNgayThongKe=90\r\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("SoLoTren1Bo=5\r\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("SoKetQuaHienThi=500\r\n")) << text.toStdString();
+    // Keys the file lacked are added, so the file holds the whole section.
+    ThongKeSettings reread;
+    ASSERT_TRUE(LoadThongKeSettings(path, reread));
+    EXPECT_EQ(reread.SoNgayThongKe, QStringLiteral("90"));
+    EXPECT_EQ(reread.SoLoTren1Bo, QStringLiteral("5"));
+    EXPECT_TRUE(text.contains("SoNhayTrung=")) << text.toStdString();
+}

@@ -195,7 +195,9 @@ public:
         environment.clock = [] { return QDateTime(DateFromDayNumber(kToday), QTime(10, 0)); };
         environment.retrySleep = [](int) {};
         TKQXSAutoUpdater updater(dbPath, environment);
-        updater.Fetcher().setTimeoutMs(250);
+        // Short enough to cut a trickle or an endless body soon, long enough
+        // for a good page on a loaded machine (a sanitizer build, tests side by side).
+        updater.Fetcher().setTimeoutMs(1000);
         bool completed = false;
         updater.setOnComplete([&](bool, int, const QString&) { completed = true; });
         updater.UpdateMissingDates();

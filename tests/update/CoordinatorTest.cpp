@@ -500,7 +500,9 @@ TEST_F(CoordinatorTest, DestructionWaitsForATaskThatEndsInTime) {
     CreateUpdater();
     updater->UpdateDateRange(Day(2024, 3, 1), Day(2024, 3, 2));
     bool otherEventRan = false;
-    QTimer::singleShot(0, [&] { otherEventRan = true; });
+    // Tied to this test: the event is dropped with it if it never runs here.
+    QObject thisTest;
+    QTimer::singleShot(0, &thisTest, [&] { otherEventRan = true; });
     updater.reset();
     // The wait ran the task's deliveries only.
     EXPECT_FALSE(otherEventRan);

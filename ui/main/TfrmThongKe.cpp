@@ -385,10 +385,14 @@ void TfrmThongKe::LoadThongKeSettings() {
     if (!::LoadThongKeSettings(settingsFilePath(), saved))
         return; // no file: the window keeps its defaults
     applyInputs(saved);
+    // As the window shows them: at closing, only what the user changed since
+    // is written, so that hand edits made meanwhile stay.
+    m_inputsAsLoaded = currentInputs();
 }
 
 void TfrmThongKe::SaveThongKeSettings() {
-    ::SaveThongKeSettings(settingsFilePath(), currentInputs());
+    ::SaveThongKeSettings(settingsFilePath(), currentInputs(),
+                          m_inputsAsLoaded ? &*m_inputsAsLoaded : nullptr);
 }
 
 ThongKeSettings TfrmThongKe::currentInputs() const {

@@ -192,4 +192,5 @@ private:
     RunSettings m_runSettings;       // of the run last started
     int m_runDays = 0;
     bool m_chanceSorted = false; // the rows are ordered by the chance column's title
+    std::optional<ThongKeSettings> m_inputsAsLoaded; // the saved inputs as first shown
 };

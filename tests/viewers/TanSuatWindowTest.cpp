@@ -423,18 +423,12 @@ TEST_F(TanSuatWindowTest, TextsFitWithATenLoSetOverThreeThousandDays) {
     days = DaysWithCounts(Day(2016, 1, 1), counts);
     const QString tenLo = QStringLiteral("27,45,83,09,18,36,54,72,90,08");
     TanSuatRequest request = Request(tenLo, Day(2016, 1, 1) + 3200, 3000, 1);
-    request.row = {.BoLo = tenLo,
-                   .Win = 3000,
-                   .Miss = 3000,
-                   .TyLeWin = QStringLiteral("100,00%"),
-                   .TongSoNhay = 81000,
-                   .TyLeVeDeu = QStringLiteral("1.234,56"),
-                   .MaxThong = 3000,
-                   .DangThong = 3000,
-                   .MaxGan = 3000,
-                   .DangGan = 3000,
-                   .ChomGan = 3000,
-                   .NgauNhien = {}};
+    ResultRow& row = request.row; // the widest values the ten-lô set can have
+    row.Win = row.Miss = row.MaxThong = row.DangThong = row.MaxGan = row.DangGan = row.ChomGan =
+        3000;
+    row.TyLeWin = QStringLiteral("100,00%");
+    row.TongSoNhay = 81000;
+    row.TyLeVeDeu = QStringLiteral("1.234,56");
     window.PrepareTanSuat(request, days);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

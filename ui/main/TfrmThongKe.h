@@ -49,6 +49,10 @@ struct ThongKeOptions {
 // day tables are DrawStore's; a run's life (start, progress, stop, end) is the
 // RunController's and its rows the engine's; the checks of the inputs and the
 // rules of the tools are plain functions (RunRequest, SetTools, TitleSort).
+// The window is built from parts: the update at creation (StartupUpdate), the
+// inputs as the controls hold them (ThongKeInputs), the progress box
+// (RunProgressPanel), the title-click order (ResultSortState), the tools on
+// the memo (SetToolsPanel) and the secondary windows (ViewerLauncher).
 // Controls carry the names the rest of the program and UI automation know
 // them by (objectName) and their label text as accessible name. The keyboard
 // drives a run (Enter in an input, F5); the result rows go to a spreadsheet

@@ -82,7 +82,7 @@ ThongKeSettings ThongKeInputs::saved(int chanceHistories) const {
     return inputs;
 }
 
-void ThongKeInputs::restore(const ThongKeSettings& inputs) const {
+void ThongKeInputs::restore(const ThongKeSettings& inputs) {
     m_form.edtSoNgayThongKe->setText(inputs.SoNgayThongKe);
     m_form.edtSoLoTren1Bo->setText(inputs.SoLoTren1Bo); // refreshes lblProgressDetail
     m_form.edtSoNhayXacDinhTrung->setText(inputs.SoNhayXacDinhTrung);

@@ -30,7 +30,7 @@ public:
     // The inputs as the settings file keeps them, and back; the chance
     // histories are the status bar's, not a control's.
     ThongKeSettings saved(int chanceHistories) const;
-    void restore(const ThongKeSettings& inputs) const;
+    void restore(const ThongKeSettings& inputs);
     QWidget* controlOf(RunInput input) const;
 
     DayNumber chosenDay() const;

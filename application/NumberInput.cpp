@@ -1,5 +1,7 @@
 #include "NumberInput.h"
 
+#include "KqxsError.h"
+
 #include <limits>
 
 QString TrimControl(const QString& text) {
@@ -40,4 +42,11 @@ std::optional<int> ParseInt32Exact(const QString& text) {
 
 std::optional<int> ReadInteger(const QString& text) {
     return ParseInt32Exact(TrimControl(text));
+}
+
+int requireInteger(const QString& text) {
+    const std::optional<int> value = ReadInteger(text);
+    if (!value)
+        throw KqxsError(QStringLiteral("'%1' không phải là số nguyên hợp lệ").arg(text));
+    return *value;
 }

@@ -17,3 +17,9 @@ std::optional<int> ParseInt32Exact(const QString& text);
 // The same after TrimControl: how the set tools and the row-count fields read
 // numbers that a user may have padded with blanks.
 std::optional<int> ReadInteger(const QString& text);
+
+// The whole number a field must hold, read as ReadInteger reads it; a text
+// that is no such number throws KqxsError "'<text>' không phải là số nguyên
+// hợp lệ", quoting the text as typed. The windows put their own prefix before
+// that message.
+int requireInteger(const QString& text);

@@ -32,14 +32,22 @@ void BM_OpenDrawResults(benchmark::State& state) {
 BENCHMARK(BM_OpenDrawResults)->Unit(benchmark::kMillisecond);
 
 // Set up and paint the calendar of every day of the history.
+// The frequency window of a four-lô set over every stored day.
+TanSuatRequest WholeHistory(const std::vector<TKQXSRecord>& days) {
+    TanSuatRequest request;
+    request.row.BoLo = QStringLiteral("27,45,83,09");
+    request.chosenDay = days.back().NgayDate + 1;
+    request.dayCount = static_cast<int>(days.size());
+    request.threshold = 1;
+    return request;
+}
+
 void BM_OpenSetFrequency(benchmark::State& state) {
     const std::vector<TKQXSRecord> days = History();
     RecordingMessageSink messages;
     TfrmTanSuat window(messages);
-    const DayNumber chosen = days.back().NgayDate + 1;
     for (auto _ : state) {
-        window.PrepareTanSuat(QStringLiteral("27,45,83,09"), chosen, static_cast<int>(days.size()),
-                              1, days, 0, 0, {}, {}, {}, 0, 0, 0, 0, 0);
+        window.PrepareTanSuat(WholeHistory(days), days);
         window.show();
         benchmark::DoNotOptimize(window.grab().toImage());
         window.hide();
@@ -52,8 +60,7 @@ void BM_RecomputeSetFrequency(benchmark::State& state) {
     const std::vector<TKQXSRecord> days = History();
     RecordingMessageSink messages;
     TfrmTanSuat window(messages);
-    window.PrepareTanSuat(QStringLiteral("27,45,83,09"), days.back().NgayDate + 1,
-                          static_cast<int>(days.size()), 1, days, 0, 0, {}, {}, {}, 0, 0, 0, 0, 0);
+    window.PrepareTanSuat(WholeHistory(days), days);
     window.show();
     for (auto _ : state) {
         window.btnXemTanSuatClick();

@@ -159,9 +159,12 @@ TEST(MainWindowShot, ViewersBoxesAndCalendar) {
     // The frequency window of a ten-lô set over 3000 days, recomputed.
     TfrmTanSuat frequency(messages, &window);
     const std::vector<TKQXSRecord>& days = window.drawStore().FKQXSData();
-    frequency.PrepareTanSuat(QStringLiteral("27,45,83,09,18,36,54,72,90,08"),
-                             days.back().NgayDate + 1, 3000, 2, days, 0, 0, QString(), QString(),
-                             QString(), 0, 0, 0, 0, 0);
+    TanSuatRequest request;
+    request.row.BoLo = QStringLiteral("27,45,83,09,18,36,54,72,90,08");
+    request.chosenDay = days.back().NgayDate + 1;
+    request.dayCount = 3000;
+    request.threshold = 2;
+    frequency.PrepareTanSuat(request, days);
     frequency.show();
     frequency.move(0, 0);
     frequency.btnXemTanSuatClick();

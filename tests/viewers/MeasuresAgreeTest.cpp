@@ -55,8 +55,12 @@ protected:
     // The frequency window opened on the same days, after "Xem Tần Suất".
     Texts FrequencyWindow() {
         TfrmTanSuat window(messages);
-        window.PrepareTanSuat(QStringLiteral("27"), chosen(), m_dayCount, 1, store.FKQXSData(), 0,
-                              0, {}, {}, {}, 0, 0, 0, 0, 0);
+        TanSuatRequest request;
+        request.row.BoLo = QStringLiteral("27");
+        request.chosenDay = chosen();
+        request.dayCount = m_dayCount;
+        request.threshold = 1;
+        window.PrepareTanSuat(request, store.FKQXSData());
         QTest::mouseClick(window.btnXemTanSuat(), Qt::LeftButton);
         EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join('|').toStdString();
         const QString detail = window.lblThongTinChiTiet()->text();

@@ -82,15 +82,35 @@ void ExpectDetailLineFits(const QLabel* label) {
     EXPECT_LE(needed.height(), label->contentsRect().height()) << label->text().toStdString();
 }
 
+// A request as the main window's double-click makes it, with fixed row values.
+TanSuatRequest Request(const QString& boLo, DayNumber chosen, int dayCount, int threshold) {
+    TanSuatRequest request;
+    request.row = {.STT = 1,
+                   .BoLo = boLo,
+                   .Win = 1,
+                   .Miss = 2,
+                   .TyLeWin = QStringLiteral("3.00%"),
+                   .TongSoNhay = 4,
+                   .TyLeVeDeu = QStringLiteral("5.00"),
+                   .MaxThong = 6,
+                   .DangThong = 7,
+                   .MaxGan = 8,
+                   .DangGan = 9,
+                   .ChomGan = 10,
+                   .NgauNhien = {}};
+    request.chosenDay = chosen;
+    request.dayCount = dayCount;
+    request.threshold = threshold;
+    return request;
+}
+
 class TanSuatWindowTest : public ::testing::Test {
 protected:
     void TearDown() override { QLocale::setDefault(QLocale::c()); }
 
     // Opens as the main window's double-click does, with fixed row values.
     void Open(const QString& boLo, DayNumber chosen, int dayCount, int threshold) {
-        window.PrepareTanSuat(boLo, chosen, dayCount, threshold, days, 1, 2,
-                              QStringLiteral("3.00%"), QStringLiteral("4"), QStringLiteral("5.00"),
-                              6, 7, 8, 9, 10);
+        window.PrepareTanSuat(Request(boLo, chosen, dayCount, threshold), days);
         window.show();
         QApplication::processEvents();
     }
@@ -402,9 +422,14 @@ TEST_F(TanSuatWindowTest, TextsFitWithATenLoSetOverThreeThousandDays) {
         counts[i] = static_cast<int>(i % 5);
     days = DaysWithCounts(Day(2016, 1, 1), counts);
     const QString tenLo = QStringLiteral("27,45,83,09,18,36,54,72,90,08");
-    window.PrepareTanSuat(tenLo, Day(2016, 1, 1) + 3200, 3000, 1, days, 3000, 3000,
-                          QStringLiteral("100,00%"), QStringLiteral("81.000"),
-                          QStringLiteral("1.234,56"), 3000, 3000, 3000, 3000, 3000);
+    TanSuatRequest request = Request(tenLo, Day(2016, 1, 1) + 3200, 3000, 1);
+    ResultRow& row = request.row; // the widest values the ten-lô set can have
+    row.Win = row.Miss = row.MaxThong = row.DangThong = row.MaxGan = row.DangGan = row.ChomGan =
+        3000;
+    row.TyLeWin = QStringLiteral("100,00%");
+    row.TongSoNhay = 81000;
+    row.TyLeVeDeu = QStringLiteral("1.234,56");
+    window.PrepareTanSuat(request, days);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.btnXemTanSuat()->setFocus(); // no cursor in the edits
@@ -473,9 +498,7 @@ TEST_F(TanSuatWindowTest, ShowTanSuatIsModalUntilClosed) {
         wasModal = window.isVisible() && window.isModal();
         window.close();
     });
-    window.ShowTanSuat(QStringLiteral("27"), Day(2025, 3, 4), 3, 1, days, 1, 2,
-                       QStringLiteral("3.00%"), QStringLiteral("4"), QStringLiteral("5.00"), 6, 7,
-                       8, 9, 10);
+    window.ShowTanSuat(Request(QStringLiteral("27"), Day(2025, 3, 4), 3, 1), days);
     EXPECT_TRUE(wasModal);
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(Cell(1, 1), QStringLiteral("1"));

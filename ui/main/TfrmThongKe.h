@@ -3,30 +3,29 @@
 #include "DrawStore.h"
 #include "MessageSink.h"
 #include "ResultRow.h"
+#include "ResultSortState.h"
 #include "RunRequest.h"
-#include "RunStatusText.h"
-#include "TfrmKQXS.h"
-#include "TfrmKiemDinh.h"
-#include "TfrmTanSuat.h"
+#include "StartupUpdate.h"
 #include "ThongKeSettings.h"
+#include "ViewerLauncher.h"
 
 #include <QLocale>
-#include <QPointer>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class ChancePanel;
 class GridExport;
-class QEventLoop;
-class QLabel;
 class ResultTableModel;
 class RunController;
+class RunProgressPanel;
 struct CollectionChoice;
 class SaveFileDialog;
+class SetToolsPanel;
+class ThongKeInputs;
 class ThongKeStatusLine;
-class TKQXSAutoUpdater;
 namespace Ui {
 class TfrmThongKe;
 }
@@ -51,6 +50,10 @@ struct ThongKeOptions {
 // day tables are DrawStore's; a run's life (start, progress, stop, end) is the
 // RunController's and its rows the engine's; the checks of the inputs and the
 // rules of the tools are plain functions (RunRequest, SetTools, TitleSort).
+// The window is built from parts: the update at creation (StartupUpdate), the
+// inputs as the controls hold them (ThongKeInputs), the progress box
+// (RunProgressPanel), the title-click order (ResultSortState), the tools on
+// the memo (SetToolsPanel) and the secondary windows (ViewerLauncher).
 // Controls carry the names the rest of the program and UI automation know
 // them by (objectName) and their label text as accessible name. The keyboard
 // drives a run (Enter in an input, F5); the result rows go to a spreadsheet
@@ -67,8 +70,8 @@ public:
     // The secondary windows made at program start (hidden); created on demand
     // when none were given.
     void setViewers(TfrmKQXS* frmKQXS, TfrmTanSuat* frmTanSuat);
-    TfrmKQXS* frmKQXS() const { return m_frmKQXS; }
-    TfrmTanSuat* frmTanSuat() const { return m_frmTanSuat; }
+    TfrmKQXS* frmKQXS() const { return m_viewers->draws(); }
+    TfrmTanSuat* frmTanSuat() const { return m_viewers->frequency(); }
     // Where saving the result rows asks for a file name; nullptr: Qt's file dialog.
     void setSaveFileDialog(SaveFileDialog* dialog);
     GridExport* resultExport() const { return m_export; }
@@ -77,17 +80,17 @@ public:
     bool hasWorkers() const;
     const DrawStore& drawStore() const { return m_store; }
     const std::vector<ResultRow>& resultData() const { return *FResultData; }
-    std::optional<ResultSlot> currentSortColumn() const { return FCurrentSortColumn; }
+    std::optional<ResultSlot> currentSortColumn() const { return m_sort->column(); }
     // The status line's texts: the start-up update's outcome, and the days of
     // the rows shown (with a stop or the time a run still needs).
     QString updateStatusText() const;
     QString runStatusText() const;
-    int currentSortDirection() const { return FCurrentSortDirection; }
+    int currentSortDirection() const { return m_sort->direction(); }
 
     // The inputs as the settings file keeps them, and back.
     ThongKeSettings currentInputs() const;
     void applyInputs(const ThongKeSettings& inputs);
-    bool updateCompleted() const { return FUpdateCompleted; }
+    bool updateCompleted() const { return m_startup && m_startup->completed(); }
 
     // Event handlers, named after control and event.
     void btnThongKeClick();
@@ -102,65 +105,58 @@ public:
     void edtSoLoTren1BoChange();
     // Opens the backtest window on the current inputs (the grid's context menu).
     void actKiemDinhClick();
-    TfrmKiemDinh* frmKiemDinh() const { return m_frmKiemDinh; }
+    TfrmKiemDinh* frmKiemDinh() const { return m_viewers->backtest(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The form's parts, one for each group box, the grid and the status bar.
     void setUpForm();
+    void setUpTimeBox();
+    void setUpSettingsBox();
+    void setUpDisplayBox();
+    void setUpProgressBox();
+    void setUpLoBox();
     void setUpGrid();
+    void setUpStatusBar();
     void setUpKeyboard();
     void FormCreate();
     void FormDestroy();
-    void RunStartupUpdate();
-    void KQXSUpdaterComplete();
     void LoadThongKeSettings();
     void SaveThongKeSettings();
     QString settingsFilePath() const;
 
-    RunInputs readRunInputs() const;
     // The input check of a run: the request, or nothing with the first fault's
     // message; the faulty control then has the focus.
     std::optional<RunRequest> ValidateInputs(QString& message);
-    QWidget* controlOf(RunInput input) const;
     void StartRun();
     void FinishRun(bool stopped);
     void CollectThreadResults();
-    CollectionChoice ReadCollectionChoice() const;
-    void SetProcessingState(bool busy);
-    void UpdateTimerTimer(int64_t progress, int64_t total, int elapsedSeconds);
-    void UpdateTotalCombinationsLabel();
     void UpdateDataSummary();
     void ShowUpdateOutcome();
     void ClearSortState();
     void ShowRunStatus(const QString& note);
     // Chance histories beside the rows just shown, in the run's setting.
     void StartChance(bool runStopped);
-    void SortByChanceTitle();
 
     void DisplayResults(const std::shared_ptr<std::vector<ResultRow>>& rows);
-    void UpdateSortIndicators();
-    void FilterLoFromResults();
-    void CalculateHits();
-
-    DayNumber chosenDay() const;
 
     MessageSink& m_messages;
     ThongKeOptions m_options;
     QLocale m_locale;
 
     std::unique_ptr<Ui::TfrmThongKe> ui; // the controls of the form
+    std::unique_ptr<ThongKeInputs> m_inputs;
     ResultTableModel* m_resultModel = nullptr;
+    std::unique_ptr<ResultSortState> m_sort;     // the title-click order of the rows
+    std::unique_ptr<SetToolsPanel> m_setTools;   // the tools on the memo of lô
     GridExport* m_export = nullptr;              // the result rows to a spreadsheet
     std::unique_ptr<ThongKeStatusLine> m_status; // StatusBar1's panels
+    RunProgressPanel* m_progress = nullptr;      // gbxProgress and the start button's caption
 
-    std::unique_ptr<TKQXSAutoUpdater> FKQXSUpdater;
-    QEventLoop* m_startupWait = nullptr; // the wait of creation step 6, while it runs
-
-    QPointer<TfrmKQXS> m_frmKQXS;
-    QPointer<TfrmTanSuat> m_frmTanSuat;
-    QPointer<TfrmKiemDinh> m_frmKiemDinh;
+    std::unique_ptr<StartupUpdate> m_startup; // none when the options leave it out
+    std::unique_ptr<ViewerLauncher> m_viewers;
 
     // Days, day tables and the connection (FKQXSData, FValidData,
     // FFullLookupTable, FValidIndexMapping, FLookupTable).
@@ -172,10 +168,6 @@ private:
     // The current run's life (FStatThreads, the progress timer); declared after
     // the store, so its workers are gone before the day table they read.
     std::unique_ptr<RunController> m_runControl;
-    bool FUpdateCompleted = false;
-    bool m_destroying = false;
-    std::optional<ResultSlot> FCurrentSortColumn;
-    int FCurrentSortDirection = -1;
 
     // The days and threshold a run computed its rows on: the one being cut
     // and started, and the one whose rows the grid shows.
@@ -187,10 +179,8 @@ private:
     };
     std::optional<RunDays> m_startedRun;
     std::optional<RunDays> m_shownRun;
-    RunStatusText::UpdateOutcome m_updateOutcome;
     ChancePanel* m_chance = nullptr; // the chance histories and their place in the status bar
     RunSettings m_runSettings;       // of the run last started
     int m_runDays = 0;
-    bool m_chanceSorted = false; // the rows are ordered by the chance column's title
     std::optional<ThongKeSettings> m_inputsAsLoaded; // the saved inputs as first shown
 };

@@ -2,7 +2,9 @@
 
 #include "ItemLineLabel.h"
 #include "KqxsError.h"
+#include "NumberInput.h"
 #include "NumberText.h"
+#include "SetStatistics.h"
 #include "TTanSuatCellDelegate.h"
 #include "TTanSuatGridModel.h"
 #include "VietnameseCalendar.h"
@@ -39,14 +41,6 @@ private:
     bool& m_flag;
     bool m_previous;
 };
-
-int ReadInteger(const QLineEdit* edit) {
-    bool ok = false;
-    const int value = edit->text().trimmed().toInt(&ok);
-    if (!ok)
-        throw KqxsError(QStringLiteral("'%1' không phải là số nguyên hợp lệ").arg(edit->text()));
-    return value;
-}
 
 DayNumber PickerDay(const QDateEdit* picker) {
     return DayNumberFromDate(picker->date());
@@ -208,45 +202,38 @@ TfrmTanSuat::TfrmTanSuat(MessageSink& messages, QWidget* parent)
 
 TfrmTanSuat::~TfrmTanSuat() = default;
 
-void TfrmTanSuat::ShowTanSuat(const QString& BoLo, DayNumber NgayThongKe, int SoNgayThongKe,
-                              int NguongNhay, const std::vector<TKQXSRecord>& AllKQXSData, int Win,
-                              int Miss, const QString& WinPercent, const QString& TongNhay,
-                              const QString& TyLeVeDeu, int MaxThong, int DangThong, int MaxGan,
-                              int DangGan, int ChomGan, std::optional<DayRange> runDays) {
-    PrepareTanSuat(BoLo, NgayThongKe, SoNgayThongKe, NguongNhay, AllKQXSData, Win, Miss, WinPercent,
-                   TongNhay, TyLeVeDeu, MaxThong, DangThong, MaxGan, DangGan, ChomGan, runDays);
+void TfrmTanSuat::ShowTanSuat(const TanSuatRequest& request,
+                              const std::vector<TKQXSRecord>& allDays) {
+    PrepareTanSuat(request, allDays);
     exec();
 }
 
-void TfrmTanSuat::PrepareTanSuat(const QString& BoLo, DayNumber NgayThongKe, int SoNgayThongKe,
-                                 int NguongNhay, const std::vector<TKQXSRecord>& AllKQXSData,
-                                 int Win, int Miss, const QString& WinPercent,
-                                 const QString& TongNhay, const QString& TyLeVeDeu, int MaxThong,
-                                 int DangThong, int MaxGan, int DangGan, int ChomGan,
-                                 std::optional<DayRange> runDays) {
-    m_measures = std::make_unique<TTanSuatMeasures>(AllKQXSData);
-    m_currentBoLo = BoLo;
-    m_currentThreshold = NguongNhay;
+void TfrmTanSuat::PrepareTanSuat(const TanSuatRequest& request,
+                                 const std::vector<TKQXSRecord>& allDays) {
+    m_measures = std::make_unique<TTanSuatMeasures>(allDays);
+    const QString& boLo = request.row.BoLo;
+    m_currentBoLo = boLo;
+    m_currentThreshold = request.threshold;
 
-    // The range is SoNgayThongKe calendar days ending the day before the chosen
+    // The range is dayCount calendar days ending the day before the chosen
     // one. A start before the pickers' first date could not be shown in them
     // (and a huge day count would leave the calendar), so it stops there.
-    m_endDate = NgayThongKe - 1;
-    const qint64 start = qint64(m_endDate) - SoNgayThongKe + 1;
+    m_endDate = request.chosenDay - 1;
+    const qint64 start = qint64(m_endDate) - request.dayCount + 1;
     m_startDate = static_cast<DayNumber>(
         std::max<qint64>(start, DayNumberFromDate(m_picker1->minimumDate())));
-    if (runDays && runDays->first > 0 && runDays->first <= runDays->last) {
+    if (const auto& runDays = request.runDays;
+        runDays && runDays->first > 0 && runDays->first <= runDays->last) {
         // The days the row was computed on: its values and the calendar agree.
         m_startDate = runDays->first;
         m_endDate = runDays->last;
     }
 
-    SetFittedText(m_lblKhoangNgayThongKe, RangeTitle(SoNgayThongKe, m_startDate, m_endDate),
+    SetFittedText(m_lblKhoangNgayThongKe, RangeTitle(request.dayCount, m_startDate, m_endDate),
                   RangeTitleFont());
-    SetFittedText(m_lblBoLo, BoLoTitle(BoLo, NguongNhay), BoLoTitleFont());
-    m_lblThongTinChiTiet->setText(DetailText(Win, Miss, WinPercent, TongNhay, TyLeVeDeu, MaxThong,
-                                             DangThong, MaxGan, DangGan, ChomGan));
-    WriteControls(m_startDate, m_endDate, SoNgayThongKe, NguongNhay, BoLo);
+    SetFittedText(m_lblBoLo, BoLoTitle(boLo, request.threshold), BoLoTitleFont());
+    m_lblThongTinChiTiet->setText(DetailText(request.row, QString::number(request.row.TongSoNhay)));
+    WriteControls(m_startDate, m_endDate, request.dayCount, request.threshold, boLo);
 
     BuildFrequencyGrid();
     m_grid->clearSelection();
@@ -254,15 +241,14 @@ void TfrmTanSuat::PrepareTanSuat(const QString& BoLo, DayNumber NgayThongKe, int
     m_grid->scrollToTop();
 }
 
-QString TfrmTanSuat::DetailText(int Win, int Miss, const QString& WinPercent,
-                                const QString& TongNhay, const QString& TyLeVeDeu, int MaxThong,
-                                int DangThong, int MaxGan, int DangGan, int ChomGan) {
+QString TfrmTanSuat::DetailText(const ResultRow& row, const QString& tongNhay) {
     return QStringLiteral("Win: %1 | Miss: %2 | %Win: %3 | Tổng Nháy: %4 | Tỷ Lệ Về Đều: %5 | "
                           "Max Thông: %6 | Đang Thông: %7 | Max Gan: %8 | Đang Gan: %9 | "
                           "Chớm Gan: %10")
-        .arg(QString::number(Win), QString::number(Miss), WinPercent, TongNhay, TyLeVeDeu,
-             QString::number(MaxThong), QString::number(DangThong), QString::number(MaxGan),
-             QString::number(DangGan), QString::number(ChomGan));
+        .arg(QString::number(row.Win), QString::number(row.Miss), row.TyLeWin, tongNhay,
+             row.TyLeVeDeu, QString::number(row.MaxThong), QString::number(row.DangThong),
+             QString::number(row.MaxGan), QString::number(row.DangGan),
+             QString::number(row.ChomGan));
 }
 
 void TfrmTanSuat::WriteControls(DayNumber start, DayNumber end, int dayCount, int threshold,
@@ -305,9 +291,8 @@ void TfrmTanSuat::Edit1Change() {
 }
 
 void TfrmTanSuat::SyncStartFromDayCount() {
-    bool ok = false;
-    const int dayCount = m_edit1->text().trimmed().toInt(&ok);
-    if (!ok || dayCount <= 0)
+    const int dayCount = ReadInteger(m_edit1->text()).value_or(0);
+    if (dayCount <= 0)
         return;
     const DayNumber end = PickerDay(m_picker2);
     const DayNumber start = m_measures ? m_measures->FindStartDateByDrawCount(end, dayCount) : end;
@@ -341,10 +326,10 @@ void TfrmTanSuat::btnXemTanSuatClick() {
     int dayCount = 0;
     try {
         boLo = m_edtBoLo->text().trimmed();
-        threshold = ReadInteger(m_edit2);
+        threshold = requireInteger(m_edit2->text());
         start = PickerDay(m_picker1);
         end = PickerDay(m_picker2);
-        dayCount = ReadInteger(m_edit1);
+        dayCount = requireInteger(m_edit1->text());
     } catch (const std::exception& e) {
         m_messages.showMessage(QStringLiteral("Dữ liệu nhập không hợp lệ: ") + ErrorMessage(e));
         return;
@@ -383,11 +368,9 @@ void TfrmTanSuat::btnXemTanSuatClick() {
 
     try {
         const SetMeasures stats = m_measures->CalculateDetailedStats(boLo, start, end, threshold);
-        const QChar separator = DecimalSeparator(QLocale());
-        m_lblThongTinChiTiet->setText(DetailText(
-            stats.Win, stats.Miss, TyLeWinText(stats, separator),
-            FormatGrouped(stats.TongSoNhay, QLocale()), TyLeVeDeuText(stats, separator),
-            stats.MaxThong, stats.DangThong, stats.MaxGan, stats.DangGan, stats.ChomGan));
+        // The row's set text is not part of the detail line: any rank will do.
+        const ResultRow row = MakeResultRow(1, 1, stats, DecimalSeparator(QLocale()));
+        m_lblThongTinChiTiet->setText(DetailText(row, FormatGrouped(stats.TongSoNhay, QLocale())));
     } catch (const std::exception& e) {
         m_lblThongTinChiTiet->setText(QStringLiteral("Lỗi tính toán thống kê: ") + ErrorMessage(e));
     }

@@ -3,6 +3,7 @@
 #include "KQXSRecord.h"
 #include "MessageSink.h"
 #include "TTanSuatMeasures.h"
+#include "TanSuatRequest.h"
 
 #include <QDialog>
 #include <cstdint>
@@ -25,31 +26,14 @@ class TTanSuatGridModel;
 class TfrmTanSuat : public QDialog {
     Q_OBJECT
 public:
-    // The oldest and newest draw day of a run's day table.
-    struct DayRange {
-        DayNumber first = 0;
-        DayNumber last = 0;
-    };
-
     explicit TfrmTanSuat(MessageSink& messages, QWidget* parent = nullptr);
     ~TfrmTanSuat() override;
 
     // Sets the window up (PrepareTanSuat) and shows it modally, returning when
-    // it is closed. AllKQXSData is borrowed for as long as the window shows it.
-    // With runDays the range is the run's own days (the row's values were
-    // computed on them) instead of SoNgayThongKe calendar days before the
-    // chosen day.
-    void ShowTanSuat(const QString& BoLo, DayNumber NgayThongKe, int SoNgayThongKe, int NguongNhay,
-                     const std::vector<TKQXSRecord>& AllKQXSData, int Win, int Miss,
-                     const QString& WinPercent, const QString& TongNhay, const QString& TyLeVeDeu,
-                     int MaxThong, int DangThong, int MaxGan, int DangGan, int ChomGan,
-                     std::optional<DayRange> runDays = std::nullopt);
+    // it is closed. allDays is borrowed for as long as the window shows it.
+    void ShowTanSuat(const TanSuatRequest& request, const std::vector<TKQXSRecord>& allDays);
     // Everything ShowTanSuat does before showing the window; throws on failure.
-    void PrepareTanSuat(const QString& BoLo, DayNumber NgayThongKe, int SoNgayThongKe,
-                        int NguongNhay, const std::vector<TKQXSRecord>& AllKQXSData, int Win,
-                        int Miss, const QString& WinPercent, const QString& TongNhay,
-                        const QString& TyLeVeDeu, int MaxThong, int DangThong, int MaxGan,
-                        int DangGan, int ChomGan, std::optional<DayRange> runDays = std::nullopt);
+    void PrepareTanSuat(const TanSuatRequest& request, const std::vector<TKQXSRecord>& allDays);
 
     // Number of grid rows, the header row included.
     int RowCount() const;
@@ -98,9 +82,8 @@ private:
     void ScrollToLastRow();
     void WriteControls(DayNumber start, DayNumber end, int dayCount, int threshold,
                        const QString& boLo);
-    static QString DetailText(int Win, int Miss, const QString& WinPercent, const QString& TongNhay,
-                              const QString& TyLeVeDeu, int MaxThong, int DangThong, int MaxGan,
-                              int DangGan, int ChomGan);
+    // The detail line of a row's measures; the total of appearances as given.
+    static QString DetailText(const ResultRow& row, const QString& tongNhay);
 
     MessageSink& m_messages;
 

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "RunStatusText.h"
+
+#include <QLocale>
+#include <QString>
+#include <memory>
+
+class QEventLoop;
+class TKQXSAutoUpdater;
+
+// The update the main window runs at its creation, before loading the days:
+// it fetches the days missing since the newest stored one and waits for them
+// a while, with a small window (TfrmCapNhat) that shows the progress and can
+// end the wait. The updater lives on after the wait, as a late completion
+// still counts, until the window closes.
+class StartupUpdate {
+public:
+    StartupUpdate(QString databasePath, QString settingsPath, const QLocale& locale);
+    ~StartupUpdate();
+    StartupUpdate(const StartupUpdate&) = delete;
+    StartupUpdate& operator=(const StartupUpdate&) = delete;
+
+    // Starts the update and returns when it has completed, the wait of
+    // waitRounds rounds of 100 ms has run out or the user ended it.
+    void run(int waitRounds);
+    // The window closes: the update is cancelled and the updater released.
+    void shutDown();
+
+    // FUpdateCompleted: the update reported its completion, in time or later.
+    bool completed() const { return m_completed; }
+    const RunStatusText::UpdateOutcome& outcome() const { return m_outcome; }
+
+private:
+    void waitForCompletion(int waitRounds, const bool& skipped);
+    void onComplete(); // KQXSUpdaterComplete
+
+    QString m_databasePath;
+    QString m_settingsPath;
+    const QLocale& m_locale;
+    std::unique_ptr<TKQXSAutoUpdater> m_updater; // FKQXSUpdater
+    QEventLoop* m_wait = nullptr;                // the round of the wait, while it runs
+    bool m_completed = false;
+    bool m_closing = false;
+    RunStatusText::UpdateOutcome m_outcome;
+};

@@ -10,9 +10,18 @@
 
 using namespace BitRuns;
 
+namespace {
+
+// Subtrees of up to this many lô still to add are searched for how their lô
+// overlap, each search with up to kSearchBudget passes over a branch's lô.
+constexpr int kSearchedLevels = 4;
+constexpr int kSearchBudget = 64;
+
+} // namespace
+
 SubtreeBounds::SubtreeBounds(const HitTables& tables, int k, ResultSlot slot, int direction)
     : m_tables(tables), m_k(k), m_slot(slot), m_direction(direction >= 0 ? 1 : -1),
-      m_days(tables.days()), m_words(tables.words()) {
+      m_days(tables.days()), m_words(tables.words()), m_search(tables) {
     m_sure.assign(static_cast<std::size_t>(m_words), 0);
     m_reach.assign(static_cast<std::size_t>(m_words), 0);
     m_misses.assign(static_cast<std::size_t>(m_words), 0);
@@ -88,7 +97,11 @@ int64_t SubtreeBounds::hitDaysBound(const Subtree& s, int64_t limit) {
         if (m_direction * cheap >= limit || m_tables.levels() == 0 ||
             (s.remaining == 1 && limit != KeptSets::kOpen))
             return cheap;
-        return hitDaysValue(mostHitDays(s));
+        const int most = mostHitDays(s);
+        if (limit == KeptSets::kOpen || m_direction * hitDaysValue(most) >= limit ||
+            !s.prefix.masksOnly() || s.remaining > kSearchedLevels)
+            return hitDaysValue(most);
+        return hitDaysValue(searchedMostHitDays(s, most, limit));
     }
     const int64_t cheap = hitDaysValue(PopCount<0>(sureHits(s), m_words));
     if (m_direction * cheap >= limit)
@@ -197,8 +210,29 @@ int SubtreeBounds::mostHitDays(const Subtree& s) {
     BestValues largest(std::min(s.remaining, kMaxSetSize), true);
     for (int position = s.next; position < 100; ++position)
         largest.offer(gains[position - s.next]);
+    std::copy(gains, gains + (100 - s.next), m_gains);
+    m_hit = hit;
     keepChildBounds(s.lo - 1, s.next, s.remaining, gains, scale, hit, reachable);
     return std::min(reachable, hit + largest.sum / scale);
+}
+
+int SubtreeBounds::searchedMostHitDays(const Subtree& s, int most, int64_t limit) {
+    // The fewest hit days that beat the limit: between the prefix's and `most`.
+    int low = m_hit;
+    int high = most;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (m_direction * hitDaysValue(middle) < limit)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    if (high <= m_hit)
+        return most;
+    // The pass of mostHitDays left the days the prefix misses in m_misses.
+    const CoverageSearch::Answer answer = m_search.reaches(
+        m_misses.data(), s.next, m_gains, s.remaining, high - m_hit, kSearchBudget);
+    return answer == CoverageSearch::Answer::No ? high - 1 : most;
 }
 
 int SubtreeBounds::fewestHitDays(const Subtree& s) {

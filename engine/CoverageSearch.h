@@ -1,0 +1,42 @@
+#pragma once
+
+#include "HitTables.h"
+
+#include <cstdint>
+#include <vector>
+
+// At threshold 1 a set hits a day as soon as one of its lô appears: the days m
+// added lô bring to a prefix are the union of their days within the days the
+// prefix misses, not the sum of each lô's count there. This answers exactly
+// whether some m lô from the positions after a prefix cover at least a number
+// of those days.
+//
+// The search goes depth first: it takes the lô in the order of their days
+// within what is still open (most first), fixes one as the first of the m, and
+// asks the same of the lô after it on the days that lô leaves open. A branch
+// ends as soon as the m best counts left cannot add up to what is still
+// needed, and a lô is left out once it cannot take part in any answer (its
+// count plus m - 1 times the best count stays below the need). Each pass over
+// the lô of a branch costs one unit of a budget; a search that spends it gives
+// no answer, and the caller falls back on a weaker bound.
+class CoverageSearch {
+public:
+    enum class Answer { Yes, No, Unknown };
+
+    // tables at threshold 1 (one "at least" level: the lô's days).
+    explicit CoverageSearch(const HitTables& tables);
+
+    // Whether some m lô at positions next..99 appear together on at least
+    // `need` days of `open` (words() words). gains[p - next] holds the days of
+    // open on which the lô at p appears.
+    Answer reaches(const uint64_t* open, int next, const int* gains, int m, int need, int budget);
+
+private:
+    Answer search(int depth, const uint64_t* open, const int* positions, const int* gains, int n,
+                  int m, int need);
+
+    const HitTables& m_tables;
+    int m_words;
+    std::vector<uint64_t> m_open; // one mask per depth
+    int m_budget = 0;
+};

@@ -31,12 +31,35 @@ public:
     // open on which the lô at p appears.
     Answer reaches(const uint64_t* open, int next, const int* gains, int m, int need, int budget);
 
+    // The bits of `bits` at the places of the one bits of `mask`, packed to
+    // the low end in their order (the BMI2 pext instruction where the
+    // processor has it).
+    static uint64_t PackBits(uint64_t bits, uint64_t mask);
+    // The same without BMI2, one mask bit at a time.
+    static uint64_t PackBitsPlain(uint64_t bits, uint64_t mask);
+
 private:
+    // The lô's days from `next` on, within `open` only: open day j becomes bit j.
+    // Searches with many passes then read fewer words. Returns the word count.
+    int pack(const uint64_t* open, int next);
+    const uint64_t* daysOf(int position) const {
+        return m_rows + static_cast<std::size_t>(position) * m_rowStride;
+    }
+
+    template <int Words>
     Answer search(int depth, const uint64_t* open, const int* positions, const int* gains, int n,
                   int m, int need);
+    // The last two lô: whether some pair covers `need` days of open.
+    template <int Words>
+    Answer searchPair(const uint64_t* open, const int* positions, const int* gains, int n,
+                      int need);
 
     const HitTables& m_tables;
     int m_words;
-    std::vector<uint64_t> m_open; // one mask per depth
+    std::vector<uint64_t> m_open;     // one mask per depth
+    std::vector<uint64_t> m_packed;   // 100 rows of words
+    const uint64_t* m_rows = nullptr; // each lô's days: the tables' rows or m_packed
+    std::size_t m_rowStride = 0;
+    int m_searchWords = 0;
     int m_budget = 0;
 };

@@ -14,8 +14,8 @@ namespace {
 
 // Subtrees of up to this many lô still to add are searched for how their lô
 // overlap, each search with up to kSearchBudget passes over a branch's lô.
-constexpr int kSearchedLevels = 4;
-constexpr int kSearchBudget = 64;
+constexpr int kSearchedLevels = 5;
+constexpr int kSearchBudget = 4096;
 
 } // namespace
 

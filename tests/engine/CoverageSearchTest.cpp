@@ -95,3 +95,19 @@ TEST(CoverageSearch, AnswersExactlyWhetherTheLoCanCoverTheNeededDays) {
     tables.appearancesWithin(open.data(), 98, gains);
     EXPECT_EQ(search.reaches(open.data(), 98, gains, 3, 0, 100), CoverageSearch::Answer::No);
 }
+
+// The packing of a lô's days within the open days, with and without BMI2.
+TEST(CoverageSearch, PacksTheBitsOfTheOpenDaysInTheirOrder) {
+    std::mt19937_64 rng(99);
+    for (int trial = 0; trial < 2000; ++trial) {
+        const uint64_t mask = trial == 0 ? 0 : trial == 1 ? ~uint64_t{0} : rng() & rng();
+        const uint64_t bits = rng();
+        uint64_t expected = 0;
+        int at = 0;
+        for (int b = 0; b < 64; ++b)
+            if (mask >> b & 1)
+                expected |= (bits >> b & 1) << at++;
+        ASSERT_EQ(CoverageSearch::PackBitsPlain(bits, mask), expected);
+        ASSERT_EQ(CoverageSearch::PackBits(bits, mask), expected);
+    }
+}

@@ -105,6 +105,80 @@ CoverageSearch::Answer CoverageSearch::reaches(const uint64_t* open, int next, c
     }
 }
 
+CoverageSearch::Answer CoverageSearch::staysWithin(const uint64_t* open, int next, const int* gains,
+                                                   int m, int allowed, int budget) {
+    int positions[100];
+    const int n = std::max(0, 100 - next);
+    for (int i = 0; i < n; ++i)
+        positions[i] = next + i;
+    m_budget = budget;
+    m_rows = m_tables.atLeast(0);
+    m_rowStride = static_cast<std::size_t>(m_tables.levels()) * m_words;
+    m_searchWords = m_words;
+    switch (m_searchWords) {
+    case 1:
+        return searchFew<1>(0, open, positions, gains, n, m, allowed);
+    case 2:
+        return searchFew<2>(0, open, positions, gains, n, m, allowed);
+    case 4:
+        return searchFew<4>(0, open, positions, gains, n, m, allowed);
+    case 6:
+        return searchFew<6>(0, open, positions, gains, n, m, allowed);
+    default:
+        return searchFew<0>(0, open, positions, gains, n, m, allowed);
+    }
+}
+
+template <int Words>
+CoverageSearch::Answer CoverageSearch::searchFew(int depth, const uint64_t* open,
+                                                 const int* positions, const int* gains, int n,
+                                                 int m, int allowed) {
+    if (m <= 0)
+        return allowed >= 0 ? Answer::Yes : Answer::No;
+    int keys[100]; // days << 8 | position, fewest days first
+    int kept = 0;
+    for (int i = 0; i < n; ++i)
+        if (gains[i] <= allowed)
+            keys[kept++] = gains[i] << 8 | positions[i];
+    if (kept < m)
+        return Answer::No;
+    if (m == 1)
+        return Answer::Yes;
+    std::sort(keys, keys + kept);
+    int g[100];
+    int pos[100];
+    for (int i = 0; i < kept; ++i) {
+        g[i] = keys[i] >> 8;
+        pos[i] = keys[i] & 0xFF;
+    }
+    const int words = BitRuns::WordCount<Words>(m_searchWords);
+    uint64_t* rest = m_open.data() + static_cast<std::size_t>(depth) * m_words;
+    bool unknown = false;
+    for (int i = 0; i + m <= kept; ++i) {
+        if (m_budget-- <= 0)
+            return Answer::Unknown;
+        const uint64_t* days = daysOf(pos[i]);
+        for (int w = 0; w < words; ++w)
+            rest[w] = open[w] & ~days[w];
+        // The lô after i: what each adds to i's days.
+        const int restAllowed = allowed - g[i];
+        int restGains[100];
+        for (int j = i + 1; j < kept; ++j) {
+            const uint64_t* other = daysOf(pos[j]);
+            int c = 0;
+            for (int w = 0; w < words; ++w)
+                c += std::popcount(other[w] & rest[w]);
+            restGains[j - i - 1] = c;
+        }
+        const Answer a = searchFew<Words>(depth + 1, rest, pos + i + 1, restGains, kept - i - 1,
+                                          m - 1, restAllowed);
+        if (a == Answer::Yes)
+            return a;
+        unknown = unknown || a == Answer::Unknown;
+    }
+    return unknown ? Answer::Unknown : Answer::No;
+}
+
 template <int Words>
 CoverageSearch::Answer CoverageSearch::searchPair(const uint64_t* open, const int* positions,
                                                   const int* gains, int n, int need) {

@@ -30,6 +30,11 @@ public:
     // `need` days of `open` (words() words). gains[p - next] holds the days of
     // open on which the lô at p appears.
     Answer reaches(const uint64_t* open, int next, const int* gains, int m, int need, int budget);
+    // Whether some m lô at positions next..99 appear together on at most
+    // `allowed` days of open; gains as above. The lô go fewest days first, and
+    // a lô with more days than are allowed takes part in no answer.
+    Answer staysWithin(const uint64_t* open, int next, const int* gains, int m, int allowed,
+                       int budget);
 
     // The bits of `bits` at the places of the one bits of `mask`, packed to
     // the low end in their order (the BMI2 pext instruction where the
@@ -49,6 +54,9 @@ private:
     template <int Words>
     Answer search(int depth, const uint64_t* open, const int* positions, const int* gains, int n,
                   int m, int need);
+    template <int Words>
+    Answer searchFew(int depth, const uint64_t* open, const int* positions, const int* gains, int n,
+                     int m, int allowed);
     // The last two lô: whether some pair covers `need` days of open.
     template <int Words>
     Answer searchPair(const uint64_t* open, const int* positions, const int* gains, int n,

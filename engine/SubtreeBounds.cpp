@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <numeric>
 
 using namespace BitRuns;
@@ -16,6 +17,8 @@ namespace {
 // overlap, each search with up to kSearchBudget passes over a branch's lô.
 constexpr int kSearchedLevels = 5;
 constexpr int kSearchBudget = 4096;
+// Going for fewer hit days: up to this many lô to add.
+constexpr int kSearchedFewLevels = 4;
 
 } // namespace
 
@@ -106,7 +109,11 @@ int64_t SubtreeBounds::hitDaysBound(const Subtree& s, int64_t limit) {
     const int64_t cheap = hitDaysValue(PopCount<0>(sureHits(s), m_words));
     if (m_direction * cheap >= limit)
         return cheap;
-    return hitDaysValue(fewestHitDays(s));
+    const int fewest = fewestHitDays(s);
+    if (limit == KeptSets::kOpen || m_direction * hitDaysValue(fewest) >= limit ||
+        !s.prefix.masksOnly() || s.remaining < 2 || s.remaining > kSearchedFewLevels)
+        return hitDaysValue(fewest);
+    return hitDaysValue(searchedFewestHitDays(s, fewest, limit));
 }
 
 namespace {
@@ -235,6 +242,23 @@ int SubtreeBounds::searchedMostHitDays(const Subtree& s, int most, int64_t limit
     return answer == CoverageSearch::Answer::No ? high - 1 : most;
 }
 
+int SubtreeBounds::searchedFewestHitDays(const Subtree& s, int fewest, int64_t limit) {
+    // The most hit days that beat the limit: between `fewest` and every day.
+    int low = fewest;
+    int high = m_days;
+    while (low < high) {
+        const int middle = high - (high - low) / 2;
+        if (m_direction * hitDaysValue(middle) < limit)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    // The pass of fewestHitDays left the days the prefix misses in m_misses.
+    const CoverageSearch::Answer answer = m_search.staysWithin(
+        m_misses.data(), s.next, m_gains, s.remaining, low - m_hit, kSearchBudget);
+    return answer == CoverageSearch::Answer::No ? low + 1 : fewest;
+}
+
 int SubtreeBounds::fewestHitDays(const Subtree& s) {
     // Every set adds m lô, each giving at least the hit days of the prefix with
     // it alone: the set has at least the m-th fewest of those.
@@ -255,6 +279,8 @@ int SubtreeBounds::fewestHitDays(const Subtree& s) {
         m_tables.appearancesWithin(rest, s.next, added);
         for (int position = s.next; position < 100; ++position)
             fewest.offer(hit + added[position - s.next]);
+        std::copy(added, added + (100 - s.next), m_gains);
+        m_hit = hit;
         return fewest.held > 0 ? fewest.best[fewest.held - 1] : m_days;
     }
     for (int position = s.next; position < 100; ++position) {

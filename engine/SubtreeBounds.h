@@ -74,6 +74,9 @@ private:
     // mostHitDays: the largest number of hit days below the first that beats
     // the limit when no set of the subtree reaches that one, else `most`.
     int searchedMostHitDays(const Subtree& s, int most, int64_t limit);
+    // The same going for fewer hit days, from the bound `fewest` of
+    // fewestHitDays.
+    int searchedFewestHitDays(const Subtree& s, int fewest, int64_t limit);
 
     // The most hit days of each child subtree (one more lô fixed at position
     // x) of a subtree bounded by mostHitDays, worked out from its pass.

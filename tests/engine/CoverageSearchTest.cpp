@@ -10,18 +10,19 @@
 
 namespace {
 
-// The most days of `open` that m lô from positions next..99 cover together,
+// The fewest (fewest set) or most days of `open` that m lô from positions next..99 cover together,
 // by trying every choice.
-int MostCovered(const HitTables& tables, const std::vector<uint64_t>& open, int next, int m) {
+int MostCovered(const HitTables& tables, const std::vector<uint64_t>& open, int next, int m,
+                bool fewest = false) {
     const int words = tables.words();
-    int best = 0;
+    int best = fewest ? 1 << 30 : 0;
     std::vector<int> choice(static_cast<std::size_t>(m));
     auto visit = [&](auto&& self, int depth, int from, std::vector<uint64_t> covered) -> void {
         if (depth == m) {
             int c = 0;
             for (int w = 0; w < words; ++w)
                 c += std::popcount(covered[w] & open[w]);
-            best = std::max(best, c);
+            best = fewest ? std::min(best, c) : std::max(best, c);
             return;
         }
         for (int p = from; p <= 100 - (m - depth); ++p) {
@@ -46,7 +47,8 @@ std::vector<uint64_t> MissedDays(const HitTables& tables, const std::vector<int>
 
 } // namespace
 
-// The search says yes exactly up to the most days m lô can cover, on random
+// The search says yes exactly up to the most days m lô can cover (and down to
+// the fewest they must cover), on random
 // and real days, whatever lô the prefix holds, with one, two, three or four lô
 // to add; a search cut short by its budget never answers wrongly.
 TEST(CoverageSearch, AnswersExactlyWhetherTheLoCanCoverTheNeededDays) {
@@ -78,6 +80,16 @@ TEST(CoverageSearch, AnswersExactlyWhetherTheLoCanCoverTheNeededDays) {
                 EXPECT_EQ(search.reaches(open.data(), next, gains, m, most, 1 << 30), A::Yes);
                 EXPECT_EQ(search.reaches(open.data(), next, gains, m, most + 1, 1 << 30), A::No);
                 EXPECT_EQ(search.reaches(open.data(), next, gains, m, 0, 1 << 30), A::Yes);
+                const int least = MostCovered(tables, open, next, m, true);
+                EXPECT_EQ(search.staysWithin(open.data(), next, gains, m, least, 1 << 30), A::Yes);
+                EXPECT_EQ(search.staysWithin(open.data(), next, gains, m, least - 1, 1 << 30),
+                          A::No);
+                for (int allowed : {least - 2, least - 1, least, least + 4}) {
+                    const A cut = search.staysWithin(open.data(), next, gains, m, allowed, 2);
+                    if (cut != A::Unknown) {
+                        EXPECT_EQ(cut == A::Yes, least <= allowed) << "allowed " << allowed;
+                    }
+                }
                 for (int need : {most - 3, most, most + 1, most + 5}) {
                     const A cut = search.reaches(open.data(), next, gains, m, need, 2);
                     if (cut != A::Unknown) {

@@ -74,6 +74,16 @@ int CoverageSearch::pack(const uint64_t* open, int next) {
 
 CoverageSearch::Answer CoverageSearch::reaches(const uint64_t* open, int next, const int* gains,
                                                int m, int need, int budget) {
+    return start(true, open, next, gains, m, need, budget);
+}
+
+CoverageSearch::Answer CoverageSearch::staysWithin(const uint64_t* open, int next, const int* gains,
+                                                   int m, int allowed, int budget) {
+    return start(false, open, next, gains, m, allowed, budget);
+}
+
+CoverageSearch::Answer CoverageSearch::start(bool most, const uint64_t* open, int next,
+                                             const int* gains, int m, int days, int budget) {
     int positions[100];
     const int n = std::max(0, 100 - next);
     for (int i = 0; i < n; ++i)
@@ -89,43 +99,23 @@ CoverageSearch::Answer CoverageSearch::reaches(const uint64_t* open, int next, c
         open = m_open.data() + static_cast<std::size_t>(kMaxSetSize - 1) * m_words;
     }
     // A fixed word count lets the loops over a lô's days unroll.
+    auto run = [&]<int Words>() {
+        return most ? search<Words>(0, open, positions, gains, n, m, days)
+                    : searchFew<Words>(0, open, positions, gains, n, m, days);
+    };
     switch (m_searchWords) {
     case 1:
-        return search<1>(0, open, positions, gains, n, m, need);
+        return run.template operator()<1>();
     case 2:
-        return search<2>(0, open, positions, gains, n, m, need);
+        return run.template operator()<2>();
     case 3:
-        return search<3>(0, open, positions, gains, n, m, need);
+        return run.template operator()<3>();
     case 4:
-        return search<4>(0, open, positions, gains, n, m, need);
+        return run.template operator()<4>();
     case 6:
-        return search<6>(0, open, positions, gains, n, m, need);
+        return run.template operator()<6>();
     default:
-        return search<0>(0, open, positions, gains, n, m, need);
-    }
-}
-
-CoverageSearch::Answer CoverageSearch::staysWithin(const uint64_t* open, int next, const int* gains,
-                                                   int m, int allowed, int budget) {
-    int positions[100];
-    const int n = std::max(0, 100 - next);
-    for (int i = 0; i < n; ++i)
-        positions[i] = next + i;
-    m_budget = budget;
-    m_rows = m_tables.atLeast(0);
-    m_rowStride = static_cast<std::size_t>(m_tables.levels()) * m_words;
-    m_searchWords = m_words;
-    switch (m_searchWords) {
-    case 1:
-        return searchFew<1>(0, open, positions, gains, n, m, allowed);
-    case 2:
-        return searchFew<2>(0, open, positions, gains, n, m, allowed);
-    case 4:
-        return searchFew<4>(0, open, positions, gains, n, m, allowed);
-    case 6:
-        return searchFew<6>(0, open, positions, gains, n, m, allowed);
-    default:
-        return searchFew<0>(0, open, positions, gains, n, m, allowed);
+        return run.template operator()<0>();
     }
 }
 

@@ -51,6 +51,10 @@ private:
         return m_rows + static_cast<std::size_t>(position) * m_rowStride;
     }
 
+    // Either search from its start: `days` is the need (most) or the days
+    // allowed.
+    Answer start(bool most, const uint64_t* open, int next, const int* gains, int m, int days,
+                 int budget);
     template <int Words>
     Answer search(int depth, const uint64_t* open, const int* positions, const int* gains, int n,
                   int m, int need);

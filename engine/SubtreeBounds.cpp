@@ -51,7 +51,8 @@ int64_t SubtreeBounds::bestValue(const Subtree& s, int64_t limit) {
     case ResultSlot::TyLeWin:
         return hitDaysBound(s, limit);
     case ResultSlot::TyLeVeDeu: // the mean of completed miss runs is at most the longest
-        return descending ? 100 * int64_t{longestPrefixMiss(s, reachableHits(s))} : leastMeanGap(s);
+        return descending ? 100 * int64_t{longestPrefixMiss(s, reachableHits(s))}
+                          : leastMeanGap(s, limit);
     case ResultSlot::MaxGan:
         return descending ? longestPrefixMiss(s, reachableHits(s)) : 0;
     case ResultSlot::DangGan: // shrinks as hits grow
@@ -345,7 +346,7 @@ const uint64_t* SubtreeBounds::reachableHits(const Subtree& s) {
     return m_reach.data();
 }
 
-int64_t SubtreeBounds::leastMeanGap(const Subtree& s) {
+int64_t SubtreeBounds::leastMeanGap(const Subtree& s, int64_t limit) {
     // A set has no completed miss run only when its misses are all newer than
     // its hits: it hits every day older than its newest hit. A sure day (a hit
     // of every set) is such a hit, so a set of mean gap 0 hits every day older
@@ -383,7 +384,15 @@ int64_t SubtreeBounds::leastMeanGap(const Subtree& s) {
     m_tables.appearancesWithin(open, s.next, covered);
     for (int position = s.next; position < 100; ++position)
         largest.offer(covered[position - s.next]);
-    return largest.sum < openDays ? 100 : 0;
+    if (largest.sum < openDays)
+        return 100;
+    // At threshold 1, whether the lô can cover those days together, searched
+    // where a bound of 1.00 closes the subtree.
+    if (limit > 100 || !s.prefix.masksOnly() || s.remaining < 2 || s.remaining > kSearchedLevels)
+        return 0;
+    const CoverageSearch::Answer answer =
+        m_search.reaches(open, s.next, covered, s.remaining, openDays, kSearchBudget);
+    return answer == CoverageSearch::Answer::No ? 100 : 0;
 }
 
 int SubtreeBounds::longestPrefixMiss(const Subtree& s, const uint64_t* reach) {

@@ -92,8 +92,9 @@ private:
     const uint64_t* sureHits(const Subtree& s);
     const uint64_t* reachableHits(const Subtree& s);
     // The least mean gap (in hundredths) a set of the subtree can have: 100
-    // when every set surely has a completed miss run, else 0.
-    int64_t leastMeanGap(const Subtree& s);
+    // when every set surely has a completed miss run, else 0. The limit only
+    // spares a search that could not close the subtree.
+    int64_t leastMeanGap(const Subtree& s, int64_t limit);
     // The longest miss run of the prefix older than the newest reachable day
     // (reach: reachableHits(s)): no set of the subtree has a longer completed
     // miss run.

@@ -351,7 +351,8 @@ TEST(BlockWorker, SkippingSubtreesKeepsTheSameSetsOnRealDraws) {
 
 // Sets of five to seven lô on the real draws, the limit tight (few rows
 // kept), so that subtrees with two to five lô to add are searched for how
-// their lô overlap, going for more and for fewer hit days.
+// their lô overlap, going for more and for fewer hit days, and for a mean gap
+// of 0.
 TEST(BlockWorker, SkippingLargeSetsKeepsTheSameSetsOnRealDraws) {
     struct Case {
         int days;
@@ -361,13 +362,14 @@ TEST(BlockWorker, SkippingLargeSetsKeepsTheSameSetsOnRealDraws) {
         int64_t length;
     };
     const Case cases[] = {{365, 1, 5, 30'000'001, 400'000},    {90, 1, 6, 500'000'001, 300'000},
-                          {365, 1, 7, 9'000'000'001, 200'000}, {30, 1, 7, 2'000'000'001, 300'000},
+                          {365, 1, 7, 9'000'000'001, 150'000}, {30, 1, 7, 2'000'000'001, 300'000},
                           {365, 2, 6, 100'000'001, 100'000},   {90, 5, 6, 700'000'001, 100'000},
                           {365, 0, 6, 1'000'000'001, 50'000}};
     for (const Case& c : cases) {
         const DayTable table = ArchiveDays(c.days);
         const HitTables tables(table, c.threshold);
-        for (ResultSlot slot : {ResultSlot::Win, ResultSlot::Miss, ResultSlot::TyLeWin}) {
+        for (ResultSlot slot :
+             {ResultSlot::Win, ResultSlot::Miss, ResultSlot::TyLeWin, ResultSlot::TyLeVeDeu}) {
             for (int direction : {-1, +1}) {
                 for (int capacity : {1, 40}) {
                     const RankBlock block{c.first, c.first + c.length - 1};

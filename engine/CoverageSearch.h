@@ -9,7 +9,7 @@
 // added lô bring to a prefix are the union of their days within the days the
 // prefix misses, not the sum of each lô's count there. This answers exactly
 // whether some m lô from the positions after a prefix cover at least a number
-// of those days.
+// of those days, or at most a number of them.
 //
 // The search goes depth first: it takes the lô in the order of their days
 // within what is still open (most first), fixes one as the first of the m, and
@@ -17,8 +17,9 @@
 // ends as soon as the m best counts left cannot add up to what is still
 // needed, and a lô is left out once it cannot take part in any answer (its
 // count plus m - 1 times the best count stays below the need). Each pass over
-// the lô of a branch costs one unit of a budget; a search that spends it gives
-// no answer, and the caller falls back on a weaker bound.
+// the lô of a branch (and each lô's row of the last two lô's pairs) costs one
+// unit of a budget; a search that spends it gives no answer, and the caller
+// falls back on a weaker bound.
 class CoverageSearch {
 public:
     enum class Answer { Yes, No, Unknown };

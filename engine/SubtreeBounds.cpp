@@ -18,6 +18,9 @@ constexpr int kSearchedLevels = 5;
 constexpr int kSearchBudget = 4096;
 // Going for fewer hit days: up to this many lô to add.
 constexpr int kSearchedFewLevels = 4;
+// Only over up to this many words of days (512 days): over more, sets hit so
+// many days that the searches seldom close a subtree and cost more per pass.
+constexpr int kSearchedWords = 8;
 
 } // namespace
 
@@ -102,7 +105,7 @@ int64_t SubtreeBounds::hitDaysBound(const Subtree& s, int64_t limit) {
             return cheap;
         const int most = mostHitDays(s);
         if (limit == KeptSets::kOpen || m_direction * hitDaysValue(most) >= limit ||
-            !s.prefix.masksOnly() || s.remaining > kSearchedLevels)
+            !s.prefix.masksOnly() || s.remaining > kSearchedLevels || m_words > kSearchedWords)
             return hitDaysValue(most);
         return hitDaysValue(searchedMostHitDays(s, most, limit));
     }
@@ -111,7 +114,8 @@ int64_t SubtreeBounds::hitDaysBound(const Subtree& s, int64_t limit) {
         return cheap;
     const int fewest = fewestHitDays(s);
     if (limit == KeptSets::kOpen || m_direction * hitDaysValue(fewest) >= limit ||
-        !s.prefix.masksOnly() || s.remaining < 2 || s.remaining > kSearchedFewLevels)
+        !s.prefix.masksOnly() || s.remaining < 2 || s.remaining > kSearchedFewLevels ||
+        m_words > kSearchedWords)
         return hitDaysValue(fewest);
     return hitDaysValue(searchedFewestHitDays(s, fewest, limit));
 }
@@ -387,7 +391,8 @@ int64_t SubtreeBounds::leastMeanGap(const Subtree& s, int64_t limit) {
         return 100;
     // At threshold 1, whether the lô can cover those days together, searched
     // where a bound of 1.00 closes the subtree.
-    if (limit > 100 || !s.prefix.masksOnly() || s.remaining < 2 || s.remaining > kSearchedLevels)
+    if (limit > 100 || !s.prefix.masksOnly() || s.remaining < 2 || s.remaining > kSearchedLevels ||
+        m_words > kSearchedWords)
         return 0;
     const CoverageSearch::Answer answer =
         m_search.reaches(open, s.next, covered, s.remaining, openDays, kSearchBudget);

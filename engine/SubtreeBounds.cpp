@@ -10,9 +10,23 @@
 
 using namespace BitRuns;
 
+namespace {
+
+// Subtrees of up to this many lô still to add are searched for how their lô
+// overlap, each search with up to kSearchBudget passes over a branch's lô.
+constexpr int kSearchedLevels = 5;
+constexpr int kSearchBudget = 4096;
+// Going for fewer hit days: up to this many lô to add.
+constexpr int kSearchedFewLevels = 4;
+// Only over up to this many words of days (512 days): over more, sets hit so
+// many days that the searches seldom close a subtree and cost more per pass.
+constexpr int kSearchedWords = 8;
+
+} // namespace
+
 SubtreeBounds::SubtreeBounds(const HitTables& tables, int k, ResultSlot slot, int direction)
     : m_tables(tables), m_k(k), m_slot(slot), m_direction(direction >= 0 ? 1 : -1),
-      m_days(tables.days()), m_words(tables.words()) {
+      m_days(tables.days()), m_words(tables.words()), m_search(tables) {
     m_sure.assign(static_cast<std::size_t>(m_words), 0);
     m_reach.assign(static_cast<std::size_t>(m_words), 0);
     m_misses.assign(static_cast<std::size_t>(m_words), 0);
@@ -39,7 +53,8 @@ int64_t SubtreeBounds::bestValue(const Subtree& s, int64_t limit) {
     case ResultSlot::TyLeWin:
         return hitDaysBound(s, limit);
     case ResultSlot::TyLeVeDeu: // the mean of completed miss runs is at most the longest
-        return descending ? 100 * int64_t{longestPrefixMiss(s, reachableHits(s))} : leastMeanGap(s);
+        return descending ? 100 * int64_t{longestPrefixMiss(s, reachableHits(s))}
+                          : leastMeanGap(s, limit);
     case ResultSlot::MaxGan:
         return descending ? longestPrefixMiss(s, reachableHits(s)) : 0;
     case ResultSlot::DangGan: // shrinks as hits grow
@@ -88,12 +103,21 @@ int64_t SubtreeBounds::hitDaysBound(const Subtree& s, int64_t limit) {
         if (m_direction * cheap >= limit || m_tables.levels() == 0 ||
             (s.remaining == 1 && limit != KeptSets::kOpen))
             return cheap;
-        return hitDaysValue(mostHitDays(s));
+        const int most = mostHitDays(s);
+        if (limit == KeptSets::kOpen || m_direction * hitDaysValue(most) >= limit ||
+            !s.prefix.masksOnly() || s.remaining > kSearchedLevels || m_words > kSearchedWords)
+            return hitDaysValue(most);
+        return hitDaysValue(searchedMostHitDays(s, most, limit));
     }
     const int64_t cheap = hitDaysValue(PopCount<0>(sureHits(s), m_words));
     if (m_direction * cheap >= limit)
         return cheap;
-    return hitDaysValue(fewestHitDays(s));
+    const int fewest = fewestHitDays(s);
+    if (limit == KeptSets::kOpen || m_direction * hitDaysValue(fewest) >= limit ||
+        !s.prefix.masksOnly() || s.remaining < 2 || s.remaining > kSearchedFewLevels ||
+        m_words > kSearchedWords)
+        return hitDaysValue(fewest);
+    return hitDaysValue(searchedFewestHitDays(s, fewest, limit));
 }
 
 namespace {
@@ -197,8 +221,46 @@ int SubtreeBounds::mostHitDays(const Subtree& s) {
     BestValues largest(std::min(s.remaining, kMaxSetSize), true);
     for (int position = s.next; position < 100; ++position)
         largest.offer(gains[position - s.next]);
+    std::copy(gains, gains + (100 - s.next), m_gains);
+    m_hit = hit;
     keepChildBounds(s.lo - 1, s.next, s.remaining, gains, scale, hit, reachable);
     return std::min(reachable, hit + largest.sum / scale);
+}
+
+int SubtreeBounds::searchedMostHitDays(const Subtree& s, int most, int64_t limit) {
+    // The fewest hit days that beat the limit: between the prefix's and `most`.
+    int low = m_hit;
+    int high = most;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (m_direction * hitDaysValue(middle) < limit)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    if (high <= m_hit)
+        return most;
+    // The pass of mostHitDays left the days the prefix misses in m_misses.
+    const CoverageSearch::Answer answer = m_search.reaches(
+        m_misses.data(), s.next, m_gains, s.remaining, high - m_hit, kSearchBudget);
+    return answer == CoverageSearch::Answer::No ? high - 1 : most;
+}
+
+int SubtreeBounds::searchedFewestHitDays(const Subtree& s, int fewest, int64_t limit) {
+    // The most hit days that beat the limit: between `fewest` and every day.
+    int low = fewest;
+    int high = m_days;
+    while (low < high) {
+        const int middle = high - (high - low) / 2;
+        if (m_direction * hitDaysValue(middle) < limit)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    // The pass of fewestHitDays left the days the prefix misses in m_misses.
+    const CoverageSearch::Answer answer = m_search.staysWithin(
+        m_misses.data(), s.next, m_gains, s.remaining, low - m_hit, kSearchBudget);
+    return answer == CoverageSearch::Answer::No ? low + 1 : fewest;
 }
 
 int SubtreeBounds::fewestHitDays(const Subtree& s) {
@@ -221,6 +283,8 @@ int SubtreeBounds::fewestHitDays(const Subtree& s) {
         m_tables.appearancesWithin(rest, s.next, added);
         for (int position = s.next; position < 100; ++position)
             fewest.offer(hit + added[position - s.next]);
+        std::copy(added, added + (100 - s.next), m_gains);
+        m_hit = hit;
         return fewest.held > 0 ? fewest.best[fewest.held - 1] : m_days;
     }
     for (int position = s.next; position < 100; ++position) {
@@ -285,7 +349,7 @@ const uint64_t* SubtreeBounds::reachableHits(const Subtree& s) {
     return m_reach.data();
 }
 
-int64_t SubtreeBounds::leastMeanGap(const Subtree& s) {
+int64_t SubtreeBounds::leastMeanGap(const Subtree& s, int64_t limit) {
     // A set has no completed miss run only when its misses are all newer than
     // its hits: it hits every day older than its newest hit. A sure day (a hit
     // of every set) is such a hit, so a set of mean gap 0 hits every day older
@@ -323,7 +387,16 @@ int64_t SubtreeBounds::leastMeanGap(const Subtree& s) {
     m_tables.appearancesWithin(open, s.next, covered);
     for (int position = s.next; position < 100; ++position)
         largest.offer(covered[position - s.next]);
-    return largest.sum < openDays ? 100 : 0;
+    if (largest.sum < openDays)
+        return 100;
+    // At threshold 1, whether the lô can cover those days together, searched
+    // where a bound of 1.00 closes the subtree.
+    if (limit > 100 || !s.prefix.masksOnly() || s.remaining < 2 || s.remaining > kSearchedLevels ||
+        m_words > kSearchedWords)
+        return 0;
+    const CoverageSearch::Answer answer =
+        m_search.reaches(open, s.next, covered, s.remaining, openDays, kSearchBudget);
+    return answer == CoverageSearch::Answer::No ? 100 : 0;
 }
 
 int SubtreeBounds::longestPrefixMiss(const Subtree& s, const uint64_t* reach) {

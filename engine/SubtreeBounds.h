@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CoverageSearch.h"
 #include "HitTables.h"
 #include "NumberOrder.h"
 #include "PrefixCounts.h"
@@ -69,6 +70,13 @@ private:
     // reachable days, from one pass over the remaining lô.
     int fewestHitDays(const Subtree& s);
     int mostHitDays(const Subtree& s);
+    // The most hit days at threshold 1 given the bound `most` from
+    // mostHitDays: the largest number of hit days below the first that beats
+    // the limit when no set of the subtree reaches that one, else `most`.
+    int searchedMostHitDays(const Subtree& s, int most, int64_t limit);
+    // The same going for fewer hit days, from the bound `fewest` of
+    // fewestHitDays.
+    int searchedFewestHitDays(const Subtree& s, int fewest, int64_t limit);
 
     // The most hit days of each child subtree (one more lô fixed at position
     // x) of a subtree bounded by mostHitDays, worked out from its pass.
@@ -84,8 +92,9 @@ private:
     const uint64_t* sureHits(const Subtree& s);
     const uint64_t* reachableHits(const Subtree& s);
     // The least mean gap (in hundredths) a set of the subtree can have: 100
-    // when every set surely has a completed miss run, else 0.
-    int64_t leastMeanGap(const Subtree& s);
+    // when every set surely has a completed miss run, else 0. The limit only
+    // spares a search that could not close the subtree.
+    int64_t leastMeanGap(const Subtree& s, int64_t limit);
     // The longest miss run of the prefix older than the newest reachable day
     // (reach: reachableHits(s)): no set of the subtree has a longer completed
     // miss run.
@@ -102,6 +111,9 @@ private:
     std::vector<uint64_t> m_misses; // words
     std::vector<uint64_t> m_more;   // words
     std::vector<uint64_t> m_need;   // (levels + 1) * words
+    int m_gains[100] = {};          // the last mostHitDays pass: each lô's open days
+    int m_hit = 0;                  // and the prefix's hit days
+    CoverageSearch m_search;
     std::array<ChildBounds, kMaxSetSize> m_children{};
     uint32_t m_childrenKnown = 0; // bit per level: m_children[level] holds
 };

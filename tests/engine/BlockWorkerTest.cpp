@@ -287,12 +287,12 @@ WalkOutcome Walk(const HitTables& tables, int k, ResultSlot slot, int direction,
 } // namespace
 
 // Skipping subtrees by their bounds keeps exactly the sets the full walk keeps,
-// for every measure and direction, thresholds 0..5, set sizes 1..6, buffers
+// for every measure and direction, thresholds 0..5, set sizes 1..7, buffers
 // small and large, and counts every skipped set as evaluated.
 TEST(BlockWorker, SkippingSubtreesKeepsTheSameSets) {
     std::mt19937 rng(777);
     int64_t skippedSomewhere = 0;
-    for (int k = 1; k <= 6; ++k) {
+    for (int k = 1; k <= 7; ++k) {
         for (int threshold = 0; threshold <= 5; ++threshold) {
             const int days = kDayCounts[(k + 2 * threshold) % 6];
             const DayTable table = RandomDayTable(days, rng, threshold >= 2 ? 12 : 40);
@@ -341,6 +341,45 @@ TEST(BlockWorker, SkippingSubtreesKeepsTheSameSetsOnRealDraws) {
                         Walk(tables, k, slot, direction, block, capacity, false);
                     const WalkOutcome pruned =
                         Walk(tables, k, slot, direction, block, capacity, true);
+                    ASSERT_EQ(pruned.processed, full.processed);
+                    ASSERT_EQ(pruned.kept, full.kept);
+                }
+            }
+        }
+    }
+}
+
+// Sets of five to seven lô on the real draws, the limit tight (few rows
+// kept), so that subtrees with two to five lô to add are searched for how
+// their lô overlap, going for more and for fewer hit days, and for a mean gap
+// of 0.
+TEST(BlockWorker, SkippingLargeSetsKeepsTheSameSetsOnRealDraws) {
+    struct Case {
+        int days;
+        int threshold;
+        int k;
+        int64_t first;
+        int64_t length;
+    };
+    const Case cases[] = {{365, 1, 5, 30'000'001, 400'000},    {90, 1, 6, 500'000'001, 300'000},
+                          {365, 1, 7, 9'000'000'001, 150'000}, {30, 1, 7, 2'000'000'001, 300'000},
+                          {365, 2, 6, 100'000'001, 100'000},   {90, 5, 6, 700'000'001, 100'000},
+                          {365, 0, 6, 1'000'000'001, 50'000}};
+    for (const Case& c : cases) {
+        const DayTable table = ArchiveDays(c.days);
+        const HitTables tables(table, c.threshold);
+        for (ResultSlot slot :
+             {ResultSlot::Win, ResultSlot::Miss, ResultSlot::TyLeWin, ResultSlot::TyLeVeDeu}) {
+            for (int direction : {-1, +1}) {
+                for (int capacity : {1, 40}) {
+                    const RankBlock block{c.first, c.first + c.length - 1};
+                    SCOPED_TRACE(testing::Message() << "D=" << c.days << " T=" << c.threshold
+                                                    << " k=" << c.k << " slot " << slot << " dir "
+                                                    << direction << " cap " << capacity);
+                    const WalkOutcome full =
+                        Walk(tables, c.k, slot, direction, block, capacity, false);
+                    const WalkOutcome pruned =
+                        Walk(tables, c.k, slot, direction, block, capacity, true);
                     ASSERT_EQ(pruned.processed, full.processed);
                     ASSERT_EQ(pruned.kept, full.kept);
                 }

@@ -1,9 +1,9 @@
-#include "BoxMessageSink.h"
-#include "FilePlaces.h"
-#include "QtTranslation.h"
-#include "TfrmKQXS.h"
-#include "TfrmTanSuat.h"
-#include "TfrmThongKe.h"
+#include "application/FilePlaces.h"
+#include "ui/main/BoxMessageSink.h"
+#include "ui/main/TfrmThongKe.h"
+#include "ui/viewers/QtTranslation.h"
+#include "ui/viewers/TfrmKQXS.h"
+#include "ui/viewers/TfrmTanSuat.h"
 
 #include <QApplication>
 #include <QLoggingCategory>

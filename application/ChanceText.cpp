@@ -1,7 +1,7 @@
-#include "ChanceText.h"
+#include "application/ChanceText.h"
 
-#include "NumberText.h"
-#include "SetMeasures.h"
+#include "core/NumberText.h"
+#include "engine/SetMeasures.h"
 
 #include <algorithm>
 

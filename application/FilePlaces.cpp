@@ -1,7 +1,7 @@
-#include "FilePlaces.h"
+#include "application/FilePlaces.h"
 
-#include "ArchiveImporter.h"
-#include "KqxsError.h"
+#include "core/ArchiveImporter.h"
+#include "core/KqxsError.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "KiemDinhCurves.h"
+#include "application/KiemDinhCurves.h"
 
 #include <algorithm>
 #include <cmath>

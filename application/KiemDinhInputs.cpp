@@ -1,8 +1,8 @@
-#include "KiemDinhInputs.h"
+#include "application/KiemDinhInputs.h"
 
-#include "NumberInput.h"
-#include "NumberOrder.h"
-#include "SortOrder.h"
+#include "application/NumberInput.h"
+#include "engine/NumberOrder.h"
+#include "engine/SortOrder.h"
 
 #include <optional>
 

@@ -1,8 +1,8 @@
-#include "KiemDinhText.h"
+#include "application/KiemDinhText.h"
 
-#include "NumberText.h"
-#include "SetMeasures.h"
-#include "SortOrder.h"
+#include "core/NumberText.h"
+#include "engine/SetMeasures.h"
+#include "engine/SortOrder.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "NumberInput.h"
+#include "application/NumberInput.h"
 
-#include "KqxsError.h"
+#include "core/KqxsError.h"
 
 #include <limits>
 

@@ -1,9 +1,9 @@
-#include "RunRequest.h"
+#include "application/RunRequest.h"
 
-#include "NumberInput.h"
-#include "NumberOrder.h"
-#include "NumberText.h"
-#include "SortOrder.h"
+#include "application/NumberInput.h"
+#include "core/NumberText.h"
+#include "engine/NumberOrder.h"
+#include "engine/SortOrder.h"
 
 namespace {
 

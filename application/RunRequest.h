@@ -1,7 +1,7 @@
 #pragma once
 
-#include "NgayText.h"
-#include "StatisticRun.h"
+#include "core/NgayText.h"
+#include "engine/StatisticRun.h"
 
 #include <QLocale>
 #include <QString>

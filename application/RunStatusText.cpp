@@ -1,7 +1,7 @@
-#include "RunStatusText.h"
+#include "application/RunStatusText.h"
 
-#include "NumberText.h"
-#include "RunText.h"
+#include "application/RunText.h"
+#include "core/NumberText.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "RunText.h"
+#include "application/RunText.h"
 
-#include "NumberText.h"
+#include "core/NumberText.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "SetTools.h"
+#include "application/SetTools.h"
 
-#include "NumberInput.h"
+#include "application/NumberInput.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
-#include "TableExport.h"
+#include "application/TableExport.h"
 
-#include "KqxsError.h"
+#include "core/KqxsError.h"
 
 #include <QAbstractItemModel>
 #include <QDate>

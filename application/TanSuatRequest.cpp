@@ -1,7 +1,7 @@
-#include "TanSuatRequest.h"
+#include "application/TanSuatRequest.h"
 
-#include "KqxsError.h"
-#include "NumberInput.h"
+#include "application/NumberInput.h"
+#include "core/KqxsError.h"
 
 TanSuatOpening checkTanSuatOpening(const ResultRow* row, const TanSuatInputs& inputs,
                                    bool haveDays) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "NgayText.h"
-#include "ResultRow.h"
+#include "core/NgayText.h"
+#include "engine/ResultRow.h"
 
 #include <QString>
 #include <optional>

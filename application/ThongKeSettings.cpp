@@ -1,7 +1,7 @@
-#include "ThongKeSettings.h"
+#include "application/ThongKeSettings.h"
 
-#include "IniFile.h"
-#include "KqxsError.h"
+#include "core/IniFile.h"
+#include "core/KqxsError.h"
 
 #include <QDebug>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ChanceText.h"
-#include "NgayText.h"
+#include "application/ChanceText.h"
+#include "core/NgayText.h"
 
 #include <QString>
 

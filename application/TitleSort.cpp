@@ -1,4 +1,4 @@
-#include "TitleSort.h"
+#include "application/TitleSort.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ResultRow.h"
+#include "engine/ResultRow.h"
 
 #include <QLocale>
 #include <QString>

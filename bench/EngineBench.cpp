@@ -3,11 +3,11 @@
 // measure in both directions. Days come from the shipped draw history (or the
 // archive in the environment variable KQXS_ARCHIVE), random when it cannot be
 // read.
-#include "ArchiveReader.h"
-#include "BlockWorker.h"
-#include "HitTables.h"
-#include "NumberOrder.h"
-#include "SetStatistics.h"
+#include "core/ArchiveReader.h"
+#include "engine/BlockWorker.h"
+#include "engine/HitTables.h"
+#include "engine/NumberOrder.h"
+#include "engine/SetStatistics.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>

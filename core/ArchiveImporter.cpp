@@ -1,8 +1,8 @@
-#include "ArchiveImporter.h"
+#include "core/ArchiveImporter.h"
 
-#include "ArchiveReader.h"
-#include "KQXSDatabase.h"
-#include "KqxsError.h"
+#include "core/ArchiveReader.h"
+#include "core/KQXSDatabase.h"
+#include "core/KqxsError.h"
 
 #include <QFile>
 #include <QFileInfo>

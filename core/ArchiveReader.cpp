@@ -1,6 +1,6 @@
-#include "ArchiveReader.h"
+#include "core/ArchiveReader.h"
 
-#include "KqxsError.h"
+#include "core/KqxsError.h"
 
 #include <QFile>
 #include <QHash>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KQXSRecord.h"
+#include "core/KQXSRecord.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "DrawStore.h"
+#include "core/DrawStore.h"
 
-#include "KqxsError.h"
-#include "NumberText.h"
+#include "core/KqxsError.h"
+#include "core/NumberText.h"
 
 #include <QFile>
 #include <algorithm>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "DayTable.h"
-#include "KQXSDatabase.h"
-#include "KQXSRecord.h"
-#include "MessageSink.h"
+#include "core/DayTable.h"
+#include "core/KQXSDatabase.h"
+#include "core/KQXSRecord.h"
+#include "core/MessageSink.h"
 
 #include <QLocale>
 #include <functional>
@@ -41,7 +41,8 @@ public:
 
     static bool IsValidRecord(const TKQXSRecord& record);
 
-    const std::vector<TKQXSRecord>& FKQXSData() const { return m_data; }
+    // Every stored day, oldest first (the window's FKQXSData).
+    const std::vector<TKQXSRecord>& draws() const { return m_data; }
     const std::vector<int32_t>& FValidIndexMapping() const { return m_validIndexMapping; }
     const DayTable& FFullLookupTable() const { return m_fullLookupTable; }
     const std::vector<TKQXSRecord>& FValidData() const { return m_validData; }

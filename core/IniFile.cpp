@@ -1,6 +1,6 @@
-#include "IniFile.h"
+#include "core/IniFile.h"
 
-#include "KqxsError.h"
+#include "core/KqxsError.h"
 
 #include <QFile>
 #include <QSaveFile>

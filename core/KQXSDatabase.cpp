@@ -1,6 +1,6 @@
-#include "KQXSDatabase.h"
+#include "core/KQXSDatabase.h"
 
-#include "KqxsError.h"
+#include "core/KqxsError.h"
 
 #include <QFile>
 #include <QSqlDatabase>

@@ -1,4 +1,4 @@
-#include "KQXSRecord.h"
+#include "core/KQXSRecord.h"
 
 int TKQXSRecord::LoOfPrize(const QString& prize) {
     if (prize.size() < 2)

@@ -1,4 +1,4 @@
-#include "NgayText.h"
+#include "core/NgayText.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "NumberText.h"
+#include "core/NumberText.h"
 
 QString FormatGrouped(qint64 value, const QLocale& locale) {
     QLocale grouped = locale;

@@ -1,7 +1,7 @@
-#include "Backtest.h"
+#include "engine/Backtest.h"
 
-#include "KqxsError.h"
-#include "NumberOrder.h"
+#include "core/KqxsError.h"
+#include "engine/NumberOrder.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "BacktestChance.h"
-#include "DrawHistory.h"
-#include "StatisticRun.h"
-#include "WorkerThreads.h"
+#include "engine/BacktestChance.h"
+#include "engine/DrawHistory.h"
+#include "engine/StatisticRun.h"
+#include "engine/WorkerThreads.h"
 
 #include <QString>
 #include <atomic>

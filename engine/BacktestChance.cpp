@@ -1,7 +1,7 @@
-#include "BacktestChance.h"
+#include "engine/BacktestChance.h"
 
-#include "KqxsError.h"
-#include "NumberOrder.h"
+#include "core/KqxsError.h"
+#include "engine/NumberOrder.h"
 
 #include <QString>
 #include <algorithm>

@@ -1,6 +1,6 @@
-#include "BlockWorker.h"
+#include "engine/BlockWorker.h"
 
-#include "BitRuns.h"
+#include "engine/BitRuns.h"
 
 #include <algorithm>
 #include <bit>

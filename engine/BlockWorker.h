@@ -1,17 +1,17 @@
 #pragma once
 
-#include "BoundPayoff.h"
-#include "HitTables.h"
-#include "KeptSets.h"
-#include "NumberOrder.h"
-#include "PrefixCounts.h"
-#include "RankBlock.h"
-#include "ResultSlot.h"
-#include "SetMeasures.h"
-#include "SharedLimit.h"
-#include "SortKeys.h"
-#include "SubtreeBounds.h"
-#include "SubtreeQueue.h"
+#include "engine/BoundPayoff.h"
+#include "engine/HitTables.h"
+#include "engine/KeptSets.h"
+#include "engine/NumberOrder.h"
+#include "engine/PrefixCounts.h"
+#include "engine/RankBlock.h"
+#include "engine/ResultSlot.h"
+#include "engine/SetMeasures.h"
+#include "engine/SharedLimit.h"
+#include "engine/SortKeys.h"
+#include "engine/SubtreeBounds.h"
+#include "engine/SubtreeQueue.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NumberOrder.h"
+#include "engine/NumberOrder.h"
 
 #include <array>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "ChanceGenerator.h"
+#include "engine/ChanceGenerator.h"
 
 namespace {
 constexpr uint64_t kGolden = 0x9E3779B97F4A7C15ULL;

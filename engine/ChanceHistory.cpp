@@ -1,6 +1,6 @@
-#include "ChanceHistory.h"
+#include "engine/ChanceHistory.h"
 
-#include "ChanceGenerator.h"
+#include "engine/ChanceGenerator.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DayTable.h"
+#include "core/DayTable.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
-#include "ChanceRun.h"
+#include "engine/ChanceRun.h"
 
-#include "KqxsError.h"
-#include "NumberOrder.h"
-#include "SetMeasures.h"
+#include "core/KqxsError.h"
+#include "engine/NumberOrder.h"
+#include "engine/SetMeasures.h"
 
 #include <algorithm>
 #include <cmath>

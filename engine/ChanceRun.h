@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ChanceHistory.h"
-#include "ResultRow.h"
-#include "StatisticRun.h"
-#include "WorkerThreads.h"
+#include "engine/ChanceHistory.h"
+#include "engine/ResultRow.h"
+#include "engine/StatisticRun.h"
+#include "engine/WorkerThreads.h"
 
 #include <QChar>
 #include <QString>

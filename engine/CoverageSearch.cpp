@@ -1,7 +1,7 @@
-#include "CoverageSearch.h"
+#include "engine/CoverageSearch.h"
 
-#include "BitRuns.h"
-#include "NumberOrder.h"
+#include "engine/BitRuns.h"
+#include "engine/NumberOrder.h"
 
 #include <algorithm>
 #include <bit>

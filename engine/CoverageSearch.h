@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HitTables.h"
+#include "engine/HitTables.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,13 +1,13 @@
-#include "DrawHistory.h"
+#include "engine/DrawHistory.h"
 
-#include "DrawStore.h"
+#include "core/DrawStore.h"
 
 #include <algorithm>
 
 DrawHistory DrawHistory::FromStore(const DrawStore& store) {
     DrawHistory history;
-    history.dates.reserve(store.FKQXSData().size());
-    for (const TKQXSRecord& record : store.FKQXSData())
+    history.dates.reserve(store.draws().size());
+    for (const TKQXSRecord& record : store.draws())
         history.dates.push_back(record.NgayDate);
     history.usableRows = store.FValidIndexMapping();
     history.table = store.FFullLookupTable();

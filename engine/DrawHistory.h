@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DayTable.h"
-#include "NgayText.h"
+#include "core/DayTable.h"
+#include "core/NgayText.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,8 +1,8 @@
-#include "HitTables.h"
+#include "engine/HitTables.h"
 
-#include "BitRuns.h"
-#include "KqxsError.h"
-#include "NumberOrder.h"
+#include "core/KqxsError.h"
+#include "engine/BitRuns.h"
+#include "engine/NumberOrder.h"
 
 #include <algorithm>
 #include <bit>

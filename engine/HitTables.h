@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DayTable.h"
-#include "SetMeasures.h"
+#include "core/DayTable.h"
+#include "engine/SetMeasures.h"
 
 #include <array>
 #include <cstdint>

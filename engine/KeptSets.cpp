@@ -1,4 +1,4 @@
-#include "KeptSets.h"
+#include "engine/KeptSets.h"
 
 #include <algorithm>
 

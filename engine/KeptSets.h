@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PopulatedAllocator.h"
+#include "engine/PopulatedAllocator.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "NumberOrder.h"
+#include "engine/NumberOrder.h"
 
-#include "KqxsError.h"
+#include "core/KqxsError.h"
 
 QString LoText(int lo) {
     return QStringLiteral("%1").arg(lo, 2, 10, QLatin1Char('0'));

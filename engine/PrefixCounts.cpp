@@ -1,4 +1,4 @@
-#include "PrefixCounts.h"
+#include "engine/PrefixCounts.h"
 
 #include <algorithm>
 

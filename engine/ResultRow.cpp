@@ -1,4 +1,4 @@
-#include "ResultRow.h"
+#include "engine/ResultRow.h"
 
 QStringList SlotTexts(const ResultRow& row) {
     return {QString::number(row.STT),

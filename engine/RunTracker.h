@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SetMeasures.h"
+#include "engine/SetMeasures.h"
 
 #include <algorithm>
 #include <cstdint>

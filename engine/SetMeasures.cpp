@@ -1,4 +1,4 @@
-#include "SetMeasures.h"
+#include "engine/SetMeasures.h"
 
 int64_t RoundedHundredths(int64_t numerator, int64_t denominator) {
     // round(x * 100) with halves up is floor((200 * num + den) / (2 * den)). A

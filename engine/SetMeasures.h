@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ResultSlot.h"
+#include "engine/ResultSlot.h"
 
 #include <QChar>
 #include <QLocale>

@@ -1,7 +1,7 @@
-#include "SetStatistics.h"
+#include "engine/SetStatistics.h"
 
-#include "NumberOrder.h"
-#include "RunTracker.h"
+#include "engine/NumberOrder.h"
+#include "engine/RunTracker.h"
 
 SetMeasures EvaluateSet(const DayTable& table, const int* lo, int k, int threshold) {
     RunTracker tracker(threshold);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DayTable.h"
-#include "ResultRow.h"
-#include "SetMeasures.h"
+#include "core/DayTable.h"
+#include "engine/ResultRow.h"
+#include "engine/SetMeasures.h"
 
 #include <QChar>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "SharedLimit.h"
+#include "engine/SharedLimit.h"
 
 #include <bit>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KeptSets.h"
+#include "engine/KeptSets.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "SortKeys.h"
+#include "engine/SortKeys.h"
 
 KeyTestTables::KeyTestTables(const HitTables& tables, int direction)
     : m_tables(tables), m_direction(direction >= 0 ? 1 : -1) {}

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "BitRuns.h"
-#include "HitTables.h"
-#include "KeptSets.h"
-#include "ResultSlot.h"
-#include "SetMeasures.h"
+#include "engine/BitRuns.h"
+#include "engine/HitTables.h"
+#include "engine/KeptSets.h"
+#include "engine/ResultSlot.h"
+#include "engine/SetMeasures.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "SortOrder.h"
+#include "engine/SortOrder.h"
 
 #include <algorithm>
 #include <cmath>

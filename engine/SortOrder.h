@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ResultRow.h"
+#include "engine/ResultRow.h"
 
 // cbbKieuThongKe index -> the slot that orders a run: 0 TongSoNhay, 1 Win,
 // 2 TyLeVeDeu, 3 DangGan, 4 ChomGan, anything else TongSoNhay.

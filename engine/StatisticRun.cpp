@@ -1,14 +1,14 @@
-#include "StatisticRun.h"
+#include "engine/StatisticRun.h"
 
-#include "BlockWorker.h"
-#include "HitTables.h"
-#include "KqxsError.h"
-#include "NumberOrder.h"
-#include "SetStatistics.h"
-#include "SharedLimit.h"
-#include "SortKeys.h"
-#include "SortOrder.h"
-#include "SubtreeQueue.h"
+#include "core/KqxsError.h"
+#include "engine/BlockWorker.h"
+#include "engine/HitTables.h"
+#include "engine/NumberOrder.h"
+#include "engine/SetStatistics.h"
+#include "engine/SharedLimit.h"
+#include "engine/SortKeys.h"
+#include "engine/SortOrder.h"
+#include "engine/SubtreeQueue.h"
 
 #include <algorithm>
 #include <thread>

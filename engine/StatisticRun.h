@@ -1,9 +1,9 @@
 #pragma once
 
-#include "DayTable.h"
-#include "RankBlock.h"
-#include "ResultRow.h"
-#include "WorkerThreads.h"
+#include "core/DayTable.h"
+#include "engine/RankBlock.h"
+#include "engine/ResultRow.h"
+#include "engine/WorkerThreads.h"
 
 #include <QChar>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "SubtreeBounds.h"
+#include "engine/SubtreeBounds.h"
 
-#include "BitRuns.h"
-#include "KeptSets.h"
-#include "SetMeasures.h"
+#include "engine/BitRuns.h"
+#include "engine/KeptSets.h"
+#include "engine/SetMeasures.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "CoverageSearch.h"
-#include "HitTables.h"
-#include "NumberOrder.h"
-#include "PrefixCounts.h"
-#include "ResultSlot.h"
+#include "engine/CoverageSearch.h"
+#include "engine/HitTables.h"
+#include "engine/NumberOrder.h"
+#include "engine/PrefixCounts.h"
+#include "engine/ResultSlot.h"
 
 #include <array>
 #include <cstdint>

@@ -1,9 +1,9 @@
-#include "SubtreeQueue.h"
+#include "engine/SubtreeQueue.h"
 
-#include "KeptSets.h"
-#include "NumberOrder.h"
-#include "PrefixCounts.h"
-#include "SubtreeBounds.h"
+#include "engine/KeptSets.h"
+#include "engine/NumberOrder.h"
+#include "engine/PrefixCounts.h"
+#include "engine/SubtreeBounds.h"
 
 #include <algorithm>
 #include <limits>

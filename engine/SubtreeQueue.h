@@ -1,8 +1,8 @@
 #pragma once
 
-#include "HitTables.h"
-#include "RankBlock.h"
-#include "ResultSlot.h"
+#include "engine/HitTables.h"
+#include "engine/RankBlock.h"
+#include "engine/ResultSlot.h"
 
 #include <atomic>
 #include <cstddef>

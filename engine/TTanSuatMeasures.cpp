@@ -1,6 +1,6 @@
-#include "TTanSuatMeasures.h"
+#include "engine/TTanSuatMeasures.h"
 
-#include "RunTracker.h"
+#include "engine/RunTracker.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KQXSRecord.h"
-#include "SetMeasures.h"
+#include "core/KQXSRecord.h"
+#include "engine/SetMeasures.h"
 
 #include <QString>
 #include <QStringList>

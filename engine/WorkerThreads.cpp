@@ -1,6 +1,6 @@
-#include "WorkerThreads.h"
+#include "engine/WorkerThreads.h"
 
-#include "KqxsError.h"
+#include "core/KqxsError.h"
 
 namespace {
 std::atomic<int> g_liveThreads{0};

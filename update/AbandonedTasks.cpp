@@ -1,4 +1,4 @@
-#include "AbandonedTasks.h"
+#include "update/AbandonedTasks.h"
 
 #include <QCoreApplication>
 

@@ -1,10 +1,10 @@
-#include "AgreedDayFetch.h"
+#include "update/AgreedDayFetch.h"
 
-#include "KqxsError.h"
-#include "SourceAgreement.h"
-#include "TKQXSFetcher.h"
-#include "TKQXSParser.h"
-#include "UpdateLog.h"
+#include "core/KqxsError.h"
+#include "update/SourceAgreement.h"
+#include "update/TKQXSFetcher.h"
+#include "update/TKQXSParser.h"
+#include "update/UpdateLog.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "CoordinatorSettings.h"
+#include "update/CoordinatorSettings.h"
 
 #include <climits>
 

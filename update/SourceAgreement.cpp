@@ -1,4 +1,4 @@
-#include "SourceAgreement.h"
+#include "update/SourceAgreement.h"
 
 #include <algorithm>
 

@@ -1,14 +1,14 @@
-#include "TKQXSAutoUpdater.h"
+#include "update/TKQXSAutoUpdater.h"
 
-#include "AbandonedTasks.h"
-#include "AgreedDayFetch.h"
-#include "TaskState.h"
-#include "UpdatePlan.h"
-#include "UpdateReview.h"
+#include "update/AbandonedTasks.h"
+#include "update/AgreedDayFetch.h"
+#include "update/TaskState.h"
+#include "update/UpdatePlan.h"
+#include "update/UpdateReview.h"
 
-#include "KqxsError.h"
-#include "TKQXSFetcher.h"
-#include "TKQXSParser.h"
+#include "core/KqxsError.h"
+#include "update/TKQXSFetcher.h"
+#include "update/TKQXSParser.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "CoordinatorSettings.h"
-#include "IniFile.h"
-#include "NgayText.h"
-#include "TKQXSDao.h"
-#include "UpdateLog.h"
-#include "UpdaterSettings.h"
+#include "core/IniFile.h"
+#include "core/NgayText.h"
+#include "update/CoordinatorSettings.h"
+#include "update/TKQXSDao.h"
+#include "update/UpdateLog.h"
+#include "update/UpdaterSettings.h"
 
 #include <QObject>
 #include <QString>

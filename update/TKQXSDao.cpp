@@ -1,8 +1,8 @@
-#include "TKQXSDao.h"
+#include "update/TKQXSDao.h"
 
-#include "KQXSDatabase.h"
-#include "KqxsError.h"
-#include "UpdateLog.h"
+#include "core/KQXSDatabase.h"
+#include "core/KqxsError.h"
+#include "update/UpdateLog.h"
 
 #include <QSet>
 #include <algorithm>

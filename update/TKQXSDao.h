@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KQXSRecord.h"
-#include "SyncEvent.h"
+#include "core/KQXSRecord.h"
+#include "update/SyncEvent.h"
 
 #include <QHash>
 #include <QString>

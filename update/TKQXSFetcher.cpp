@@ -1,6 +1,6 @@
-#include "TKQXSFetcher.h"
+#include "update/TKQXSFetcher.h"
 
-#include "UpdateLog.h"
+#include "update/UpdateLog.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KqxsError.h"
-#include "NgayText.h"
+#include "core/KqxsError.h"
+#include "core/NgayText.h"
 
 #include <QString>
 #include <QThread>

@@ -1,7 +1,7 @@
-#include "TKQXSParser.h"
+#include "update/TKQXSParser.h"
 
-#include "KqxsError.h"
-#include "UpdateLog.h"
+#include "core/KqxsError.h"
+#include "update/UpdateLog.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "UpdateLog.h"
+#include "update/UpdateLog.h"
 
 #include <QFile>
 #include <QLocale>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NgayText.h"
+#include "core/NgayText.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>

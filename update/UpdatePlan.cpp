@@ -1,6 +1,6 @@
-#include "UpdatePlan.h"
+#include "update/UpdatePlan.h"
 
-#include "TKQXSDao.h"
+#include "update/TKQXSDao.h"
 
 #include <algorithm>
 #include <iterator>

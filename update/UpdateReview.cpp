@@ -1,8 +1,8 @@
-#include "UpdateReview.h"
+#include "update/UpdateReview.h"
 
-#include "ArchiveReader.h"
-#include "TKQXSDao.h"
-#include "TKQXSFetcher.h"
+#include "core/ArchiveReader.h"
+#include "update/TKQXSDao.h"
+#include "update/TKQXSFetcher.h"
 
 #include <QStringList>
 #include <algorithm>

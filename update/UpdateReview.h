@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AgreedDayFetch.h"
-#include "KQXSRecord.h"
+#include "core/KQXSRecord.h"
+#include "update/AgreedDayFetch.h"
 
 #include <QHash>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "UpdaterSettings.h"
+#include "update/UpdaterSettings.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 // 100 chance histories of 30 days searched as a run of 500 rows would be, on
 // two workers: wall time and the process's CPU time. The targets: under 1 s
 // for k <= 3, under 10 s of CPU for k = 4 whatever the measure and order.
-#include "ChanceRun.h"
-#include "SetMeasures.h"
+#include "engine/ChanceRun.h"
+#include "engine/SetMeasures.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
 // Opening the viewers on a full history: the draw results window must show
 // 7,530 days without a visible pause, the set frequency window a twenty-year
 // calendar at once.
-#include "ArchiveReader.h"
-#include "TfrmKQXS.h"
-#include "TfrmTanSuat.h"
+#include "core/ArchiveReader.h"
+#include "ui/viewers/TfrmKQXS.h"
+#include "ui/viewers/TfrmTanSuat.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,5 +1,5 @@
 // The words beside the chance shares, shared by the window and kqxs-thongke.
-#include "ChanceText.h"
+#include "application/ChanceText.h"
 
 #include <gtest/gtest.h>
 

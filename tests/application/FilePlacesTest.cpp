@@ -1,9 +1,9 @@
 // Where the program and its tools keep their files.
-#include "FilePlaces.h"
-#include "ArchiveImporter.h"
-#include "KQXSDatabase.h"
-#include "KqxsError.h"
-#include "TestDatabase.h"
+#include "application/FilePlaces.h"
+#include "core/ArchiveImporter.h"
+#include "core/KQXSDatabase.h"
+#include "core/KqxsError.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 // Rules behind the main window, tested without a window.
-#include "NumberInput.h"
-#include "RunRequest.h"
-#include "RunText.h"
-#include "SetTools.h"
-#include "TitleSort.h"
+#include "application/NumberInput.h"
+#include "application/RunRequest.h"
+#include "application/RunText.h"
+#include "application/SetTools.h"
+#include "application/TitleSort.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The checks that turn a run's inputs into a request, shared by the window and
 // kqxs-thongke.
-#include "RunRequest.h"
+#include "application/RunRequest.h"
 
 #include <QDate>
 #include <functional>

@@ -1,7 +1,7 @@
 // The status texts of the main window, without a window.
-#include "RunStatusText.h"
+#include "application/RunStatusText.h"
 
-#include "NgayText.h"
+#include "core/NgayText.h"
 
 #include <QDate>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Rows to a spreadsheet: the texts copied and the files saved, read back as a
 // spreadsheet program would (the workbook through unzip and its XML).
-#include "TableExport.h"
-#include "KqxsError.h"
+#include "application/TableExport.h"
+#include "core/KqxsError.h"
 
 #include <QDate>
 #include <QDir>

@@ -1,8 +1,8 @@
 // Reading a field's whole number and opening the frequency window on a row,
 // tested without a window.
-#include "TanSuatRequest.h"
-#include "KqxsError.h"
-#include "NumberInput.h"
+#include "application/TanSuatRequest.h"
+#include "application/NumberInput.h"
+#include "core/KqxsError.h"
 
 #include <gtest/gtest.h>
 

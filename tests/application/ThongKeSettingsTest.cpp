@@ -1,4 +1,4 @@
-#include "ThongKeSettings.h"
+#include "application/ThongKeSettings.h"
 
 #include <QFile>
 #include <QRegularExpression>

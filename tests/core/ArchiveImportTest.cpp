@@ -1,7 +1,7 @@
-#include "ArchiveReader.h"
-#include "KQXSDatabase.h"
-#include "KqxsError.h"
-#include "TestDatabase.h"
+#include "core/ArchiveReader.h"
+#include "core/KQXSDatabase.h"
+#include "core/KqxsError.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QFile>
 #include <QProcess>

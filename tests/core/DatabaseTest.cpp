@@ -1,6 +1,6 @@
-#include "KQXSDatabase.h"
-#include "KqxsError.h"
-#include "TestDatabase.h"
+#include "core/KQXSDatabase.h"
+#include "core/KqxsError.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

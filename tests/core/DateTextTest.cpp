@@ -1,6 +1,6 @@
-#include "KQXSRecord.h"
-#include "NgayText.h"
-#include "NumberText.h"
+#include "core/KQXSRecord.h"
+#include "core/NgayText.h"
+#include "core/NumberText.h"
 
 #include <gtest/gtest.h>
 

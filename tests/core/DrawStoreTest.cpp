@@ -1,5 +1,5 @@
-#include "DrawStore.h"
-#include "TestDatabase.h"
+#include "core/DrawStore.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -44,7 +44,7 @@ TEST(DrawStore, MissingFileIsReportedAndNotCreated) {
 TEST(DrawStore, EmptyTableGivesZeroSummaryAndShortage) {
     TestDatabase file;
     LoadedStore s(file);
-    EXPECT_TRUE(s.store.FKQXSData().empty());
+    EXPECT_TRUE(s.store.draws().empty());
     EXPECT_EQ(s.store.DataSummaryText(kVietnamese), "KQXS có: 0 Ngày");
     EXPECT_FALSE(s.store.PrepareValidData(day("2024-03-10"), 30));
     EXPECT_EQ(s.messages.messages,
@@ -62,10 +62,10 @@ TEST(DrawStore, UsableDaysAndLookupCounts) {
     file.write({MakeDay("2024-03-01"), withEmptyPrize, MakeDay("2024-02-30"), counted});
     LoadedStore s(file);
 
-    ASSERT_EQ(s.store.FKQXSData().size(), 4u);
+    ASSERT_EQ(s.store.draws().size(), 4u);
     // Text order: 2024-02-30 sorts first and has no date.
-    EXPECT_EQ(s.store.FKQXSData()[0].Ngay, "2024-02-30");
-    EXPECT_EQ(s.store.FKQXSData()[0].NgayDate, 0);
+    EXPECT_EQ(s.store.draws()[0].Ngay, "2024-02-30");
+    EXPECT_EQ(s.store.draws()[0].NgayDate, 0);
     EXPECT_EQ(s.store.FValidIndexMapping(), (std::vector<int32_t>{-1, 0, -1, 1}));
     ASSERT_EQ(s.store.FFullLookupTable().days(), 2);
     const int32_t* row = s.store.FFullLookupTable().row(1);

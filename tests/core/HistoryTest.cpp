@@ -1,6 +1,6 @@
 // The shipped draw history and the gzip'd archives it is read from.
-#include "ArchiveReader.h"
-#include "KqxsError.h"
+#include "core/ArchiveReader.h"
+#include "core/KqxsError.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
-#include "Backtest.h"
-#include "BacktestChance.h"
-#include "EngineTestSupport.h"
-#include "KqxsError.h"
-#include "NumberOrder.h"
+#include "engine/Backtest.h"
+#include "core/KqxsError.h"
+#include "engine/BacktestChance.h"
+#include "engine/NumberOrder.h"
+#include "tests/engine/EngineTestSupport.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "BitRuns.h"
+#include "engine/BitRuns.h"
 
 #include <gtest/gtest.h>
 #include <random>

@@ -1,11 +1,11 @@
-#include "ChanceRun.h"
-#include "ChanceGenerator.h"
-#include "ChanceHistory.h"
-#include "EngineTestSupport.h"
-#include "KqxsError.h"
-#include "NumberOrder.h"
-#include "SetMeasures.h"
-#include "SetStatistics.h"
+#include "engine/ChanceRun.h"
+#include "core/KqxsError.h"
+#include "engine/ChanceGenerator.h"
+#include "engine/ChanceHistory.h"
+#include "engine/NumberOrder.h"
+#include "engine/SetMeasures.h"
+#include "engine/SetStatistics.h"
+#include "tests/engine/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 

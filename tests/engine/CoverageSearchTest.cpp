@@ -1,6 +1,6 @@
-#include "CoverageSearch.h"
-#include "EngineTestSupport.h"
-#include "HitTables.h"
+#include "engine/CoverageSearch.h"
+#include "engine/HitTables.h"
+#include "tests/engine/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "EngineTestSupport.h"
+#include "tests/engine/EngineTestSupport.h"
 
-#include "ArchiveReader.h"
-#include "KqxsError.h"
-#include "NumberOrder.h"
-#include "SortOrder.h"
+#include "core/ArchiveReader.h"
+#include "core/KqxsError.h"
+#include "engine/NumberOrder.h"
+#include "engine/SortOrder.h"
 
 #include <algorithm>
 #include <array>

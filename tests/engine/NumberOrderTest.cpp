@@ -1,6 +1,6 @@
-#include "NumberOrder.h"
-#include "KqxsError.h"
-#include "NumberText.h"
+#include "engine/NumberOrder.h"
+#include "core/KqxsError.h"
+#include "core/NumberText.h"
 
 #include <QLocale>
 #include <algorithm>

@@ -1,5 +1,5 @@
-#include "SetStatistics.h"
-#include "EngineTestSupport.h"
+#include "engine/SetStatistics.h"
+#include "tests/engine/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "SortOrder.h"
-#include "EngineTestSupport.h"
+#include "engine/SortOrder.h"
+#include "tests/engine/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 

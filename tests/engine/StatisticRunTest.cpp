@@ -1,8 +1,8 @@
-#include "StatisticRun.h"
-#include "EngineTestSupport.h"
-#include "KqxsError.h"
-#include "NumberOrder.h"
-#include "SortOrder.h"
+#include "engine/StatisticRun.h"
+#include "core/KqxsError.h"
+#include "engine/NumberOrder.h"
+#include "engine/SortOrder.h"
+#include "tests/engine/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 

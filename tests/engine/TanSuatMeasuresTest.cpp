@@ -1,7 +1,7 @@
-#include "NumberOrder.h"
-#include "SetStatistics.h"
-#include "TTanSuatMeasures.h"
-#include "ViewerTestDays.h"
+#include "engine/NumberOrder.h"
+#include "engine/SetStatistics.h"
+#include "engine/TTanSuatMeasures.h"
+#include "tests/support/ViewerTestDays.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,10 +1,10 @@
-#include "ArchiveReader.h"
-#include "Backtest.h"
-#include "DrawHistory.h"
-#include "DrawStore.h"
-#include "KQXSRecord.h"
-#include "KiemDinhText.h"
-#include "TestDatabase.h"
+#include "application/KiemDinhText.h"
+#include "core/ArchiveReader.h"
+#include "core/DrawStore.h"
+#include "core/KQXSRecord.h"
+#include "engine/Backtest.h"
+#include "engine/DrawHistory.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QFile>
 #include <QProcess>

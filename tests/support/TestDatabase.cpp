@@ -1,7 +1,7 @@
-#include "TestDatabase.h"
+#include "tests/support/TestDatabase.h"
 
-#include "KQXSDatabase.h"
-#include "KqxsError.h"
+#include "core/KQXSDatabase.h"
+#include "core/KqxsError.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

@@ -1,7 +1,7 @@
-#include "DrawStore.h"
-#include "KQXSDatabase.h"
-#include "NgayText.h"
-#include "StatisticRun.h"
+#include "core/DrawStore.h"
+#include "core/KQXSDatabase.h"
+#include "core/NgayText.h"
+#include "engine/StatisticRun.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>

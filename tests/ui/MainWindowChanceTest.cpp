@@ -1,11 +1,11 @@
 // Chance histories after a run, driven through the window: the column
 // "Ngẫu nhiên", the sentence for row 1, their stop, and the setting M.
-#include "MainWindowFixture.h"
-#include "WorkerThreads.h"
+#include "engine/WorkerThreads.h"
+#include "tests/ui/MainWindowFixture.h"
 
-#include "ChanceRun.h"
-#include "ModelCheck.h"
-#include "ResultTableModel.h"
+#include "engine/ChanceRun.h"
+#include "tests/support/ModelCheck.h"
+#include "ui/main/ResultTableModel.h"
 
 #include <QFile>
 #include <QPushButton>

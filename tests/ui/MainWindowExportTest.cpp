@@ -1,7 +1,7 @@
 // The result rows to a spreadsheet: Ctrl+C and the grid's right-click menu.
-#include "MainWindowFixture.h"
+#include "tests/ui/MainWindowFixture.h"
 
-#include "GridExport.h"
+#include "ui/viewers/GridExport.h"
 
 #include <QAction>
 #include <QApplication>

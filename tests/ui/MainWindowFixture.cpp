@@ -1,7 +1,7 @@
-#include "MainWindowFixture.h"
+#include "tests/ui/MainWindowFixture.h"
 
-#include "KQXSDatabase.h"
-#include "NgayText.h"
+#include "core/KQXSDatabase.h"
+#include "core/NgayText.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KQXSRecord.h"
-#include "MessageSink.h"
-#include "ResultRow.h"
-#include "TfrmThongKe.h"
+#include "core/KQXSRecord.h"
+#include "core/MessageSink.h"
+#include "engine/ResultRow.h"
+#include "ui/main/TfrmThongKe.h"
 
 #include <QAbstractButton>
 #include <QDate>

@@ -1,6 +1,6 @@
 // Start-up, the layout the user meets, the input checks and the inputs' own handlers.
-#include "MainWindowFixture.h"
-#include "WindowFit.h"
+#include "tests/ui/MainWindowFixture.h"
+#include "ui/viewers/WindowFit.h"
 
 #include <QAccessible>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 // The keyboard drives a whole run: Enter in an input or on the start button,
 // F5 anywhere in the window, Enter on a result row, Tab out of the grid.
-#include "MainWindowFixture.h"
+#include "tests/ui/MainWindowFixture.h"
 
-#include "TfrmTanSuat.h"
+#include "ui/viewers/TfrmTanSuat.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>

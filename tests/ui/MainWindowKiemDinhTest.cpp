@@ -1,10 +1,10 @@
 // The main window's way to the backtest window.
-#include "MainWindowFixture.h"
+#include "tests/ui/MainWindowFixture.h"
 
-#include "GridExport.h"
-#include "KiemDinhTableModel.h"
-#include "TfrmKiemDinh.h"
-#include "WorkerThreads.h"
+#include "engine/WorkerThreads.h"
+#include "ui/viewers/GridExport.h"
+#include "ui/viewers/KiemDinhTableModel.h"
+#include "ui/viewers/TfrmKiemDinh.h"
 
 #include <QAction>
 #include <QComboBox>

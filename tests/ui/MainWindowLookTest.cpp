@@ -1,13 +1,13 @@
 // What the main window looks like to a reader: every result column fits its
 // texts and titles, the window's style stays on its own buttons, the focused
 // button shows it, and the date picker speaks Vietnamese.
-#include "MainWindowFixture.h"
+#include "tests/ui/MainWindowFixture.h"
 
-#include "BoxMessageSink.h"
-#include "GridFit.h"
-#include "PickerCalendar.h"
-#include "TfrmKQXS.h"
-#include "TfrmTanSuat.h"
+#include "tests/support/GridFit.h"
+#include "tests/support/PickerCalendar.h"
+#include "ui/main/BoxMessageSink.h"
+#include "ui/viewers/TfrmKQXS.h"
+#include "ui/viewers/TfrmTanSuat.h"
 
 #include <QApplication>
 #include <QDateEdit>

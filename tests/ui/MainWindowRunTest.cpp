@@ -1,11 +1,11 @@
 // Runs driven through the window: start, progress, stop, close, and the result grid.
-#include "MainWindowFixture.h"
+#include "tests/ui/MainWindowFixture.h"
 
-#include "ModelCheck.h"
+#include "tests/support/ModelCheck.h"
 
-#include "NgayText.h"
-#include "StatisticRun.h"
-#include "WorkerThreads.h"
+#include "core/NgayText.h"
+#include "engine/StatisticRun.h"
+#include "engine/WorkerThreads.h"
 
 #include <QComboBox>
 #include <QDateEdit>

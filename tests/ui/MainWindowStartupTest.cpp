@@ -1,8 +1,8 @@
 // Creation and destruction around the settings file and the start-up update.
-#include "MainWindowFixture.h"
+#include "tests/ui/MainWindowFixture.h"
 
-#include "NgayText.h"
-#include "TfrmCapNhat.h"
+#include "core/NgayText.h"
+#include "ui/main/TfrmCapNhat.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -246,7 +246,7 @@ TEST_F(MainWindowTest, NothingMissingMeansNoWaitAtStart) {
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_TRUE(window->updateCompleted());
     EXPECT_FALSE(watch.shown); // no wait, no progress window
-    EXPECT_EQ(window->drawStore().FKQXSData().size(), 70u);
+    EXPECT_EQ(window->drawStore().draws().size(), 70u);
     EXPECT_EQ(window->updateStatusText(), QString()); // nothing to say
     window.reset();
     // The coordinator saved its sections after the window's own.
@@ -272,7 +272,7 @@ TEST_F(MainWindowTest, UpdateThatDoesNotCompleteIsCancelledAndStartUpGoesOn) {
     EXPECT_TRUE(log.readAll().contains("Cancelling update operation"));
     // The days stored before the start are loaded as usual, and the status
     // line says the data stop there.
-    EXPECT_EQ(window->drawStore().FKQXSData().size(), static_cast<size_t>(kDays));
+    EXPECT_EQ(window->drawStore().draws().size(), static_cast<size_t>(kDays));
     EXPECT_EQ(window->updateStatusText(),
               QStringLiteral("Không cập nhật được — dữ liệu đến 29/02/2024"));
     EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
@@ -337,7 +337,7 @@ TEST_F(MainWindowTest, StartUpProgressCountsAndItsButtonEndsTheWait) {
     QFile log(dir.filePath(QStringLiteral("KQXSUpdater.log")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(log.readAll().contains("Cancelling update operation"));
-    EXPECT_EQ(window->drawStore().FKQXSData().size(), static_cast<size_t>(kDays));
+    EXPECT_EQ(window->drawStore().draws().size(), static_cast<size_t>(kDays));
     EXPECT_EQ(window->updateStatusText(),
               QStringLiteral("Không cập nhật được — dữ liệu đến 29/02/2024"));
     EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
@@ -357,7 +357,7 @@ TEST_F(MainWindowTest, StartUpProgressClosesWhenTheUpdateEnds) {
     EXPECT_TRUE(watch.shown);
     EXPECT_FALSE(watch.clicked);
     EXPECT_EQ(ProgressWatch::Window(), nullptr);
-    EXPECT_EQ(window->drawStore().FKQXSData().size(), 10u);
+    EXPECT_EQ(window->drawStore().draws().size(), 10u);
     // No source answered: the status line says the data stop at the newest day.
     EXPECT_TRUE(
         window->updateStatusText().startsWith(QStringLiteral("Không cập nhật được — dữ liệu đến ")))

@@ -1,5 +1,5 @@
 // The tools on the working list of lô, driven through the window.
-#include "MainWindowFixture.h"
+#include "tests/ui/MainWindowFixture.h"
 
 #include <QClipboard>
 #include <QDateEdit>

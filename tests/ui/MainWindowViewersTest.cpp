@@ -1,8 +1,8 @@
 // The main window's hand-over to the draw results and set frequency windows.
-#include "MainWindowFixture.h"
+#include "tests/ui/MainWindowFixture.h"
 
-#include "TfrmKQXS.h"
-#include "TfrmTanSuat.h"
+#include "ui/viewers/TfrmKQXS.h"
+#include "ui/viewers/TfrmTanSuat.h"
 
 #include <QApplication>
 #include <QDateEdit>

@@ -1,5 +1,5 @@
 // Qt's own texts in Vietnamese, from the translation built with the program.
-#include "QtTranslation.h"
+#include "ui/viewers/QtTranslation.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

@@ -1,8 +1,8 @@
 // The result grid's columns against the widest rows a run can give: sets of
 // up to ten lô, four-digit day counts, the largest ratios.
-#include "ResultGrid.h"
-#include "GridFit.h"
-#include "ResultTableModel.h"
+#include "ui/main/ResultGrid.h"
+#include "tests/support/GridFit.h"
+#include "ui/main/ResultTableModel.h"
 
 #include <QHeaderView>
 #include <QStyledItemDelegate>

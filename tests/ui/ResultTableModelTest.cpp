@@ -1,7 +1,7 @@
 // The result grid's model, checked by Qt's model tester as it is re-pointed,
 // cut, cleared and re-titled.
-#include "ResultTableModel.h"
-#include "ModelCheck.h"
+#include "ui/main/ResultTableModel.h"
+#include "tests/support/ModelCheck.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The life of a run without the window: start, progress, stop, end, shutdown.
-#include "RunController.h"
-#include "DayTable.h"
-#include "KqxsError.h"
-#include "NumberOrder.h"
+#include "ui/main/RunController.h"
+#include "core/DayTable.h"
+#include "core/KqxsError.h"
+#include "engine/NumberOrder.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>

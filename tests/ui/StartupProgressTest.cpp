@@ -1,5 +1,5 @@
 // The small window of the start-up update on its own, without a wait.
-#include "TfrmCapNhat.h"
+#include "ui/main/TfrmCapNhat.h"
 
 #include <QLabel>
 #include <QProgressBar>

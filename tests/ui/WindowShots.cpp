@@ -2,11 +2,11 @@
 // a run on a real history, for a person to look at (scripts/window-shots.sh).
 // Runs only when KQXS_SHOT_DB (a results file) and KQXS_SHOT_DIR (where the
 // PNGs go) are set.
-#include "MainWindowFixture.h"
+#include "tests/ui/MainWindowFixture.h"
 
-#include "BoxMessageSink.h"
-#include "TfrmKQXS.h"
-#include "TfrmTanSuat.h"
+#include "ui/main/BoxMessageSink.h"
+#include "ui/viewers/TfrmKQXS.h"
+#include "ui/viewers/TfrmTanSuat.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -158,7 +158,7 @@ TEST(MainWindowShot, ViewersBoxesAndCalendar) {
 
     // The frequency window of a ten-lô set over 3000 days, recomputed.
     TfrmTanSuat frequency(messages, &window);
-    const std::vector<TKQXSRecord>& days = window.drawStore().FKQXSData();
+    const std::vector<TKQXSRecord>& days = window.drawStore().draws();
     TanSuatRequest request;
     request.row.BoLo = QStringLiteral("27,45,83,09,18,36,54,72,90,08");
     request.chosenDay = days.back().NgayDate + 1;

@@ -5,8 +5,8 @@
 // object tears down its parts, and so before main returns.
 //
 // Arguments: the results file, the settings file.
-#include "NgayText.h"
-#include "TKQXSAutoUpdater.h"
+#include "core/NgayText.h"
+#include "update/TKQXSAutoUpdater.h"
 
 #include <QCoreApplication>
 #include <QThread>

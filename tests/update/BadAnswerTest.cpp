@@ -1,12 +1,12 @@
 // The update against results sources that answer badly on purpose: whatever
 // they send, no wrong or incomplete day is stored, the day stays missing and
 // the next update that gets a good answer stores it.
-#include "KQXSDatabase.h"
-#include "LogCapture.h"
-#include "TKQXSAutoUpdater.h"
-#include "TKQXSFetcher.h"
-#include "TestHttpServer.h"
-#include "TestPages.h"
+#include "core/KQXSDatabase.h"
+#include "tests/update/LogCapture.h"
+#include "tests/update/TestHttpServer.h"
+#include "tests/update/TestPages.h"
+#include "update/TKQXSAutoUpdater.h"
+#include "update/TKQXSFetcher.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

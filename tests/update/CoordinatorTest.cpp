@@ -1,9 +1,9 @@
-#include "KQXSDatabase.h"
-#include "LogCapture.h"
-#include "TKQXSAutoUpdater.h"
-#include "TKQXSFetcher.h"
-#include "TestHttpServer.h"
-#include "TestPages.h"
+#include "core/KQXSDatabase.h"
+#include "tests/update/LogCapture.h"
+#include "tests/update/TestHttpServer.h"
+#include "tests/update/TestPages.h"
+#include "update/TKQXSAutoUpdater.h"
+#include "update/TKQXSFetcher.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

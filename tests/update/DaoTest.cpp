@@ -1,7 +1,7 @@
-#include "KQXSDatabase.h"
-#include "LogCapture.h"
-#include "TKQXSDao.h"
-#include "TestPages.h"
+#include "core/KQXSDatabase.h"
+#include "tests/update/LogCapture.h"
+#include "tests/update/TestPages.h"
+#include "update/TKQXSDao.h"
 
 #include <QFuture>
 #include <QSqlDatabase>

@@ -1,11 +1,11 @@
-#include "DrawStore.h"
-#include "LogCapture.h"
-#include "NumberOrder.h"
-#include "SortOrder.h"
-#include "StatisticRun.h"
-#include "TKQXSAutoUpdater.h"
-#include "TestHttpServer.h"
-#include "TestPages.h"
+#include "core/DrawStore.h"
+#include "engine/NumberOrder.h"
+#include "engine/SortOrder.h"
+#include "engine/StatisticRun.h"
+#include "tests/update/LogCapture.h"
+#include "tests/update/TestHttpServer.h"
+#include "tests/update/TestPages.h"
+#include "update/TKQXSAutoUpdater.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -62,10 +62,10 @@ TEST(EndToEndTest, MissingDaysReachTheDayTablesOfARun) {
     EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join('\n').toStdString();
     const QList<DayNumber> days = {Day(2005, 1, 2), Day(2005, 1, 3), Day(2005, 1, 4),
                                    Day(2005, 1, 5), Day(2005, 1, 6)};
-    ASSERT_EQ(store.FKQXSData().size(), 5u);
+    ASSERT_EQ(store.draws().size(), 5u);
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(store.FKQXSData()[i].NgayDate, days[i]);
-        EXPECT_EQ(store.FKQXSData()[i].Prizes, PrizesOf(days[i]));
+        EXPECT_EQ(store.draws()[i].NgayDate, days[i]);
+        EXPECT_EQ(store.draws()[i].Prizes, PrizesOf(days[i]));
     }
     EXPECT_EQ(store.FFullLookupTable().days(), 5);
 

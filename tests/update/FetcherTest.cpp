@@ -1,8 +1,8 @@
-#include "LogCapture.h"
-#include "TKQXSFetcher.h"
-#include "TKQXSParser.h"
-#include "TestHttpServer.h"
-#include "TestPages.h"
+#include "tests/update/LogCapture.h"
+#include "tests/update/TestHttpServer.h"
+#include "tests/update/TestPages.h"
+#include "update/TKQXSFetcher.h"
+#include "update/TKQXSParser.h"
 
 #include <QElapsedTimer>
 #include <QFuture>

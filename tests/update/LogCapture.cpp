@@ -1,4 +1,4 @@
-#include "LogCapture.h"
+#include "tests/update/LogCapture.h"
 
 #include <QtGlobal>
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "LogCapture.h"
-#include "TKQXSParser.h"
-#include "TestPages.h"
+#include "tests/update/LogCapture.h"
+#include "tests/update/TestPages.h"
+#include "update/TKQXSParser.h"
 
 #include <gtest/gtest.h>
 

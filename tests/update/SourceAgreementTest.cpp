@@ -1,12 +1,12 @@
 // Two sources must agree before a day is stored; no day is given up for good;
 // the update never goes outside the days that can have a published draw.
-#include "SourceAgreement.h"
-#include "KQXSDatabase.h"
-#include "LogCapture.h"
-#include "TKQXSAutoUpdater.h"
-#include "TestHttpServer.h"
-#include "TestPages.h"
-#include "UpdateReview.h"
+#include "update/SourceAgreement.h"
+#include "core/KQXSDatabase.h"
+#include "tests/update/LogCapture.h"
+#include "tests/update/TestHttpServer.h"
+#include "tests/update/TestPages.h"
+#include "update/TKQXSAutoUpdater.h"
+#include "update/UpdateReview.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,6 +1,6 @@
-#include "TestPages.h"
+#include "tests/update/TestPages.h"
 
-#include "KQXSDatabase.h"
+#include "core/KQXSDatabase.h"
 
 #include <QRegularExpression>
 #include <vector>

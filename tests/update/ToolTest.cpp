@@ -1,6 +1,6 @@
-#include "KQXSDatabase.h"
-#include "TestHttpServer.h"
-#include "TestPages.h"
+#include "core/KQXSDatabase.h"
+#include "tests/update/TestHttpServer.h"
+#include "tests/update/TestPages.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,4 +1,4 @@
-#include "LogCapture.h"
+#include "tests/update/LogCapture.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>

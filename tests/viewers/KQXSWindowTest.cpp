@@ -1,10 +1,10 @@
-#include "ArchiveReader.h"
-#include "GridExport.h"
-#include "GridFit.h"
-#include "TKQXSTableModel.h"
-#include "TfrmKQXS.h"
-#include "ViewerTestDays.h"
-#include "WindowFit.h"
+#include "core/ArchiveReader.h"
+#include "tests/support/GridFit.h"
+#include "tests/support/ViewerTestDays.h"
+#include "ui/viewers/GridExport.h"
+#include "ui/viewers/TKQXSTableModel.h"
+#include "ui/viewers/TfrmKQXS.h"
+#include "ui/viewers/WindowFit.h"
 
 #include <QAction>
 #include <QApplication>

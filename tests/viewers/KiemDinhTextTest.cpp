@@ -1,11 +1,11 @@
 // The backtest window's rules without a window: its input check, opening
 // range, summary texts, chart curves, table model and row copy.
-#include "KiemDinhText.h"
-#include "BacktestChance.h"
-#include "KiemDinhCurves.h"
-#include "KiemDinhInputs.h"
-#include "KiemDinhTableModel.h"
-#include "ViewerTestDays.h"
+#include "application/KiemDinhText.h"
+#include "application/KiemDinhCurves.h"
+#include "application/KiemDinhInputs.h"
+#include "engine/BacktestChance.h"
+#include "tests/support/ViewerTestDays.h"
+#include "ui/viewers/KiemDinhTableModel.h"
 
 #include <QAbstractItemModelTester>
 #include <cmath>

@@ -1,12 +1,12 @@
 // The backtest window, driven offscreen over a small results file.
-#include "DrawStore.h"
-#include "GridExport.h"
-#include "KiemDinhTableModel.h"
-#include "NumberText.h"
-#include "SaveFileDialog.h"
-#include "TestDatabase.h"
-#include "TfrmKiemDinh.h"
-#include "ViewerTestDays.h"
+#include "core/DrawStore.h"
+#include "core/NumberText.h"
+#include "tests/support/TestDatabase.h"
+#include "tests/support/ViewerTestDays.h"
+#include "ui/viewers/GridExport.h"
+#include "ui/viewers/KiemDinhTableModel.h"
+#include "ui/viewers/SaveFileDialog.h"
+#include "ui/viewers/TfrmKiemDinh.h"
 
 #include <QAreaSeries>
 #include <QChart>

@@ -1,11 +1,11 @@
 // The result grid and the set frequency window show one set's ratios from the
 // same definition: on the same days they give the same texts.
-#include "DrawStore.h"
-#include "MessageSink.h"
-#include "StatisticRun.h"
-#include "TestDatabase.h"
-#include "TfrmTanSuat.h"
-#include "ViewerTestDays.h"
+#include "core/DrawStore.h"
+#include "core/MessageSink.h"
+#include "engine/StatisticRun.h"
+#include "tests/support/TestDatabase.h"
+#include "tests/support/ViewerTestDays.h"
+#include "ui/viewers/TfrmTanSuat.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -60,7 +60,7 @@ protected:
         request.chosenDay = chosen();
         request.dayCount = m_dayCount;
         request.threshold = 1;
-        window.PrepareTanSuat(request, store.FKQXSData());
+        window.PrepareTanSuat(request, store.draws());
         QTest::mouseClick(window.btnXemTanSuat(), Qt::LeftButton);
         EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join('|').toStdString();
         const QString detail = window.lblThongTinChiTiet()->text();

@@ -1,8 +1,8 @@
-#include "ItemLineLabel.h"
-#include "PickerCalendar.h"
-#include "TTanSuatGridModel.h"
-#include "TfrmTanSuat.h"
-#include "ViewerTestDays.h"
+#include "tests/support/PickerCalendar.h"
+#include "tests/support/ViewerTestDays.h"
+#include "ui/viewers/ItemLineLabel.h"
+#include "ui/viewers/TTanSuatGridModel.h"
+#include "ui/viewers/TfrmTanSuat.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,9 +1,9 @@
 // The viewers' two table models, checked by Qt's model tester as they are
 // loaded, refilled and cleared.
-#include "ModelCheck.h"
-#include "TKQXSTableModel.h"
-#include "TTanSuatGridModel.h"
-#include "ViewerTestDays.h"
+#include "tests/support/ModelCheck.h"
+#include "tests/support/ViewerTestDays.h"
+#include "ui/viewers/TKQXSTableModel.h"
+#include "ui/viewers/TTanSuatGridModel.h"
 
 #include <gtest/gtest.h>
 

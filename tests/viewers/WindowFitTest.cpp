@@ -1,5 +1,5 @@
 // Where a window opens on screens large and small.
-#include "WindowFit.h"
+#include "ui/viewers/WindowFit.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

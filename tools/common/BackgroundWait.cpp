@@ -1,6 +1,6 @@
-#include "BackgroundWait.h"
+#include "tools/common/BackgroundWait.h"
 
-#include "ToolSupport.h"
+#include "tools/common/ToolSupport.h"
 
 #include <QElapsedTimer>
 #include <chrono>

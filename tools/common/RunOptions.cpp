@@ -1,7 +1,7 @@
-#include "RunOptions.h"
+#include "tools/common/RunOptions.h"
 
-#include "FilePlaces.h"
-#include "NumberInput.h"
+#include "application/FilePlaces.h"
+#include "application/NumberInput.h"
 
 #include <QLocale>
 #include <algorithm>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "RunRequest.h"
-#include "StatisticRun.h"
-#include "ToolSupport.h"
+#include "application/RunRequest.h"
+#include "engine/StatisticRun.h"
+#include "tools/common/ToolSupport.h"
 
 #include <QChar>
 #include <QStringList>

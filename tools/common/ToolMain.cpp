@@ -1,8 +1,8 @@
-#include "ToolMain.h"
+#include "tools/common/ToolMain.h"
 
-#include "DrawStore.h"
-#include "KqxsError.h"
-#include "ToolSupport.h"
+#include "core/DrawStore.h"
+#include "core/KqxsError.h"
+#include "tools/common/ToolSupport.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

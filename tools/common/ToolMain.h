@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RunOptions.h"
+#include "tools/common/RunOptions.h"
 
 #include <QStringList>
 #include <functional>

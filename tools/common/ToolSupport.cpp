@@ -1,4 +1,4 @@
-#include "ToolSupport.h"
+#include "tools/common/ToolSupport.h"
 
 #include <algorithm>
 #include <atomic>

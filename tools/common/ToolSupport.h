@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MessageSink.h"
-#include "NgayText.h"
+#include "core/MessageSink.h"
+#include "core/NgayText.h"
 
 #include <QString>
 #include <QStringList>

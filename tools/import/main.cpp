@@ -2,11 +2,11 @@
 // Writes every new or changed day of a results archive into the results file in
 // one transaction; with any bad line, or a results file that fails SQLite's
 // quick check, reports it and writes nothing.
-#include "ArchiveImporter.h"
-#include "ArchiveReader.h"
-#include "FilePlaces.h"
-#include "KQXSDatabase.h"
-#include "KqxsError.h"
+#include "application/FilePlaces.h"
+#include "core/ArchiveImporter.h"
+#include "core/ArchiveReader.h"
+#include "core/KQXSDatabase.h"
+#include "core/KqxsError.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -1,8 +1,8 @@
 // kqxs-info [--db PATH]
 // Loads the results file as the program does and prints its summary: how many
 // days are stored, how many are usable for statistics, and the newest day.
-#include "DrawStore.h"
-#include "FilePlaces.h"
+#include "application/FilePlaces.h"
+#include "core/DrawStore.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -45,9 +45,8 @@ int main(int argc, char** argv) {
     if (messages.failed)
         return 1;
     std::printf("%s\n", store.DataSummaryText(QLocale()).toUtf8().constData());
-    std::printf("usable days: %d of %zu\n", store.FFullLookupTable().days(),
-                store.FKQXSData().size());
-    if (store.FKQXSData().empty())
+    std::printf("usable days: %d of %zu\n", store.FFullLookupTable().days(), store.draws().size());
+    if (store.draws().empty())
         std::printf("%s\n", DrawStore::EmptyDataHint().toUtf8().constData());
     return 0;
 }

@@ -1,16 +1,16 @@
 // kqxs-kiemdinh: does a setting's top list hit more often than chance? Replays
 // the setting over a range of stored days and sets the hits of each day's first
 // rows beside the exact number that random sets would give.
-#include "BackgroundWait.h"
-#include "Backtest.h"
-#include "DrawStore.h"
-#include "KiemDinhText.h"
-#include "KqxsError.h"
-#include "NgayText.h"
-#include "NumberText.h"
-#include "RunOptions.h"
-#include "ToolMain.h"
-#include "ToolSupport.h"
+#include "application/KiemDinhText.h"
+#include "core/DrawStore.h"
+#include "core/KqxsError.h"
+#include "core/NgayText.h"
+#include "core/NumberText.h"
+#include "engine/Backtest.h"
+#include "tools/common/BackgroundWait.h"
+#include "tools/common/RunOptions.h"
+#include "tools/common/ToolMain.h"
+#include "tools/common/ToolSupport.h"
 
 #include <QLocale>
 #include <QStringList>

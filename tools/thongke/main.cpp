@@ -1,17 +1,17 @@
 // kqxs-thongke: one statistics run without a window, for scripts, benchmarks and
 // machines without a desktop. Inputs, messages and rows are the window's.
-#include "BackgroundWait.h"
-#include "ChanceRun.h"
-#include "ChanceText.h"
-#include "DrawStore.h"
-#include "NgayText.h"
-#include "NumberInput.h"
-#include "NumberText.h"
-#include "RunOptions.h"
-#include "RunText.h"
-#include "StatisticRun.h"
-#include "ToolMain.h"
-#include "ToolSupport.h"
+#include "application/ChanceText.h"
+#include "application/NumberInput.h"
+#include "application/RunText.h"
+#include "core/DrawStore.h"
+#include "core/NgayText.h"
+#include "core/NumberText.h"
+#include "engine/ChanceRun.h"
+#include "engine/StatisticRun.h"
+#include "tools/common/BackgroundWait.h"
+#include "tools/common/RunOptions.h"
+#include "tools/common/ToolMain.h"
+#include "tools/common/ToolSupport.h"
 
 #include <QLocale>
 #include <QStringList>

@@ -10,10 +10,10 @@
 // after the latest published draw or before 2005-01-01, or a missing results
 // file.
 
-#include "FilePlaces.h"
-#include "KQXSDatabase.h"
-#include "NgayText.h"
-#include "TKQXSAutoUpdater.h"
+#include "application/FilePlaces.h"
+#include "core/KQXSDatabase.h"
+#include "core/NgayText.h"
+#include "update/TKQXSAutoUpdater.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "BoxMessageSink.h"
+#include "ui/main/BoxMessageSink.h"
 
 #include <QApplication>
 #include <QMessageBox>

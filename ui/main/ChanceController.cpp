@@ -1,6 +1,6 @@
-#include "ChanceController.h"
+#include "ui/main/ChanceController.h"
 
-#include "RunText.h"
+#include "application/RunText.h"
 
 #include <QTimer>
 

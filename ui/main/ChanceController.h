@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ChanceRun.h"
+#include "engine/ChanceRun.h"
 
 #include <QObject>
 #include <cstdint>

@@ -1,11 +1,11 @@
-#include "ChancePanel.h"
+#include "ui/main/ChancePanel.h"
 
-#include "ChanceController.h"
-#include "ChanceText.h"
-#include "KqxsError.h"
-#include "ResultGrid.h"
-#include "ResultTableModel.h"
-#include "SetMeasures.h"
+#include "application/ChanceText.h"
+#include "core/KqxsError.h"
+#include "engine/SetMeasures.h"
+#include "ui/main/ChanceController.h"
+#include "ui/main/ResultGrid.h"
+#include "ui/main/ResultTableModel.h"
 
 #include <QHash>
 #include <QLabel>

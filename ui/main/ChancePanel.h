@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ChanceRun.h"
-#include "ResultRow.h"
+#include "engine/ChanceRun.h"
+#include "engine/ResultRow.h"
 
 #include <QLocale>
 #include <QObject>

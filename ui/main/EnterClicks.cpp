@@ -1,4 +1,4 @@
-#include "EnterClicks.h"
+#include "ui/main/EnterClicks.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "FormLook.h"
+#include "ui/main/FormLook.h"
 
 #include <QLineEdit>
 #include <QRegularExpressionValidator>

@@ -1,7 +1,7 @@
-#include "ResultGrid.h"
+#include "ui/main/ResultGrid.h"
 
-#include "ColumnFit.h"
-#include "ResultTableModel.h"
+#include "ui/main/ResultTableModel.h"
+#include "ui/viewers/ColumnFit.h"
 
 #include <QHeaderView>
 #include <QStringList>

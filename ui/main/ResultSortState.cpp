@@ -1,7 +1,7 @@
-#include "ResultSortState.h"
+#include "ui/main/ResultSortState.h"
 
-#include "ResultTableModel.h"
-#include "TitleSort.h"
+#include "application/TitleSort.h"
+#include "ui/main/ResultTableModel.h"
 
 ResultSortState::ResultSortState(ResultTableModel& model, const QLocale& locale)
     : m_model(model), m_locale(locale) {}

@@ -1,4 +1,4 @@
-#include "ResultTableModel.h"
+#include "ui/main/ResultTableModel.h"
 
 #include <algorithm>
 

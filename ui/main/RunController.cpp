@@ -1,7 +1,7 @@
-#include "RunController.h"
+#include "ui/main/RunController.h"
 
-#include "KqxsError.h"
-#include "NumberOrder.h"
+#include "core/KqxsError.h"
+#include "engine/NumberOrder.h"
 
 #include <QCoreApplication>
 #include <QTimer>

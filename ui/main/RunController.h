@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ResultRow.h"
-#include "StatisticRun.h"
+#include "engine/ResultRow.h"
+#include "engine/StatisticRun.h"
 
 #include <QElapsedTimer>
 #include <QObject>

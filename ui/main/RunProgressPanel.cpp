@@ -1,10 +1,10 @@
-#include "RunProgressPanel.h"
+#include "ui/main/RunProgressPanel.h"
 
-#include "RunController.h"
-#include "RunRequest.h"
-#include "RunStatusText.h"
-#include "RunText.h"
-#include "ThongKeStatusLine.h"
+#include "application/RunRequest.h"
+#include "application/RunStatusText.h"
+#include "application/RunText.h"
+#include "ui/main/RunController.h"
+#include "ui/main/ThongKeStatusLine.h"
 #include "ui_TfrmThongKe.h"
 
 namespace {

@@ -1,12 +1,12 @@
-#include "SetToolsPanel.h"
+#include "ui/main/SetToolsPanel.h"
 
-#include "ClipboardText.h"
-#include "KqxsError.h"
-#include "MessageSink.h"
-#include "NumberInput.h"
-#include "ResultTableModel.h"
-#include "SetTools.h"
-#include "ThongKeInputs.h"
+#include "application/NumberInput.h"
+#include "application/SetTools.h"
+#include "core/KqxsError.h"
+#include "core/MessageSink.h"
+#include "ui/main/ResultTableModel.h"
+#include "ui/main/ThongKeInputs.h"
+#include "ui/viewers/ClipboardText.h"
 #include "ui_TfrmThongKe.h"
 
 SetToolsPanel::SetToolsPanel(const Ui::TfrmThongKe& form, const ResultTableModel& rows,

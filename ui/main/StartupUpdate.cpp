@@ -1,7 +1,7 @@
-#include "StartupUpdate.h"
+#include "ui/main/StartupUpdate.h"
 
-#include "TKQXSAutoUpdater.h"
-#include "TfrmCapNhat.h"
+#include "ui/main/TfrmCapNhat.h"
+#include "update/TKQXSAutoUpdater.h"
 
 #include <QEventLoop>
 #include <QTimer>

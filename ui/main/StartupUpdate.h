@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RunStatusText.h"
+#include "application/RunStatusText.h"
 
 #include <QLocale>
 #include <QString>

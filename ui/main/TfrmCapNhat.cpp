@@ -1,6 +1,6 @@
-#include "TfrmCapNhat.h"
+#include "ui/main/TfrmCapNhat.h"
 
-#include "NumberText.h"
+#include "core/NumberText.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

@@ -1,24 +1,24 @@
-#include "TfrmThongKe.h"
+#include "ui/main/TfrmThongKe.h"
 
-#include "ChancePanel.h"
-#include "EnterClicks.h"
-#include "FormLook.h"
-#include "GridExport.h"
-#include "KqxsError.h"
-#include "ResultGrid.h"
-#include "ResultSortState.h"
-#include "ResultTableModel.h"
-#include "RunController.h"
-#include "RunProgressPanel.h"
-#include "RunRequest.h"
-#include "RunText.h"
-#include "SetToolsPanel.h"
-#include "StartupUpdate.h"
-#include "ThongKeInputs.h"
-#include "ThongKeStatusLine.h"
-#include "VietnameseCalendar.h"
-#include "ViewerLauncher.h"
-#include "WindowFit.h"
+#include "application/RunRequest.h"
+#include "application/RunText.h"
+#include "core/KqxsError.h"
+#include "ui/main/ChancePanel.h"
+#include "ui/main/EnterClicks.h"
+#include "ui/main/FormLook.h"
+#include "ui/main/ResultGrid.h"
+#include "ui/main/ResultSortState.h"
+#include "ui/main/ResultTableModel.h"
+#include "ui/main/RunController.h"
+#include "ui/main/RunProgressPanel.h"
+#include "ui/main/SetToolsPanel.h"
+#include "ui/main/StartupUpdate.h"
+#include "ui/main/ThongKeInputs.h"
+#include "ui/main/ThongKeStatusLine.h"
+#include "ui/main/ViewerLauncher.h"
+#include "ui/viewers/GridExport.h"
+#include "ui/viewers/VietnameseCalendar.h"
+#include "ui/viewers/WindowFit.h"
 #include "ui_TfrmThongKe.h"
 
 #include <QAction>
@@ -163,8 +163,8 @@ void TfrmThongKe::setUpGrid() {
     QTableView* grid = ui->DBGrid1;
     m_resultModel = new ResultTableModel(this, m_locale);
     m_sort = std::make_unique<ResultSortState>(*m_resultModel, m_locale);
-    m_setTools = std::make_unique<SetToolsPanel>(*ui, *m_resultModel, *m_inputs,
-                                                 m_store.FKQXSData(), m_messages);
+    m_setTools = std::make_unique<SetToolsPanel>(*ui, *m_resultModel, *m_inputs, m_store.draws(),
+                                                 m_messages);
     ResultGrid::SetUp(*grid, *m_resultModel);
     // Rows can be picked for copying; Tab leaves the grid.
     grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -275,11 +275,11 @@ void TfrmThongKe::applyInputs(const ThongKeSettings& inputs) {
 void TfrmThongKe::UpdateDataSummary() {
     // An empty results file says how to fill it.
     m_status->showSummary(m_store.DataSummaryText(m_locale),
-                          m_store.FKQXSData().empty() ? DrawStore::EmptyDataHint() : QString());
+                          m_store.draws().empty() ? DrawStore::EmptyDataHint() : QString());
 }
 
 void TfrmThongKe::ShowUpdateOutcome() {
-    const std::vector<TKQXSRecord>& days = m_store.FKQXSData();
+    const std::vector<TKQXSRecord>& days = m_store.draws();
     const QString text = RunStatusText::UpdateOutcomeText(
         m_startup ? m_startup->outcome() : RunStatusText::UpdateOutcome{},
         days.empty() ? 0 : days.back().NgayDate, m_locale);
@@ -456,11 +456,11 @@ void TfrmThongKe::btnCopyBoLoClick() {
 // ---------------------------------------------------------------- viewers
 
 void TfrmThongKe::btnXemKQXSClick() {
-    if (m_store.FKQXSData().empty()) {
+    if (m_store.draws().empty()) {
         m_messages.showMessage(QStringLiteral("Không có dữ liệu KQXS để hiển thị!"));
         return;
     }
-    m_viewers->showDraws(m_store.FKQXSData());
+    m_viewers->showDraws(m_store.draws());
 }
 
 void TfrmThongKe::actKiemDinhClick() {
@@ -474,7 +474,7 @@ void TfrmThongKe::DBGrid1DblClick() {
         row = m_resultModel->rowAt(current.isValid() ? current.row() : 0);
     }
     const TanSuatOpening opening =
-        checkTanSuatOpening(row, m_inputs->frequencyInputs(), !m_store.FKQXSData().empty());
+        checkTanSuatOpening(row, m_inputs->frequencyInputs(), !m_store.draws().empty());
     if (!opening.request) {
         m_messages.showMessage(opening.message);
         return;
@@ -489,5 +489,5 @@ void TfrmThongKe::DBGrid1DblClick() {
         request.dayCount = m_shownRun->dayCount;
         request.threshold = m_shownRun->threshold;
     }
-    m_viewers->showFrequency(request, m_store.FKQXSData());
+    m_viewers->showFrequency(request, m_store.draws());
 }

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "DrawStore.h"
-#include "MessageSink.h"
-#include "ResultRow.h"
-#include "ResultSortState.h"
-#include "RunRequest.h"
-#include "StartupUpdate.h"
-#include "ThongKeSettings.h"
-#include "ViewerLauncher.h"
+#include "application/RunRequest.h"
+#include "application/ThongKeSettings.h"
+#include "core/DrawStore.h"
+#include "core/MessageSink.h"
+#include "engine/ResultRow.h"
+#include "ui/main/ResultSortState.h"
+#include "ui/main/StartupUpdate.h"
+#include "ui/main/ViewerLauncher.h"
 
 #include <QLocale>
 #include <QWidget>

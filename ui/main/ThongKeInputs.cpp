@@ -1,9 +1,9 @@
-#include "ThongKeInputs.h"
+#include "ui/main/ThongKeInputs.h"
 
-#include "NumberInput.h"
-#include "SetTools.h"
-#include "SortOrder.h"
-#include "VietnameseCalendar.h"
+#include "application/NumberInput.h"
+#include "application/SetTools.h"
+#include "engine/SortOrder.h"
+#include "ui/viewers/VietnameseCalendar.h"
 #include "ui_TfrmThongKe.h"
 
 ThongKeInputs::ThongKeInputs(const Ui::TfrmThongKe& form, const QLocale& locale)

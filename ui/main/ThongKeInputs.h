@@ -1,11 +1,11 @@
 #pragma once
 
-#include "NgayText.h"
-#include "RunController.h"
-#include "RunRequest.h"
-#include "TanSuatRequest.h"
-#include "TfrmKiemDinh.h"
-#include "ThongKeSettings.h"
+#include "application/RunRequest.h"
+#include "application/TanSuatRequest.h"
+#include "application/ThongKeSettings.h"
+#include "core/NgayText.h"
+#include "ui/main/RunController.h"
+#include "ui/viewers/TfrmKiemDinh.h"
 
 #include <QLocale>
 

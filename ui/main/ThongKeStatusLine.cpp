@@ -1,4 +1,4 @@
-#include "ThongKeStatusLine.h"
+#include "ui/main/ThongKeStatusLine.h"
 
 #include <QLabel>
 #include <QStatusBar>

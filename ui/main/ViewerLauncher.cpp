@@ -1,8 +1,8 @@
-#include "ViewerLauncher.h"
+#include "ui/main/ViewerLauncher.h"
 
-#include "DrawHistory.h"
-#include "KqxsError.h"
-#include "MessageSink.h"
+#include "core/KqxsError.h"
+#include "core/MessageSink.h"
+#include "engine/DrawHistory.h"
 
 ViewerLauncher::ViewerLauncher(QWidget& owner, MessageSink& messages,
                                KiemDinhOptions backtestOptions)

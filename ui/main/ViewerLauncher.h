@@ -1,11 +1,11 @@
 #pragma once
 
-#include "DrawStore.h"
-#include "KQXSRecord.h"
-#include "TanSuatRequest.h"
-#include "TfrmKQXS.h"
-#include "TfrmKiemDinh.h"
-#include "TfrmTanSuat.h"
+#include "application/TanSuatRequest.h"
+#include "core/DrawStore.h"
+#include "core/KQXSRecord.h"
+#include "ui/viewers/TfrmKQXS.h"
+#include "ui/viewers/TfrmKiemDinh.h"
+#include "ui/viewers/TfrmTanSuat.h"
 
 #include <QPointer>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "ClipboardText.h"
+#include "ui/viewers/ClipboardText.h"
 
-#include "KqxsError.h"
+#include "core/KqxsError.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

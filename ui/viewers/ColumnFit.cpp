@@ -1,4 +1,4 @@
-#include "ColumnFit.h"
+#include "ui/viewers/ColumnFit.h"
 
 #include <QFontMetricsF>
 #include <QHeaderView>

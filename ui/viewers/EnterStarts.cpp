@@ -1,4 +1,4 @@
-#include "EnterStarts.h"
+#include "ui/viewers/EnterStarts.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
-#include "GridExport.h"
+#include "ui/viewers/GridExport.h"
 
-#include "ClipboardText.h"
-#include "KqxsError.h"
-#include "TableExport.h"
+#include "application/TableExport.h"
+#include "core/KqxsError.h"
+#include "ui/viewers/ClipboardText.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MessageSink.h"
-#include "SaveFileDialog.h"
+#include "core/MessageSink.h"
+#include "ui/viewers/SaveFileDialog.h"
 
 #include <QList>
 #include <QObject>

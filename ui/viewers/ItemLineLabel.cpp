@@ -1,4 +1,4 @@
-#include "ItemLineLabel.h"
+#include "ui/viewers/ItemLineLabel.h"
 
 #include <QPainter>
 #include <QStyle>

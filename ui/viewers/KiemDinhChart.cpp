@@ -1,7 +1,7 @@
-#include "KiemDinhChart.h"
+#include "ui/viewers/KiemDinhChart.h"
 
-#include "NgayText.h"
-#include "ViewerFont.h"
+#include "core/NgayText.h"
+#include "ui/viewers/ViewerFont.h"
 
 #include <QAbstractAxis>
 #include <QAbstractSeries>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KiemDinhCurves.h"
+#include "application/KiemDinhCurves.h"
 
 #include <QDate>
 #include <QLocale>

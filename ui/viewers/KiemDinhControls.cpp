@@ -1,6 +1,6 @@
-#include "KiemDinhControls.h"
+#include "ui/viewers/KiemDinhControls.h"
 
-#include "ViewerFont.h"
+#include "ui/viewers/ViewerFont.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,7 +1,7 @@
-#include "KiemDinhTableModel.h"
+#include "ui/viewers/KiemDinhTableModel.h"
 
-#include "KiemDinhText.h"
-#include "NumberText.h"
+#include "application/KiemDinhText.h"
+#include "core/NumberText.h"
 
 KiemDinhTableModel::KiemDinhTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 

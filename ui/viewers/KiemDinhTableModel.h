@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Backtest.h"
+#include "engine/Backtest.h"
 
 #include <QAbstractTableModel>
 #include <QLocale>

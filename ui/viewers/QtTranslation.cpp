@@ -1,4 +1,4 @@
-#include "QtTranslation.h"
+#include "ui/viewers/QtTranslation.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "SaveFileDialog.h"
+#include "ui/viewers/SaveFileDialog.h"
 
 #include <QFileDialog>
 

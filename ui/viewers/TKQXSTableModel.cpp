@@ -1,6 +1,6 @@
-#include "TKQXSTableModel.h"
+#include "ui/viewers/TKQXSTableModel.h"
 
-#include "NumberText.h"
+#include "core/NumberText.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "TTanSuatCellDelegate.h"
+#include "ui/viewers/TTanSuatCellDelegate.h"
 
 #include <QPainter>
 

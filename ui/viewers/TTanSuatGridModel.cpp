@@ -1,4 +1,4 @@
-#include "TTanSuatGridModel.h"
+#include "ui/viewers/TTanSuatGridModel.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
-#include "TfrmKQXS.h"
+#include "ui/viewers/TfrmKQXS.h"
 
-#include "ColumnFit.h"
-#include "GridExport.h"
-#include "NumberText.h"
-#include "TKQXSTableModel.h"
-#include "ViewerFont.h"
-#include "WindowFit.h"
+#include "core/NumberText.h"
+#include "ui/viewers/ColumnFit.h"
+#include "ui/viewers/GridExport.h"
+#include "ui/viewers/TKQXSTableModel.h"
+#include "ui/viewers/ViewerFont.h"
+#include "ui/viewers/WindowFit.h"
 
 #include <QApplication>
 #include <QCloseEvent>

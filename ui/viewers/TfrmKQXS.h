@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KQXSRecord.h"
-#include "MessageSink.h"
+#include "core/KQXSRecord.h"
+#include "core/MessageSink.h"
 
 #include <QDialog>
 #include <vector>

@@ -1,16 +1,16 @@
-#include "TfrmKiemDinh.h"
-#include "WindowFit.h"
+#include "ui/viewers/TfrmKiemDinh.h"
+#include "ui/viewers/WindowFit.h"
 
-#include "EnterStarts.h"
-#include "GridExport.h"
-#include "KiemDinhChart.h"
-#include "KiemDinhControls.h"
-#include "KiemDinhTableModel.h"
-#include "KqxsError.h"
-#include "NgayText.h"
-#include "NumberText.h"
-#include "RunText.h"
-#include "ViewerFont.h"
+#include "application/RunText.h"
+#include "core/KqxsError.h"
+#include "core/NgayText.h"
+#include "core/NumberText.h"
+#include "ui/viewers/EnterStarts.h"
+#include "ui/viewers/GridExport.h"
+#include "ui/viewers/KiemDinhChart.h"
+#include "ui/viewers/KiemDinhControls.h"
+#include "ui/viewers/KiemDinhTableModel.h"
+#include "ui/viewers/ViewerFont.h"
 
 #include <QChartView>
 #include <QCheckBox>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Backtest.h"
-#include "DrawHistory.h"
-#include "KiemDinhCurves.h"
-#include "KiemDinhInputs.h"
-#include "KiemDinhText.h"
-#include "MessageSink.h"
+#include "application/KiemDinhCurves.h"
+#include "application/KiemDinhInputs.h"
+#include "application/KiemDinhText.h"
+#include "core/MessageSink.h"
+#include "engine/Backtest.h"
+#include "engine/DrawHistory.h"
 
 #include <QDialog>
 #include <QElapsedTimer>

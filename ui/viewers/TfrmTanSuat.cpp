@@ -1,15 +1,15 @@
-#include "TfrmTanSuat.h"
+#include "ui/viewers/TfrmTanSuat.h"
 
-#include "ItemLineLabel.h"
-#include "KqxsError.h"
-#include "NumberInput.h"
-#include "NumberText.h"
-#include "SetStatistics.h"
-#include "TTanSuatCellDelegate.h"
-#include "TTanSuatGridModel.h"
-#include "VietnameseCalendar.h"
-#include "ViewerFont.h"
-#include "WindowFit.h"
+#include "application/NumberInput.h"
+#include "core/KqxsError.h"
+#include "core/NumberText.h"
+#include "engine/SetStatistics.h"
+#include "ui/viewers/ItemLineLabel.h"
+#include "ui/viewers/TTanSuatCellDelegate.h"
+#include "ui/viewers/TTanSuatGridModel.h"
+#include "ui/viewers/VietnameseCalendar.h"
+#include "ui/viewers/ViewerFont.h"
+#include "ui/viewers/WindowFit.h"
 
 #include <QDateEdit>
 #include <QGroupBox>
@@ -149,15 +149,15 @@ TfrmTanSuat::TfrmTanSuat(MessageSink& messages, QWidget* parent)
                            MakeLabel(QStringLiteral("Từ Ngày:"), m_groupBox, {6, 20, 62, 26}));
     m_picker2 = MakePicker(m_groupBox, {70, 50, 116, 26},
                            MakeLabel(QStringLiteral("Đến Ngày:"), m_groupBox, {6, 50, 62, 26}));
-    m_edit1 = MakeEdit(m_groupBox, {70, 80, 116, 26}, Qt::AlignCenter);
-    NameAfter(m_edit1, MakeLabel(QStringLiteral("Số Ngày:"), m_groupBox, {6, 80, 62, 26}));
+    m_dayCountEdit = MakeEdit(m_groupBox, {70, 80, 116, 26}, Qt::AlignCenter);
+    NameAfter(m_dayCountEdit, MakeLabel(QStringLiteral("Số Ngày:"), m_groupBox, {6, 80, 62, 26}));
     m_edtBoLo = MakeEdit(m_groupBox, {192, 20, 249, 26}, Qt::AlignLeft | Qt::AlignVCenter);
     m_edtBoLo->setAccessibleName(QStringLiteral("Bộ Lô"));
     auto* lblNhayXDTrung =
         MakeLabel(QStringLiteral("Số Nháy Xác Định Trúng:"), m_groupBox, {192, 50, 92, 56});
     lblNhayXDTrung->setWordWrap(true);
-    m_edit2 = MakeEdit(m_groupBox, {286, 65, 54, 26}, Qt::AlignCenter);
-    NameAfter(m_edit2, lblNhayXDTrung);
+    m_thresholdEdit = MakeEdit(m_groupBox, {286, 65, 54, 26}, Qt::AlignCenter);
+    NameAfter(m_thresholdEdit, lblNhayXDTrung);
     m_btnXemTanSuat = new QPushButton(QStringLiteral("Xem\nTần Suất"), m_groupBox);
     m_btnXemTanSuat->setGeometry(346, 50, 95, 56);
     m_btnXemTanSuat->setFont(ViewerFont(19, true));
@@ -196,7 +196,7 @@ TfrmTanSuat::TfrmTanSuat(MessageSink& messages, QWidget* parent)
 
     connect(m_picker1, &QDateEdit::dateChanged, this, [this] { DateTimePicker1Change(); });
     connect(m_picker2, &QDateEdit::dateChanged, this, [this] { DateTimePicker2Change(); });
-    connect(m_edit1, &QLineEdit::textChanged, this, [this] { Edit1Change(); });
+    connect(m_dayCountEdit, &QLineEdit::textChanged, this, [this] { Edit1Change(); });
     connect(m_btnXemTanSuat, &QPushButton::clicked, this, &TfrmTanSuat::btnXemTanSuatClick);
 }
 
@@ -256,8 +256,8 @@ void TfrmTanSuat::WriteControls(DayNumber start, DayNumber end, int dayCount, in
     const UpdatingControls updating(m_updatingControls);
     m_picker1->setDate(DateFromDayNumber(start));
     m_picker2->setDate(DateFromDayNumber(end));
-    m_edit1->setText(QString::number(dayCount));
-    m_edit2->setText(QString::number(threshold));
+    m_dayCountEdit->setText(QString::number(dayCount));
+    m_thresholdEdit->setText(QString::number(threshold));
     m_edtBoLo->setText(boLo);
 }
 
@@ -291,7 +291,7 @@ void TfrmTanSuat::Edit1Change() {
 }
 
 void TfrmTanSuat::SyncStartFromDayCount() {
-    const int dayCount = ReadInteger(m_edit1->text()).value_or(0);
+    const int dayCount = ReadInteger(m_dayCountEdit->text()).value_or(0);
     if (dayCount <= 0)
         return;
     const DayNumber end = PickerDay(m_picker2);
@@ -312,7 +312,7 @@ void TfrmTanSuat::SyncDayCountFromDates() {
     const int32_t draws = m_measures ? m_measures->CountDrawsInRange(start, end) : 0;
     {
         const UpdatingControls updating(m_updatingControls);
-        m_edit1->setText(QString::number(draws));
+        m_dayCountEdit->setText(QString::number(draws));
     }
     m_startDate = start;
     m_endDate = end;
@@ -326,10 +326,10 @@ void TfrmTanSuat::btnXemTanSuatClick() {
     int dayCount = 0;
     try {
         boLo = m_edtBoLo->text().trimmed();
-        threshold = requireInteger(m_edit2->text());
+        threshold = requireInteger(m_thresholdEdit->text());
         start = PickerDay(m_picker1);
         end = PickerDay(m_picker2);
-        dayCount = requireInteger(m_edit1->text());
+        dayCount = requireInteger(m_dayCountEdit->text());
     } catch (const std::exception& e) {
         m_messages.showMessage(QStringLiteral("Dữ liệu nhập không hợp lệ: ") + ErrorMessage(e));
         return;
@@ -341,7 +341,7 @@ void TfrmTanSuat::btnXemTanSuatClick() {
     }
     if (threshold < 0) {
         m_messages.showMessage(QStringLiteral("Số nháy xác định trúng không được âm!"));
-        m_edit2->setFocus();
+        m_thresholdEdit->setFocus();
         return;
     }
     if (start > end) {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KQXSRecord.h"
-#include "MessageSink.h"
-#include "TTanSuatMeasures.h"
-#include "TanSuatRequest.h"
+#include "application/TanSuatRequest.h"
+#include "core/KQXSRecord.h"
+#include "core/MessageSink.h"
+#include "engine/TTanSuatMeasures.h"
 
 #include <QDialog>
 #include <cstdint>
@@ -52,8 +52,8 @@ public:
     const TTanSuatGridModel* gridModel() const { return m_gridModel; }
     QDateEdit* DateTimePicker1() const { return m_picker1; }
     QDateEdit* DateTimePicker2() const { return m_picker2; }
-    QLineEdit* Edit1() const { return m_edit1; }
-    QLineEdit* Edit2() const { return m_edit2; }
+    QLineEdit* Edit1() const { return m_dayCountEdit; }
+    QLineEdit* Edit2() const { return m_thresholdEdit; }
     QLineEdit* edtBoLo() const { return m_edtBoLo; }
     QPushButton* btnXemTanSuat() const { return m_btnXemTanSuat; }
 
@@ -104,8 +104,8 @@ private:
     QGroupBox* m_groupBox = nullptr;
     QDateEdit* m_picker1 = nullptr;
     QDateEdit* m_picker2 = nullptr;
-    QLineEdit* m_edit1 = nullptr;
-    QLineEdit* m_edit2 = nullptr;
+    QLineEdit* m_dayCountEdit = nullptr;  // the control Edit1, "Số Ngày:"
+    QLineEdit* m_thresholdEdit = nullptr; // the control Edit2, the threshold
     QLineEdit* m_edtBoLo = nullptr;
     QPushButton* m_btnXemTanSuat = nullptr;
 };

@@ -1,4 +1,4 @@
-#include "VietnameseCalendar.h"
+#include "ui/viewers/VietnameseCalendar.h"
 
 #include <QCalendarWidget>
 #include <QDateEdit>

@@ -1,4 +1,4 @@
-#include "ViewerFont.h"
+#include "ui/viewers/ViewerFont.h"
 
 #include <QStringList>
 

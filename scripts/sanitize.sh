@@ -3,9 +3,15 @@
 # and runs them:
 #   scripts/sanitize.sh address   AddressSanitizer + UndefinedBehaviorSanitizer,
 #                                 every engine and update test
-#   scripts/sanitize.sh thread    ThreadSanitizer, the tests whose code runs
-#                                 threads of its own (runs, backtests, the
-#                                 update's writer and task)
+#   scripts/sanitize.sh thread    ThreadSanitizer, the engine's tests whose
+#                                 code runs threads of its own (runs, backtests,
+#                                 chance histories, the shared limit and queue).
+#                                 The update's threads are Qt's (QThread,
+#                                 QtConcurrent, GLib's event loop); Debian's Qt
+#                                 is not built for ThreadSanitizer, which then
+#                                 reports orderings made inside Qt and the C
+#                                 library that it cannot see, so the update's
+#                                 tests run under the address build only.
 # Extra arguments go to the test programs (e.g. --gtest_filter=...).
 set -euo pipefail
 KQXS_ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,7 +25,7 @@ esac
 kqxs_install_deps
 dir="$KQXS_ROOT/build-$kind"
 KQXS_CMAKE_ARGS="-DKQXS_SANITIZE=$kind -DKQXS_BUILD_BENCH=OFF" \
-  kqxs_build "$dir" kqxs_engine_tests kqxs_update_tests
+  kqxs_build "$dir" kqxs_engine_tests $([ "$kind" = address ] && echo kqxs_update_tests)
 export QT_QPA_PLATFORM=offscreen
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Qt's and fontconfig's own allocations that live as long as the process are
@@ -46,7 +52,6 @@ else
   run kqxs_engine_tests --gtest_brief=1 \
     --gtest_filter='StatisticRun.*:Backtest.*:ChanceRun.*:SharedLimit*:SubtreeQueue*' "$@" &
   engine=$!
-  run kqxs_update_tests --gtest_brief=1 --gtest_filter='Dao*:Coordinator*' "$@" || status=1
 fi
 wait "$engine" || status=1
 exit $status

@@ -7,6 +7,8 @@
 #include "ui/main/ResultGrid.h"
 #include "ui/main/ResultTableModel.h"
 
+#include <QBoxLayout>
+#include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
 #include <QPushButton>
@@ -18,19 +20,26 @@ ChancePanel::ChancePanel(QStatusBar& bar, QTableView& grid, ResultTableModel& mo
                          const QLocale& locale, QObject* parent)
     : QObject(parent), m_grid(grid), m_model(model), m_locale(locale),
       m_controller(new ChanceController(this)) {
-    m_line = new QLabel(&bar);
+    // A row of its own above the status line: the sentence for row 1 is
+    // read whole, whatever the window's width.
+    auto* row = new QWidget(bar.parentWidget());
+    row->setObjectName(QStringLiteral("pnlNgauNhien"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(8, 2, 6, 2);
+    m_line = new QLabel(row);
     m_line->setObjectName(QStringLiteral("lblNgauNhien"));
     m_line->setAccessibleName(QStringLiteral("Ngẫu nhiên"));
     m_line->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    bar.addWidget(m_line);
-    m_stop = new QPushButton(QStringLiteral("Dừng"), &bar);
+    m_line->setWordWrap(true);
+    layout->addWidget(m_line, 1);
+    m_stop = new QPushButton(QStringLiteral("Dừng"), row);
     m_stop->setObjectName(QStringLiteral("btnDungNgauNhien"));
     m_stop->setAccessibleName(QStringLiteral("Dừng lịch sử ngẫu nhiên"));
     m_stop->setVisible(false);
-    bar.addWidget(m_stop);
-    auto* label = new QLabel(QStringLiteral("Lịch sử ngẫu nhiên:"), &bar);
+    layout->addWidget(m_stop);
+    auto* label = new QLabel(QStringLiteral("Lịch sử ngẫu nhiên:"), row);
     label->setObjectName(QStringLiteral("lblSoLichSuNgauNhien"));
-    m_count = new QSpinBox(&bar);
+    m_count = new QSpinBox(row);
     m_count->setObjectName(QStringLiteral("edtSoLichSuNgauNhien"));
     m_count->setAccessibleName(label->text());
     m_count->setRange(0, kMaxChanceHistories);
@@ -38,8 +47,12 @@ ChancePanel::ChancePanel(QStatusBar& bar, QTableView& grid, ResultTableModel& mo
     m_count->setGroupSeparatorShown(false);
     m_count->setToolTip(QStringLiteral("Số lịch sử ngẫu nhiên tìm sau mỗi lần thống kê (0: tắt)"));
     label->setBuddy(m_count);
-    bar.addPermanentWidget(label);
-    bar.addPermanentWidget(m_count);
+    layout->addWidget(label);
+    layout->addWidget(m_count);
+    if (auto* column = qobject_cast<QBoxLayout*>(bar.parentWidget()->layout()))
+        column->insertWidget(column->indexOf(&bar), row);
+    else
+        bar.addWidget(row, 1);
 
     connect(m_stop, &QPushButton::clicked, this, &ChancePanel::stop);
     connect(m_controller, &ChanceController::progressed, this, &ChancePanel::progressed);

@@ -19,9 +19,10 @@ class ResultTableModel;
 
 // The main window's chance histories: after each run they are searched in the
 // background with the run's setting (ChanceController), and the rows' column
-// "Ngẫu nhiên" shows "…" until they are done, then each row's share. In the
-// status bar: a line with their progress and then the sentence for row 1, a
-// button that stops them, and the setting M (0 turns them off).
+// "Ngẫu nhiên" shows "…" until they are done, then each row's share. In a row
+// of its own just above the status bar: a line with their progress and then
+// the sentence for row 1, a button that stops them, and the setting M (0
+// turns them off).
 //
 // A stop leaves the column empty: shares are written into the rows only once
 // every history is done, matched to the rows by their set text, so that a

@@ -49,8 +49,16 @@ if [ "$kind" = address ]; then
   engine=$!
   run kqxs_update_tests --gtest_brief=1 "$@" || status=1
 else
+  # The threaded tests, less the differential ones that walk many sets (they
+  # run under the address build, and ten times slower here).
   run kqxs_engine_tests --gtest_brief=1 \
-    --gtest_filter='StatisticRun.*:Backtest.*:ChanceRun.*:SharedLimit*:SubtreeQueue*' "$@" &
+    --gtest_filter='StatisticRun.*:Backtest.*:ChanceRun.*:SharedLimit*:SubtreeQueue*'\
+'-StatisticRun.DefaultRowsEqualTheFullWalkOnSampledSettings'\
+':StatisticRun.SharedWorkOfSixLoEqualsTheFullWalk'\
+':StatisticRun.CollectionUsesTheSelectionOfCollectionTime'\
+':StatisticRun.SkippingSubtreesShowsTheSameRows'\
+':StatisticRun.SkippingByTheLeastMeanGapShowsTheSameRows'\
+':ChanceRun.OneLoAgreesWithASeparatePlainSimulation' "$@" &
   engine=$!
 fi
 wait "$engine" || status=1

@@ -2,7 +2,8 @@
 # Builds the engine and update tests with a sanitizer in a folder of their own
 # and runs them:
 #   scripts/sanitize.sh address   AddressSanitizer + UndefinedBehaviorSanitizer,
-#                                 every engine and update test
+#                                 every update test and the engine's tests but
+#                                 its five slowest differential ones
 #   scripts/sanitize.sh thread    ThreadSanitizer, the engine's tests whose
 #                                 code runs threads of its own (runs, backtests,
 #                                 chance histories, the shared limit and queue).
@@ -45,7 +46,15 @@ run() {
 }
 status=0
 if [ "$kind" = address ]; then
-  run kqxs_engine_tests --gtest_brief=1 "$@" &
+  # Every engine test but the five slowest differential ones, which walk the
+  # same kernels over billions of sets and would take half the CI run here;
+  # the lighter differential tests cover the same paths.
+  run kqxs_engine_tests --gtest_brief=1 \
+    --gtest_filter='-StatisticRun.SharedWorkOfSixLoEqualsTheFullWalk'\
+':StatisticRun.DefaultRowsEqualTheFullWalkOnSampledSettings'\
+':StatisticRun.CollectionUsesTheSelectionOfCollectionTime'\
+':BlockWorker.FullBufferKeepsTheFirstFiftyThousandOfALargerBlock'\
+':BlockWorker.SkippingLargeSetsKeepsTheSameSetsOnRealDraws' "$@" &
   engine=$!
   run kqxs_update_tests --gtest_brief=1 "$@" || status=1
 else

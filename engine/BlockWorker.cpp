@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <type_traits>
 
 BlockWorker::BlockWorker(const HitTables& tables, int k, ResultSlot sortSlot, int sortDirection,
                          RankBlock block, int capacity, bool prune)
@@ -30,6 +31,10 @@ BlockWorker::BlockWorker(const HitTables& tables, int k, ResultSlot sortSlot, in
     m_need.assign(static_cast<std::size_t>(m_levels + 1) * m_words, 0);
     m_hitsScratch.assign(static_cast<std::size_t>(m_words), 0);
     m_runScratch.assign(3 * static_cast<std::size_t>(m_words), 0);
+    if (tables.wide() && GroupHitCounts::HasAvx512()) {
+        m_groupCounts = GroupHitCounts::Avx512;
+        m_counted.assign(100, 0);
+    }
 }
 
 void BlockWorker::run(std::atomic<int64_t>& progress, const std::atomic<bool>& stop) {
@@ -261,6 +266,15 @@ void BlockWorker::scan(int first, int last, int64_t firstRank) {
             hits[w] = h;
         }
     };
+    // Over many words of days a ByWin group is counted at once by the fastest
+    // kernel (GroupHitCounts) where that pays, and its sets only compared.
+    const int32_t* counted = nullptr;
+    if constexpr (std::is_same_v<Policy, ByWin> && Words == 0) {
+        if (m_groupCounts) {
+            m_groupCounts(need, atLeastRows, levels, words, first, last, m_counted.data());
+            counted = m_counted.data();
+        }
+    }
     int position = first;
     while (position <= last) {
         // One key limit for the positions up to `end`: those whose rank comes
@@ -278,18 +292,25 @@ void BlockWorker::scan(int first, int last, int64_t firstRank) {
             limit.keyFor(rank) > m_largestKey ? KeptSets::kOpen : limit.keyFor(rank);
         prepare(keyLimit);
         for (; position <= end; ++position) {
-            if constexpr (Policy::kNeedsHits)
-                computeHits(position);
-            if (Policy::template passes<Dir, Words>(context, hits, position, keyLimit))
-                [[unlikely]] {
-                m_kept.keep(Dir * Policy::template value<Words>(context, hits, position),
-                            firstRank + (position - first));
-                if (m_kept.entryLimit() != own) {
-                    if (m_shared)
-                        m_shared->offer(m_kept.entryLimit());
-                    ++position;
-                    break;
-                }
+            int64_t key;
+            if (counted) {
+                key = Dir * int64_t{counted[position - first]};
+                if (key >= keyLimit) [[likely]]
+                    continue;
+            } else {
+                if constexpr (Policy::kNeedsHits)
+                    computeHits(position);
+                if (!Policy::template passes<Dir, Words>(context, hits, position, keyLimit))
+                    [[likely]]
+                    continue;
+                key = Dir * Policy::template value<Words>(context, hits, position);
+            }
+            m_kept.keep(key, firstRank + (position - first));
+            if (m_kept.entryLimit() != own) {
+                if (m_shared)
+                    m_shared->offer(m_kept.entryLimit());
+                ++position;
+                break;
             }
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/BoundPayoff.h"
+#include "engine/GroupHitCounts.h"
 #include "engine/HitTables.h"
 #include "engine/KeptSets.h"
 #include "engine/NumberOrder.h"
@@ -138,6 +139,10 @@ private:
     bool m_needBuilt = false;            // m_need and m_prefixTotal match the current group
     std::vector<uint64_t> m_hitsScratch; // words
     std::vector<uint64_t> m_runScratch;  // 3 * words
+    // Counts a whole ByWin group at once where that pays (null: set by set),
+    // into m_counted by position - first.
+    GroupHitCounts::Kernel m_groupCounts = nullptr;
+    std::vector<int32_t> m_counted;
 
     int64_t m_processed = 0;
     int64_t m_skipped = 0;

@@ -3,6 +3,7 @@
 #include "core/KqxsError.h"
 #include "engine/BitRuns.h"
 #include "engine/NumberOrder.h"
+#include "engine/WideByteMasks.h"
 
 #include <algorithm>
 #include <bit>
@@ -27,6 +28,9 @@ template <typename Compare> uint64_t ByteMask(const uint8_t* p, Compare compare)
         [p](int part) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part)); },
         compare);
 }
+
+// Tables over more words of days than this do their byte work on AVX-512.
+constexpr int kWideFromWords = 8;
 
 // Words of a day mask: enough for the days, rounded up to a count the kernel
 // has a fixed-size path for (the extra words stay zero and count no day).
@@ -60,6 +64,8 @@ HitTables::HitTables(const DayTable& table, int threshold)
     }
     // Levels above the largest single count can never be reached.
     m_levels = threshold <= 0 ? 0 : std::min(threshold, maxCount);
+
+    m_wide = m_words > kWideFromWords && WideByteMasks::Available();
 
     const int padded = paddedDays();
     m_valid.assign(m_words, 0);
@@ -150,6 +156,8 @@ void HitTables::appearancesWithin(const uint64_t* mask, int from, int* out) cons
 }
 
 void HitTables::hitMask(const uint8_t* counts, uint64_t* out) const {
+    if (m_wide && m_threshold >= 1 && m_threshold <= 255)
+        return WideByteMasks::AtLeast(counts, m_valid.data(), m_words, m_threshold, out);
     thresholdMask(out, [&](std::size_t at) {
         return _mm_loadu_si128(reinterpret_cast<const __m128i*>(counts + at));
     });
@@ -188,6 +196,16 @@ template <typename Counts> void HitTables::thresholdMask(uint64_t* out, Counts c
 void HitTables::needMasks(const uint8_t* prefixCounts, uint64_t* out) const {
     hitMask(prefixCounts, out);
     const int t = m_threshold;
+    if (m_wide) {
+        for (int v = 1; v <= m_levels; ++v) {
+            uint64_t* level = out + static_cast<std::size_t>(v) * m_words;
+            if (t - v > 255)
+                std::fill(level, level + m_words, 0);
+            else
+                WideByteMasks::Equal(prefixCounts, m_valid.data(), m_words, t - v, level);
+        }
+        return;
+    }
     for (int w = 0; w < m_words; ++w) {
         const uint8_t* p = prefixCounts + 64 * w;
         const uint64_t valid = m_valid[w];

@@ -26,6 +26,9 @@ public:
     // Number of "at least v" levels the threshold can use: a day whose prefix count
     // is T - v needs v more from the last lô, v = 1..levels().
     int levels() const { return m_levels; }
+    // Whether the per-group byte work runs on AVX-512 (WideByteMasks): over long
+    // windows, where it pays, on processors that have it.
+    bool wide() const { return m_wide; }
     // Bytes of one day-count row: words() * 64, the days past D are zero.
     int paddedDays() const { return m_words * 64; }
 
@@ -87,6 +90,7 @@ private:
     int m_words = 0;
     int m_threshold = 0;
     int m_levels = 0;
+    bool m_wide = false;
     std::vector<uint64_t> m_valid;
     std::vector<uint8_t> m_counts;
     std::vector<uint64_t> m_atLeast;

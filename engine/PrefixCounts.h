@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/HitTables.h"
+#include "engine/WideByteMasks.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -74,6 +75,10 @@ inline void PrefixCounts::ensure(int upTo, const int* p) {
         const uint8_t* below = counts(t);
         uint8_t* level = m_counts.data() + static_cast<std::size_t>(t + 1) * padded;
         const uint8_t* column = m_tables.counts(p[t]);
+        if (m_tables.wide()) {
+            WideByteMasks::Add(below, column, words, level);
+            continue;
+        }
         for (int i = 0; i < padded; ++i)
             level[i] = static_cast<uint8_t>(below[i] + column[i]);
     }

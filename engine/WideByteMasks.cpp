@@ -1,0 +1,38 @@
+#include "engine/WideByteMasks.h"
+
+#include <immintrin.h>
+
+namespace WideByteMasks {
+
+bool Available() {
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+}
+
+__attribute__((target("avx512f,avx512bw"))) void
+AtLeast(const uint8_t* counts, const uint64_t* valid, int words, int threshold, uint64_t* out) {
+    const __m512i limit = _mm512_set1_epi8(static_cast<char>(threshold));
+    for (int w = 0; w < words; ++w) {
+        const __m512i c = _mm512_loadu_si512(counts + 64 * w);
+        out[w] = valid[w] & _mm512_cmpge_epu8_mask(c, limit);
+    }
+}
+
+__attribute__((target("avx512f,avx512bw"))) void Equal(const uint8_t* counts, const uint64_t* valid,
+                                                       int words, int value, uint64_t* out) {
+    const __m512i wanted = _mm512_set1_epi8(static_cast<char>(value));
+    for (int w = 0; w < words; ++w) {
+        const __m512i c = _mm512_loadu_si512(counts + 64 * w);
+        out[w] = valid[w] & _mm512_cmpeq_epu8_mask(c, wanted);
+    }
+}
+
+__attribute__((target("avx512f,avx512bw"))) void Add(const uint8_t* a, const uint8_t* b, int words,
+                                                     uint8_t* out) {
+    for (int w = 0; w < words; ++w) {
+        const __m512i sum =
+            _mm512_add_epi8(_mm512_loadu_si512(a + 64 * w), _mm512_loadu_si512(b + 64 * w));
+        _mm512_storeu_si512(out + 64 * w, sum);
+    }
+}
+
+} // namespace WideByteMasks

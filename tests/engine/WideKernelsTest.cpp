@@ -1,0 +1,90 @@
+#include "engine/GroupHitCounts.h"
+#include "engine/HitTables.h"
+#include "engine/NumberOrder.h"
+#include "engine/WideByteMasks.h"
+#include "tests/engine/EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+// Both group kernels, and the tables' need masks under them (on AVX-512 over
+// long windows), against the definition: a set hits a day when its lô's counts
+// there add up to the threshold. Windows of one word, of word edges, and of
+// many words with a partial last group of eight; thresholds 0 to 5; prefixes
+// of 0 to 6 lô.
+TEST(GroupHitCounts, EveryKernelCountsTheHitDaysOfEachSetOfAGroup) {
+    std::mt19937 rng(20261216);
+    std::vector<GroupHitCounts::Kernel> kernels{GroupHitCounts::Portable};
+    if (GroupHitCounts::HasAvx512())
+        kernels.push_back(GroupHitCounts::Avx512);
+    for (int days : {1, 64, 65, 513, 1000, 3000}) {
+        for (int threshold = 0; threshold <= 5; ++threshold) {
+            const DayTable table = RandomDayTable(days, rng, threshold >= 2 ? 12 : 40);
+            const HitTables tables(table, threshold);
+            const int prefixSize = static_cast<int>(rng() % 7);
+            const int first = prefixSize; // the prefix takes positions 0..prefixSize-1
+            std::vector<uint8_t> prefix(static_cast<std::size_t>(tables.paddedDays()), 0);
+            for (int t = 0; t < prefixSize; ++t)
+                for (int bit = 0; bit < days; ++bit)
+                    prefix[static_cast<std::size_t>(bit)] =
+                        static_cast<uint8_t>(prefix[static_cast<std::size_t>(bit)] +
+                                             table.at(days - 1 - bit, kNumberOrder[t]));
+            std::vector<uint64_t> need(
+                static_cast<std::size_t>(tables.levels() + 1) * tables.words(), 0);
+            tables.needMasks(prefix.data(), need.data());
+            std::vector<int32_t> expected;
+            for (int position = first; position < 100; ++position) {
+                int hit = 0;
+                for (int bit = 0; bit < days; ++bit)
+                    hit += prefix[static_cast<std::size_t>(bit)] +
+                               table.at(days - 1 - bit, kNumberOrder[position]) >=
+                           threshold;
+                expected.push_back(hit);
+            }
+            for (std::size_t kernel = 0; kernel < kernels.size(); ++kernel) {
+                SCOPED_TRACE(testing::Message() << "D=" << days << " T=" << threshold << " prefix "
+                                                << prefixSize << " kernel " << kernel);
+                std::vector<int32_t> counts(expected.size(), -1);
+                kernels[kernel](need.data(), tables.atLeast(0), tables.levels(), tables.words(),
+                                first, 99, counts.data());
+                EXPECT_EQ(counts, expected);
+            }
+        }
+    }
+}
+
+// The AVX-512 byte work against its definition on random bytes, whole words of
+// 64 days with some days not valid.
+TEST(WideByteMasks, ComparesAndAddsSixtyFourDaysAWord) {
+    if (!WideByteMasks::Available())
+        GTEST_SKIP() << "this processor has no AVX-512 BW";
+    std::mt19937 rng(7);
+    const int words = 11;
+    std::vector<uint8_t> a(64 * words), b(64 * words);
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        a[i] = static_cast<uint8_t>(rng() % 6);
+        b[i] = static_cast<uint8_t>(i % 97 == 0 ? 200 + rng() % 56 : rng() % 6);
+    }
+    std::vector<uint64_t> valid(words, ~uint64_t{0});
+    valid[words - 1] = (uint64_t{1} << 37) - 1;
+    std::vector<uint8_t> sum(a.size());
+    WideByteMasks::Add(a.data(), b.data(), words, sum.data());
+    for (std::size_t i = 0; i < a.size(); ++i)
+        ASSERT_EQ(sum[i], static_cast<uint8_t>(a[i] + b[i])) << "byte " << i;
+    for (int value : {0, 1, 3, 5, 200, 255}) {
+        std::vector<uint64_t> atLeast(words), equal(words);
+        WideByteMasks::AtLeast(b.data(), valid.data(), words, std::max(value, 1), atLeast.data());
+        WideByteMasks::Equal(b.data(), valid.data(), words, value, equal.data());
+        for (int w = 0; w < words; ++w) {
+            uint64_t wantAtLeast = 0, wantEqual = 0;
+            for (int bit = 0; bit < 64; ++bit) {
+                const uint8_t c = b[static_cast<std::size_t>(64 * w + bit)];
+                wantAtLeast |= uint64_t{c >= std::max(value, 1)} << bit;
+                wantEqual |= uint64_t{c == value} << bit;
+            }
+            EXPECT_EQ(atLeast[w], wantAtLeast & valid[w]) << "value " << value << " word " << w;
+            EXPECT_EQ(equal[w], wantEqual & valid[w]) << "value " << value << " word " << w;
+        }
+    }
+}

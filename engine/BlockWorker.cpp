@@ -141,11 +141,20 @@ void BlockWorker::ensureGroup(const int* p) {
     if (m_needBuilt)
         return;
     const int top = m_k - 1;
+    m_needBuilt = true;
+    // On wide tables with day counts, a group whose prefix level nothing has
+    // built yet gets its masks straight from the level below and its last lô.
+    if (m_needsDays && top >= 1 && m_tables.wide() && !m_prefix.masksOnly() &&
+        !m_prefix.built(top)) {
+        m_prefix.ensure(top - 1, p);
+        m_prefix.needMasksWith(top - 1, p[top - 1], m_need.data());
+        m_prefixTotal = m_prefix.total(top - 1) + m_tables.total(p[top - 1]);
+        return;
+    }
     m_prefix.ensure(top, p);
     if (m_needsDays)
         m_prefix.needMasks(top, m_need.data());
     m_prefixTotal = m_prefix.total(top);
-    m_needBuilt = true;
 }
 
 // Skips, from `from` on, every subtree whose bounds close it: the sets from the

@@ -65,7 +65,7 @@ HitTables::HitTables(const DayTable& table, int threshold)
     // Levels above the largest single count can never be reached.
     m_levels = threshold <= 0 ? 0 : std::min(threshold, maxCount);
 
-    m_wide = m_words > kWideFromWords && WideByteMasks::Available();
+    m_wide = m_words > kWideFromWords && threshold <= 255 && WideByteMasks::Available();
 
     const int padded = paddedDays();
     m_valid.assign(m_words, 0);
@@ -220,6 +220,10 @@ void HitTables::needMasks(const uint8_t* prefixCounts, uint64_t* out) const {
                 valid & ByteMask(p, [&](__m128i b) { return _mm_cmpeq_epi8(b, value); });
         }
     }
+}
+
+void HitTables::needMasksOfSum(const uint8_t* a, const uint8_t* b, uint64_t* out) const {
+    WideByteMasks::NeedMasksOfSum(a, b, m_valid.data(), m_words, m_threshold, m_levels, out);
 }
 
 SetMeasures HitTables::measureSet(const int* p, int k) const {

@@ -51,6 +51,8 @@ public:
     // already hit, out[v] the days that hit when the last lô adds at least v there,
     // v = 1..levels(); (levels() + 1) * words() words.
     void needMasks(const uint8_t* prefixCounts, uint64_t* out) const;
+    // needMasks of the day counts a + b, on wide tables only (wide()).
+    void needMasksOfSum(const uint8_t* a, const uint8_t* b, uint64_t* out) const;
     // The days whose count (paddedDays() bytes) reaches the threshold.
     void hitMask(const uint8_t* counts, uint64_t* out) const;
 

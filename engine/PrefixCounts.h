@@ -40,6 +40,14 @@ public:
     // The masks that make the hit test of one more lô on a level a few word
     // operations (HitTables::needMasks); (levels() + 1) * words() words.
     void needMasks(int level, uint64_t* out) const;
+    // The same for level `level` + 1 when the lô at `position` is the one it
+    // adds, worked out from level `level` (which must be built) without
+    // building level + 1: day counts on wide tables only (HitTables::wide).
+    void needMasksWith(int level, int position, uint64_t* out) const {
+        m_tables.needMasksOfSum(counts(level), m_tables.counts(position), out);
+    }
+    // Whether levels up to `level` hold their prefix.
+    bool built(int level) const { return level <= m_built; }
 
 private:
     const HitTables& m_tables;

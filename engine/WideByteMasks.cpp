@@ -35,4 +35,20 @@ __attribute__((target("avx512f,avx512bw"))) void Add(const uint8_t* a, const uin
     }
 }
 
+__attribute__((target("avx512f,avx512bw"))) void NeedMasksOfSum(const uint8_t* a, const uint8_t* b,
+                                                                const uint64_t* valid, int words,
+                                                                int threshold, int levels,
+                                                                uint64_t* out) {
+    const __m512i limit = _mm512_set1_epi8(static_cast<char>(threshold));
+    for (int w = 0; w < words; ++w) {
+        const __m512i sum =
+            _mm512_add_epi8(_mm512_loadu_si512(a + 64 * w), _mm512_loadu_si512(b + 64 * w));
+        out[w] = valid[w] & _mm512_cmpge_epu8_mask(sum, limit);
+        for (int v = 1; v <= levels; ++v)
+            out[v * words + w] =
+                valid[w] &
+                _mm512_cmpeq_epu8_mask(sum, _mm512_set1_epi8(static_cast<char>(threshold - v)));
+    }
+}
+
 } // namespace WideByteMasks

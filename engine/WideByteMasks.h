@@ -19,4 +19,11 @@ void Equal(const uint8_t* counts, const uint64_t* valid, int words, int value, u
 // out[i] = a[i] + b[i] for 64 * words bytes (wrapping, as counts never pass 255).
 void Add(const uint8_t* a, const uint8_t* b, int words, uint8_t* out);
 
+// HitTables::needMasks of the counts a[i] + b[i] (64 * words bytes each),
+// without storing the sum: out[w] the days of word w whose sum reaches
+// `threshold` (1..255), out[v * words + w] those whose sum is threshold - v,
+// v = 1..levels; all within valid.
+void NeedMasksOfSum(const uint8_t* a, const uint8_t* b, const uint64_t* valid, int words,
+                    int threshold, int levels, uint64_t* out);
+
 } // namespace WideByteMasks

@@ -14,9 +14,9 @@ constexpr int kSkipCancelWaitMs = 300;
 
 } // namespace
 
-StartupUpdate::StartupUpdate(QString databasePath, QString settingsPath, const QLocale& locale)
+StartupUpdate::StartupUpdate(QString databasePath, QString settingsPath, QLocale locale)
     : m_databasePath(std::move(databasePath)), m_settingsPath(std::move(settingsPath)),
-      m_locale(locale) {}
+      m_locale(std::move(locale)) {}
 
 StartupUpdate::~StartupUpdate() {
     shutDown();

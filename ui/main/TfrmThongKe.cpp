@@ -207,17 +207,22 @@ bool TfrmThongKe::eventFilter(QObject* watched, QEvent* event) {
 
 // ---------------------------------------------------------------- creation, destruction
 
+// Creation up to the start-up update: the update runs between the
+// constructor and loadDays, outside the window. The saved inputs do not
+// depend on the days, so they are restored here already, and a window closed
+// before its days came still saves what the user sees.
 void TfrmThongKe::FormCreate() {
     ui->dtpNgayThongKe->setDate(QDate::currentDate());
     m_store.ConnectDatabase();
     QCoreApplication::processEvents();
-    if (m_options.startupUpdate) {
-        // Creation step 6: the days missing since the newest stored one are
-        // fetched before loading.
-        m_startup =
-            std::make_unique<StartupUpdate>(m_options.databasePath, settingsFilePath(), m_locale);
-        m_startup->run(m_options.startupWaitRounds);
-    }
+    m_progress->UpdateTotalCombinationsLabel();
+    LoadThongKeSettings();
+    if (m_options.chanceHistories >= 0)
+        m_chance->setHistories(m_options.chanceHistories);
+}
+
+void TfrmThongKe::loadDays(std::unique_ptr<StartupUpdate> update) {
+    m_startup = std::move(update);
     QCoreApplication::processEvents();
     // Loading may take a moment on a long history; keep the start-up responsive.
     m_store.setEventPump([] { QCoreApplication::processEvents(); });
@@ -227,10 +232,6 @@ void TfrmThongKe::FormCreate() {
     m_store.setEventPump({});
     UpdateDataSummary();
     ShowUpdateOutcome();
-    m_progress->UpdateTotalCombinationsLabel();
-    LoadThongKeSettings();
-    if (m_options.chanceHistories >= 0)
-        m_chance->setHistories(m_options.chanceHistories);
 }
 
 void TfrmThongKe::FormDestroy() {

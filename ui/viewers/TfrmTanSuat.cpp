@@ -123,8 +123,14 @@ TfrmTanSuat::TfrmTanSuat(MessageSink& messages, QWidget* parent)
     setMinimumSize(kClientWidth, kGridTop + kMinGridHeight + 10);
     resize(kClientWidth, kDesignClientHeight);
 
-    // The three lines above the grid share its top 116 pixels; the detail line
-    // has three lines' room, as ten items of four-digit values need.
+    createTitles();
+    createDateGroupBox();
+    createGrid();
+}
+
+// The three lines above the grid share its top 116 pixels; the detail line
+// has three lines' room, as ten items of four-digit values need.
+void TfrmTanSuat::createTitles() {
     m_lblKhoangNgayThongKe = MakeLabel({}, this, {4, 2, 592, 23});
     m_lblKhoangNgayThongKe->setAlignment(Qt::AlignCenter);
     m_lblKhoangNgayThongKe->setFont(RangeTitleFont());
@@ -140,9 +146,11 @@ TfrmTanSuat::TfrmTanSuat(MessageSink& messages, QWidget* parent)
     m_lblThongTinChiTiet->setWordWrap(true);
     m_lblThongTinChiTiet->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     m_lblThongTinChiTiet->setFont(ViewerFont(16));
+}
 
-    // Dates and the day count on the left; the set edit across the rest of
-    // the first row, wide enough for ten lô; the threshold and the button below it.
+// Dates and the day count on the left; the set edit across the rest of the
+// first row, wide enough for ten lô; the threshold and the button below it.
+void TfrmTanSuat::createDateGroupBox() {
     m_groupBox = new QGroupBox(QStringLiteral("Chọn Ngày Xem Tần Suất"), this);
     m_groupBox->setGeometry(600, 2, 447, 112);
     m_picker1 = MakePicker(m_groupBox, {70, 20, 116, 26},
@@ -163,6 +171,13 @@ TfrmTanSuat::TfrmTanSuat(MessageSink& messages, QWidget* parent)
     m_btnXemTanSuat->setFont(ViewerFont(19, true));
     SetTextColour(m_btnXemTanSuat, QColor(150, 75, 0));
 
+    connect(m_picker1, &QDateEdit::dateChanged, this, [this] { DateTimePicker1Change(); });
+    connect(m_picker2, &QDateEdit::dateChanged, this, [this] { DateTimePicker2Change(); });
+    connect(m_dayCountEdit, &QLineEdit::textChanged, this, [this] { Edit1Change(); });
+    connect(m_btnXemTanSuat, &QPushButton::clicked, this, &TfrmTanSuat::btnXemTanSuatClick);
+}
+
+void TfrmTanSuat::createGrid() {
     m_gridModel = new TTanSuatGridModel(this);
     m_delegate = new TTanSuatCellDelegate(m_currentThreshold, this);
     m_grid = new QTableView(this);
@@ -193,11 +208,6 @@ TfrmTanSuat::TfrmTanSuat(MessageSink& messages, QWidget* parent)
     months->setFixedWidth(kMonthColumnWidth);
     months->setDefaultAlignment(Qt::AlignCenter);
     months->setHighlightSections(false);
-
-    connect(m_picker1, &QDateEdit::dateChanged, this, [this] { DateTimePicker1Change(); });
-    connect(m_picker2, &QDateEdit::dateChanged, this, [this] { DateTimePicker2Change(); });
-    connect(m_dayCountEdit, &QLineEdit::textChanged, this, [this] { Edit1Change(); });
-    connect(m_btnXemTanSuat, &QPushButton::clicked, this, &TfrmTanSuat::btnXemTanSuatClick);
 }
 
 TfrmTanSuat::~TfrmTanSuat() = default;

@@ -70,6 +70,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The window's parts: the title lines, the group box of inputs, the calendar grid.
+    void createTitles();
+    void createDateGroupBox();
+    void createGrid();
+
     void DateTimePicker1Change();
     void DateTimePicker2Change();
     void Edit1Change();

@@ -165,7 +165,7 @@ TEST(MainWindowShot, ViewersBoxesAndCalendar) {
     request.chosenDay = days.back().NgayDate + 1;
     request.dayCount = 3000;
     request.threshold = 2;
-    frequency.PrepareTanSuat(request, days);
+    frequency.prepare(request, days);
     frequency.show();
     frequency.move(0, 0);
     frequency.btnXemTanSuatClick();

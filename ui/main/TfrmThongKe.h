@@ -134,15 +134,15 @@ private:
     // The input check of a run: the request, or nothing with the first fault's
     // message; the faulty control then has the focus.
     std::optional<RunRequest> ValidateInputs(QString& message);
-    void StartRun();
-    void FinishRun(bool stopped);
+    void startRun();
+    void finishRun(bool stopped);
     void CollectThreadResults();
     void UpdateDataSummary();
-    void ShowUpdateOutcome();
-    void ClearSortState();
-    void ShowRunStatus(const QString& note);
+    void showUpdateOutcome();
+    void clearSortState();
+    void showRunStatus(const QString& note);
     // Chance histories beside the rows just shown, in the run's setting.
-    void StartChance(bool runStopped);
+    void startChance(bool runStopped);
 
     void DisplayResults(const std::shared_ptr<std::vector<ResultRow>>& rows);
 

@@ -5,8 +5,8 @@
 #include "core/NumberText.h"
 #include "engine/SetStatistics.h"
 #include "ui/viewers/ItemLineLabel.h"
-#include "ui/viewers/TTanSuatCellDelegate.h"
-#include "ui/viewers/TTanSuatGridModel.h"
+#include "ui/viewers/TanSuatCellDelegate.h"
+#include "ui/viewers/TanSuatGridModel.h"
 #include "ui/viewers/VietnameseCalendar.h"
 #include "ui/viewers/ViewerFont.h"
 #include "ui/viewers/WindowFit.h"
@@ -178,8 +178,8 @@ void TfrmTanSuat::createDateGroupBox() {
 }
 
 void TfrmTanSuat::createGrid() {
-    m_gridModel = new TTanSuatGridModel(this);
-    m_delegate = new TTanSuatCellDelegate(m_currentThreshold, this);
+    m_gridModel = new TanSuatGridModel(this);
+    m_delegate = new TanSuatCellDelegate(m_currentThreshold, this);
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("StringGrid1"));
     m_grid->setGeometry(8, kGridTop, kClientWidth - 16, kDesignClientHeight - kGridTop - 10);
@@ -214,12 +214,11 @@ TfrmTanSuat::~TfrmTanSuat() = default;
 
 void TfrmTanSuat::ShowTanSuat(const TanSuatRequest& request,
                               const std::vector<TKQXSRecord>& allDays) {
-    PrepareTanSuat(request, allDays);
+    prepare(request, allDays);
     exec();
 }
 
-void TfrmTanSuat::PrepareTanSuat(const TanSuatRequest& request,
-                                 const std::vector<TKQXSRecord>& allDays) {
+void TfrmTanSuat::prepare(const TanSuatRequest& request, const std::vector<TKQXSRecord>& allDays) {
     m_measures = std::make_unique<TTanSuatMeasures>(allDays);
     const QString& boLo = request.row.BoLo;
     m_currentBoLo = boLo;
@@ -242,8 +241,8 @@ void TfrmTanSuat::PrepareTanSuat(const TanSuatRequest& request,
     SetFittedText(m_lblKhoangNgayThongKe, RangeTitle(request.dayCount, m_startDate, m_endDate),
                   RangeTitleFont());
     SetFittedText(m_lblBoLo, BoLoTitle(boLo, request.threshold), BoLoTitleFont());
-    m_lblThongTinChiTiet->setText(DetailText(request.row, QString::number(request.row.TongSoNhay)));
-    WriteControls(m_startDate, m_endDate, request.dayCount, request.threshold, boLo);
+    m_lblThongTinChiTiet->setText(detailText(request.row, QString::number(request.row.TongSoNhay)));
+    writeControls(m_startDate, m_endDate, request.dayCount, request.threshold, boLo);
 
     BuildFrequencyGrid();
     m_grid->clearSelection();
@@ -251,7 +250,7 @@ void TfrmTanSuat::PrepareTanSuat(const TanSuatRequest& request,
     m_grid->scrollToTop();
 }
 
-QString TfrmTanSuat::DetailText(const ResultRow& row, const QString& tongNhay) {
+QString TfrmTanSuat::detailText(const ResultRow& row, const QString& tongNhay) {
     return QStringLiteral("Win: %1 | Miss: %2 | %Win: %3 | Tổng Nháy: %4 | Tỷ Lệ Về Đều: %5 | "
                           "Max Thông: %6 | Đang Thông: %7 | Max Gan: %8 | Đang Gan: %9 | "
                           "Chớm Gan: %10")
@@ -261,7 +260,7 @@ QString TfrmTanSuat::DetailText(const ResultRow& row, const QString& tongNhay) {
              QString::number(row.ChomGan));
 }
 
-void TfrmTanSuat::WriteControls(DayNumber start, DayNumber end, int dayCount, int threshold,
+void TfrmTanSuat::writeControls(DayNumber start, DayNumber end, int dayCount, int threshold,
                                 const QString& boLo) {
     const UpdatingControls updating(m_updatingControls);
     m_picker1->setDate(DateFromDayNumber(start));
@@ -271,16 +270,16 @@ void TfrmTanSuat::WriteControls(DayNumber start, DayNumber end, int dayCount, in
     m_edtBoLo->setText(boLo);
 }
 
-int TfrmTanSuat::RowCount() const {
+int TfrmTanSuat::rowCount() const {
     return m_gridModel->monthCount() + 1;
 }
 
-int TfrmTanSuat::TopRow() const {
+int TfrmTanSuat::topRow() const {
     const int row = m_grid->rowAt(0);
     return row < 0 ? 1 : row + 1;
 }
 
-int TfrmTanSuat::SelectedRow() const {
+int TfrmTanSuat::selectedRow() const {
     const QModelIndex current = m_grid->currentIndex();
     return current.isValid() ? current.row() + 1 : -1;
 }
@@ -374,13 +373,13 @@ void TfrmTanSuat::btnXemTanSuatClick() {
     m_lblThongTinChiTiet->setText(QStringLiteral("Đang tính toán thống kê chi tiết..."));
     m_lblThongTinChiTiet->repaint();
 
-    WriteControls(start, end, dayCount, threshold, boLo);
+    writeControls(start, end, dayCount, threshold, boLo);
 
     try {
         const SetMeasures stats = m_measures->CalculateDetailedStats(boLo, start, end, threshold);
         // The row's set text is not part of the detail line: any rank will do.
         const ResultRow row = MakeResultRow(1, 1, stats, DecimalSeparator(QLocale()));
-        m_lblThongTinChiTiet->setText(DetailText(row, FormatGrouped(stats.TongSoNhay, QLocale())));
+        m_lblThongTinChiTiet->setText(detailText(row, FormatGrouped(stats.TongSoNhay, QLocale())));
     } catch (const std::exception& e) {
         m_lblThongTinChiTiet->setText(QStringLiteral("Lỗi tính toán thống kê: ") + ErrorMessage(e));
     }
@@ -396,7 +395,7 @@ void TfrmTanSuat::btnXemTanSuatClick() {
 void TfrmTanSuat::BuildFrequencyGrid() {
     InitMonthRows();
     FillDayCells();
-    m_gridModel->CellsChanged();
+    m_gridModel->cellsChanged();
     m_grid->viewport()->update();
 }
 
@@ -406,12 +405,12 @@ void TfrmTanSuat::InitMonthRows() {
     int months = 0;
     if (start.isValid() && end.isValid())
         months = (end.year() - start.year()) * 12 + (end.month() - start.month()) + 1;
-    m_gridModel->InitMonths(start.year(), start.month(), months);
+    m_gridModel->initMonths(start.year(), start.month(), months);
     AdjustFormHeight();
 }
 
 void TfrmTanSuat::AdjustFormHeight() {
-    int gridHeight = (kDefaultRowHeight + 3) * RowCount();
+    int gridHeight = (kDefaultRowHeight + 3) * rowCount();
     int clientHeight = kGridTop + gridHeight + 10;
     if (clientHeight > kMaxClientHeight) {
         clientHeight = kMaxClientHeight;
@@ -445,15 +444,15 @@ void TfrmTanSuat::FillDayCells() {
 
 void TfrmTanSuat::ScrollToLastRow() {
     const int fixedRows = 1;
-    const int rows = RowCount();
+    const int rows = rowCount();
     const int clientHeight = m_grid->horizontalHeader()->height() + m_grid->viewport()->height();
     const int visibleRows = clientHeight / kDefaultRowHeight;
-    int topRow =
+    int firstShown =
         rows - fixedRows > visibleRows - fixedRows ? rows - visibleRows + fixedRows : fixedRows;
-    topRow = std::max(topRow, fixedRows);
+    firstShown = std::max(firstShown, fixedRows);
     if (rows - 1 >= fixedRows) {
         m_grid->selectRow(rows - 2);
         m_grid->setCurrentIndex(m_gridModel->index(rows - 2, 0));
     }
-    m_grid->verticalScrollBar()->setValue(topRow - fixedRows);
+    m_grid->verticalScrollBar()->setValue(firstShown - fixedRows);
 }

@@ -327,41 +327,47 @@ void TfrmTanSuat::SyncDayCountFromDates() {
     m_endDate = end;
 }
 
-void TfrmTanSuat::btnXemTanSuatClick() {
-    QString boLo;
-    int threshold = 0;
-    DayNumber start = 0;
-    DayNumber end = 0;
-    int dayCount = 0;
+// The inputs as the user left them, or nothing when one is refused: the
+// message is shown and the control at fault has the focus.
+std::optional<TfrmTanSuat::Inputs> TfrmTanSuat::readInputs() {
+    Inputs in;
     try {
-        boLo = m_edtBoLo->text().trimmed();
-        threshold = requireInteger(m_thresholdEdit->text());
-        start = PickerDay(m_picker1);
-        end = PickerDay(m_picker2);
-        dayCount = requireInteger(m_dayCountEdit->text());
+        in.boLo = m_edtBoLo->text().trimmed();
+        in.threshold = requireInteger(m_thresholdEdit->text());
+        in.start = PickerDay(m_picker1);
+        in.end = PickerDay(m_picker2);
+        in.dayCount = requireInteger(m_dayCountEdit->text());
     } catch (const std::exception& e) {
         m_messages.showMessage(QStringLiteral("Dữ liệu nhập không hợp lệ: ") + ErrorMessage(e));
-        return;
+        return std::nullopt;
     }
-    if (boLo.isEmpty()) {
+    if (in.boLo.isEmpty()) {
         m_messages.showMessage(QStringLiteral("Vui lòng nhập bộ lô!"));
         m_edtBoLo->setFocus();
-        return;
+        return std::nullopt;
     }
-    if (threshold < 0) {
+    if (in.threshold < 0) {
         m_messages.showMessage(QStringLiteral("Số nháy xác định trúng không được âm!"));
         m_thresholdEdit->setFocus();
-        return;
+        return std::nullopt;
     }
-    if (start > end) {
+    if (in.start > in.end) {
         m_messages.showMessage(QStringLiteral("Ngày bắt đầu không được lớn hơn ngày kết thúc!"));
         m_picker1->setFocus();
-        return;
+        return std::nullopt;
     }
+    return in;
+}
+
+void TfrmTanSuat::btnXemTanSuatClick() {
+    const std::optional<Inputs> in = readInputs();
+    if (!in)
+        return;
     if (!m_measures || m_measures->days().empty()) {
         m_messages.showMessage(QStringLiteral("Không có dữ liệu KQXS để tính toán!"));
         return;
     }
+    const auto& [boLo, threshold, start, end, dayCount] = *in;
 
     m_currentBoLo = boLo;
     m_currentThreshold = threshold;

@@ -70,6 +70,15 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // What a click on btnXemTanSuat shows.
+    struct Inputs {
+        QString boLo;
+        int threshold = 0;
+        DayNumber start = 0;
+        DayNumber end = 0;
+        int dayCount = 0;
+    };
+
     // The window's parts: the title lines, the group box of inputs, the calendar grid.
     void createTitles();
     void createDateGroupBox();
@@ -78,6 +87,7 @@ private:
     void DateTimePicker1Change();
     void DateTimePicker2Change();
     void Edit1Change();
+    std::optional<Inputs> readInputs();
     void SyncStartFromDayCount();
     void SyncDayCountFromDates();
     void BuildFrequencyGrid();

@@ -255,6 +255,27 @@ TEST_F(MainWindowTest, NothingMissingMeansNoWaitAtStart) {
     EXPECT_TRUE(ini.contains(QStringLiteral("ThongKe/SoLoTren1Bo")));
 }
 
+// Creating the window fetches nothing and waits for nothing: the update is
+// the program start's, between the window's creation and its loading the days.
+TEST_F(MainWindowTest, CreatingTheWindowLeavesTheUpdateToTheStart) {
+    BusyServer server;
+    PointSourcesAt(settingsPath, server.base());
+    ThongKeOptions options;
+    options.databasePath = databasePath; // its newest day is long past: days are missing
+    options.settingsPath = settingsPath;
+    ProgressWatch watch;
+    window = std::make_unique<TfrmThongKe>(messages, options);
+    EXPECT_FALSE(watch.shown);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("KQXSUpdater.log"))));
+    EXPECT_TRUE(window->drawStore().draws().empty());
+    window->loadDays();
+    EXPECT_FALSE(watch.shown);
+    EXPECT_FALSE(window->updateCompleted());
+    EXPECT_EQ(window->drawStore().draws().size(), static_cast<size_t>(kDays));
+    EXPECT_EQ(window->updateStatusText(), QString()); // no update ran: nothing to say
+    EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
+}
+
 TEST_F(MainWindowTest, UpdateThatDoesNotCompleteIsCancelledAndStartUpGoesOn) {
     BusyServer server;
     PointSourcesAt(settingsPath, server.base());

@@ -14,9 +14,9 @@ constexpr int kSkipCancelWaitMs = 300;
 
 } // namespace
 
-StartupUpdate::StartupUpdate(QString databasePath, QString settingsPath, QLocale locale)
+StartupUpdate::StartupUpdate(QString databasePath, QString settingsPath, const QLocale& locale)
     : m_databasePath(std::move(databasePath)), m_settingsPath(std::move(settingsPath)),
-      m_locale(std::move(locale)) {}
+      m_locale(locale) {}
 
 StartupUpdate::~StartupUpdate() {
     shutDown();

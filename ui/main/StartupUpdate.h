@@ -20,7 +20,7 @@ public:
     // Rounds of 100 ms the start waits for the update: about 30 seconds.
     static constexpr int kWaitRounds = 300;
 
-    StartupUpdate(QString databasePath, QString settingsPath, QLocale locale = QLocale());
+    StartupUpdate(QString databasePath, QString settingsPath, const QLocale& locale = QLocale());
     ~StartupUpdate();
     StartupUpdate(const StartupUpdate&) = delete;
     StartupUpdate& operator=(const StartupUpdate&) = delete;

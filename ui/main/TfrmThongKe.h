@@ -49,9 +49,10 @@ struct ThongKeOptions {
 // RunController's and its rows the engine's; the checks of the inputs and the
 // rules of the tools are plain functions (RunRequest, SetTools, TitleSort).
 // The window is built from parts: the inputs as the controls hold them
-// (ThongKeInputs), the progress box
-// (RunProgressPanel), the title-click order (ResultSortState), the tools on
-// the memo (SetToolsPanel) and the secondary windows (ViewerLauncher).
+// (ThongKeInputs), the progress box (RunProgressPanel), the title-click order
+// (ResultSortState), the tools on the memo (SetToolsPanel) and the secondary
+// windows (ViewerLauncher). The update at start (StartupUpdate) is the
+// program start's; the window only keeps it once it has run (loadDays).
 // Controls carry the names the rest of the program and UI automation know
 // them by (objectName) and their label text as accessible name. The keyboard
 // drives a run (Enter in an input, F5); the result rows go to a spreadsheet

@@ -1,5 +1,6 @@
 #include "application/FilePlaces.h"
 #include "ui/main/BoxMessageSink.h"
+#include "ui/main/StartupUpdate.h"
 #include "ui/main/TfrmThongKe.h"
 #include "ui/viewers/QtTranslation.h"
 #include "ui/viewers/TfrmKQXS.h"
@@ -7,6 +8,7 @@
 
 #include <QApplication>
 #include <QLoggingCategory>
+#include <memory>
 
 int main(int argc, char** argv) {
     // The update side's lines go to KQXSUpdater.log; on the terminal they only
@@ -42,6 +44,12 @@ int main(int argc, char** argv) {
     TfrmTanSuat frmTanSuat(messages, &frmThongKe);
     frmThongKe.setViewers(&frmKQXS, &frmTanSuat);
 
+    // The days missing since the newest stored one are fetched before the
+    // window loads the days and shows; the window keeps the update until it
+    // closes.
+    auto update = std::make_unique<StartupUpdate>(places.database, places.settings);
+    update->run();
+    frmThongKe.loadDays(std::move(update));
     frmThongKe.show();
     return app.exec();
 }

@@ -47,7 +47,7 @@ void BM_OpenSetFrequency(benchmark::State& state) {
     RecordingMessageSink messages;
     TfrmTanSuat window(messages);
     for (auto _ : state) {
-        window.PrepareTanSuat(WholeHistory(days), days);
+        window.prepare(WholeHistory(days), days);
         window.show();
         benchmark::DoNotOptimize(window.grab().toImage());
         window.hide();
@@ -60,7 +60,7 @@ void BM_RecomputeSetFrequency(benchmark::State& state) {
     const std::vector<TKQXSRecord> days = History();
     RecordingMessageSink messages;
     TfrmTanSuat window(messages);
-    window.PrepareTanSuat(WholeHistory(days), days);
+    window.prepare(WholeHistory(days), days);
     window.show();
     for (auto _ : state) {
         window.btnXemTanSuatClick();

@@ -78,12 +78,21 @@ std::unique_ptr<TfrmThongKe> MainWindowTest::openWindow(QString path) {
     options.databasePath = path.isEmpty() ? databasePath : path;
     options.settingsPath = settingsPath;
     options.workers = 2;
-    options.startupUpdate = false;
     options.fullWalk = fullWalk;
     options.chanceHistories = chanceHistories;
     auto w = std::make_unique<TfrmThongKe>(messages, options);
+    w->loadDays();
     w->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    return w;
+}
+
+std::unique_ptr<TfrmThongKe> MainWindowTest::startWindow(const ThongKeOptions& options,
+                                                         int waitRounds) {
+    auto w = std::make_unique<TfrmThongKe>(messages, options);
+    auto update = std::make_unique<StartupUpdate>(options.databasePath, options.settingsPath);
+    update->run(waitRounds);
+    w->loadDays(std::move(update));
     return w;
 }
 

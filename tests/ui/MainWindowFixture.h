@@ -42,8 +42,13 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The window over the test's file (or `databasePath`), shown and exposed.
+    // The window over the test's file (or `databasePath`), shown and exposed;
+    // no update at start.
     std::unique_ptr<TfrmThongKe> openWindow(QString databasePath = {});
+    // The window as the program starts it: created, the start-up update run
+    // for at most `waitRounds` rounds of 100 ms, then its days loaded. Not shown.
+    std::unique_ptr<TfrmThongKe> startWindow(const ThongKeOptions& options,
+                                             int waitRounds = StartupUpdate::kWaitRounds);
     // Runs of the next opened window visit every set, so that a long run
     // (k = 7) is sure to be running when a test stops or abandons it.
     bool fullWalk = false;

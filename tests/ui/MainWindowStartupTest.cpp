@@ -242,7 +242,7 @@ TEST_F(MainWindowTest, NothingMissingMeansNoWaitAtStart) {
     QElapsedTimer clock;
     clock.start();
     ProgressWatch watch;
-    window = std::make_unique<TfrmThongKe>(messages, options);
+    window = startWindow(options);
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_TRUE(window->updateCompleted());
     EXPECT_FALSE(watch.shown); // no wait, no progress window
@@ -255,16 +255,36 @@ TEST_F(MainWindowTest, NothingMissingMeansNoWaitAtStart) {
     EXPECT_TRUE(ini.contains(QStringLiteral("ThongKe/SoLoTren1Bo")));
 }
 
+// Creating the window fetches nothing and waits for nothing: the update is
+// the program start's, between the window's creation and its loading the days.
+TEST_F(MainWindowTest, CreatingTheWindowLeavesTheUpdateToTheStart) {
+    BusyServer server;
+    PointSourcesAt(settingsPath, server.base());
+    ThongKeOptions options;
+    options.databasePath = databasePath; // its newest day is long past: days are missing
+    options.settingsPath = settingsPath;
+    ProgressWatch watch;
+    window = std::make_unique<TfrmThongKe>(messages, options);
+    EXPECT_FALSE(watch.shown);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("KQXSUpdater.log"))));
+    EXPECT_TRUE(window->drawStore().draws().empty());
+    window->loadDays();
+    EXPECT_FALSE(watch.shown);
+    EXPECT_FALSE(window->updateCompleted());
+    EXPECT_EQ(window->drawStore().draws().size(), static_cast<size_t>(kDays));
+    EXPECT_EQ(window->updateStatusText(), QString()); // no update ran: nothing to say
+    EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
+}
+
 TEST_F(MainWindowTest, UpdateThatDoesNotCompleteIsCancelledAndStartUpGoesOn) {
     BusyServer server;
     PointSourcesAt(settingsPath, server.base());
     ThongKeOptions options;
     options.databasePath = databasePath; // its newest day is long past: days are missing
     options.settingsPath = settingsPath;
-    options.startupWaitRounds = 2;
     QElapsedTimer clock;
     clock.start();
-    window = std::make_unique<TfrmThongKe>(messages, options);
+    window = startWindow(options, 2);
     EXPECT_LT(clock.elapsed(), 5000);
     // Two rounds were not enough for a thousand days: the wait cancelled it.
     QFile log(dir.filePath(QStringLiteral("KQXSUpdater.log")));
@@ -286,8 +306,7 @@ TEST_F(MainWindowTest, MissingDatabaseIsNotCreatedByTheStartUpUpdate) {
     ThongKeOptions options;
     options.databasePath = dir.filePath(QStringLiteral("absent.db"));
     options.settingsPath = settingsPath;
-    options.startupWaitRounds = 5;
-    window = std::make_unique<TfrmThongKe>(messages, options);
+    window = startWindow(options, 5);
     EXPECT_EQ(messages.messages, QStringList{QStringLiteral("Không tìm thấy file KQXS.db")});
     EXPECT_EQ(text("StatusBar1Summary"), QStringLiteral("KQXS có: 0 Ngày"));
     window.reset();
@@ -306,7 +325,7 @@ TEST_F(MainWindowTest, StartUpProgressCountsAndItsButtonEndsTheWait) {
     ProgressWatch watch([](const QString& text) { return DaysOf(text).first >= 5; });
     QElapsedTimer clock;
     clock.start();
-    window = std::make_unique<TfrmThongKe>(messages, options);
+    window = startWindow(options);
     ASSERT_TRUE(watch.clicked) << watch.texts.join('|').toStdString();
     // The click ended the wait and the update is let go, not waited for: the
     // window is ready soon after, never after the 30 s of the full wait nor
@@ -352,7 +371,7 @@ TEST_F(MainWindowTest, StartUpProgressClosesWhenTheUpdateEnds) {
     options.databasePath = recent;
     options.settingsPath = settingsPath;
     ProgressWatch watch;
-    window = std::make_unique<TfrmThongKe>(messages, options);
+    window = startWindow(options);
     EXPECT_TRUE(window->updateCompleted());
     EXPECT_TRUE(watch.shown);
     EXPECT_FALSE(watch.clicked);
@@ -394,8 +413,7 @@ TEST_F(MainWindowTest, WindowPaintsWhileAGivenUpUpdateStillWaitsOnTheNetwork) {
     ThongKeOptions options;
     options.databasePath = databasePath;
     options.settingsPath = settingsPath;
-    options.startupWaitRounds = 1;
-    window = std::make_unique<TfrmThongKe>(messages, options);
+    window = startWindow(options, 1);
     QFile log(dir.filePath(QStringLiteral("KQXSUpdater.log")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     ASSERT_TRUE(log.readAll().contains("Task did not complete within timeout"));

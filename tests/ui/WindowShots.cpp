@@ -24,12 +24,11 @@
 namespace {
 
 // The window's options for a shot: the given results file, settings beside
-// the pictures, no update at start.
+// the pictures. No update runs at start.
 ThongKeOptions ShotOptions(const QString& database, const QString& outDir) {
     ThongKeOptions options;
     options.databasePath = database;
     options.settingsPath = QDir(outDir).filePath(QStringLiteral("KQXSUpdater.ini"));
-    options.startupUpdate = false;
     return options;
 }
 
@@ -61,6 +60,7 @@ TEST(MainWindowShot, BeforeAndAfterARun) {
     // real history: the full walk keeps the long run below going for the shot.
     options.fullWalk = true;
     TfrmThongKe window(messages, options);
+    window.loadDays();
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QTest::qWait(200);
@@ -105,6 +105,7 @@ TEST(MainWindowShot, ViewersBoxesAndCalendar) {
     RecordingMessageSink messages;
     ThongKeOptions options = ShotOptions(database, outDir);
     TfrmThongKe window(messages, options);
+    window.loadDays();
     window.move(0, 0);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -164,7 +165,7 @@ TEST(MainWindowShot, ViewersBoxesAndCalendar) {
     request.chosenDay = days.back().NgayDate + 1;
     request.dayCount = 3000;
     request.threshold = 2;
-    frequency.PrepareTanSuat(request, days);
+    frequency.prepare(request, days);
     frequency.show();
     frequency.move(0, 0);
     frequency.btnXemTanSuatClick();
@@ -190,6 +191,7 @@ TEST(MainWindowShot, EightLoRun) {
     RecordingMessageSink messages;
     ThongKeOptions options = ShotOptions(database, outDir);
     TfrmThongKe window(messages, options);
+    window.loadDays();
     window.move(0, 0);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -227,6 +229,7 @@ TEST(MainWindowShot, ChanceColumnAndSentence) {
     ThongKeOptions options = ShotOptions(places.database, places.outDir);
     options.chanceHistories = 1000;
     TfrmThongKe window(messages, options);
+    window.loadDays();
     window.move(0, 0);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

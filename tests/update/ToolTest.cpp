@@ -7,6 +7,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <utility>
+#include <vector>
 
 using namespace TestPages;
 
@@ -135,6 +137,29 @@ TEST_F(ToolTest, ExitsNonZeroWhenTheUpdateFailsOrTheCallIsWrong) {
     EXPECT_EQ(Run({"--db", dbPath, "--busy-timeout", "soon"}), 2);
     EXPECT_EQ(Run({"--help"}), 0);
     EXPECT_TRUE(output.contains("--busy-timeout")) << output.toStdString();
+}
+
+// A refused command line says why in one line after the program's name, on
+// stderr, and prints nothing else.
+TEST_F(ToolTest, RefusedCommandLinesSayWhyInOneLine) {
+    const std::vector<std::pair<QStringList, QString>> cases = {
+        {{"--bogus"}, "Unknown option 'bogus'."},
+        {{"--db", dbPath, "surplus"}, "unexpected argument surplus"},
+        {{"--db", dbPath, "--to", "2024-03-01"}, "--from and --to go together"},
+        {{"--db", dbPath, "--from", "2024-03-05", "--to", "2024-03-01"},
+         "--from is later than --to"},
+        {{"--db", dbPath, "--from", "5/3/2024", "--to", "2024-03-06"},
+         "dates are written YYYY-MM-DD"},
+        {{"--db", dbPath, "--busy-timeout", "soon"},
+         "--busy-timeout takes a number of milliseconds"},
+        {{"--db", dir.filePath(QStringLiteral("absent.db"))},
+         "results file " + dir.filePath(QStringLiteral("absent.db")) + " not found"},
+    };
+    for (const auto& [arguments, why] : cases) {
+        EXPECT_EQ(Run(arguments), 2) << arguments.join(' ').toStdString();
+        EXPECT_EQ(errors, "kqxs-update: " + why + "\n") << arguments.join(' ').toStdString();
+        EXPECT_EQ(output, QString()) << arguments.join(' ').toStdString();
+    }
 }
 
 // A day the writer cannot store (the file locked by another program past the

@@ -2,7 +2,7 @@
 #include "tests/support/GridFit.h"
 #include "tests/support/ViewerTestDays.h"
 #include "ui/viewers/GridExport.h"
-#include "ui/viewers/TKQXSTableModel.h"
+#include "ui/viewers/KQXSTableModel.h"
 #include "ui/viewers/TfrmKQXS.h"
 #include "ui/viewers/WindowFit.h"
 
@@ -159,7 +159,7 @@ TEST_F(KQXSWindowTest, EveryDayOfTheShippedHistoryFitsItsColumns) {
                 widest = gridfit::CellNeeds(*grid, text);
                 widestText = text;
             }
-        const QString title = TKQXSTableModel::ColumnTitle(c);
+        const QString title = KQXSTableModel::columnTitle(c);
         EXPECT_LE(widest, grid->columnWidth(c))
             << title.toStdString() << " " << widestText.toStdString();
         EXPECT_LE(gridfit::TitleNeeds(*grid, c), grid->columnWidth(c)) << title.toStdString();

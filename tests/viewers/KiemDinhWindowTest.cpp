@@ -73,7 +73,7 @@ protected:
 
     void open(const KiemDinhInputs& inputs, KiemDinhOptions options = {2, false}) {
         window = std::make_unique<TfrmKiemDinh>(messages, nullptr, options);
-        window->ShowKiemDinh(inputs, history);
+        window->showBacktest(inputs, history);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
     static KiemDinhInputs inputs(const char* k) {
@@ -152,7 +152,7 @@ TEST_F(KiemDinhWindowTest, OpensWithTheInputsItIsGiven) {
 
     // No stored day: nothing to open.
     TfrmKiemDinh empty(messages);
-    empty.ShowKiemDinh(in, DrawHistory{});
+    empty.showBacktest(in, DrawHistory{});
     EXPECT_FALSE(empty.isVisible());
     EXPECT_EQ(messages.messages,
               QStringList{QStringLiteral("Không có dữ liệu KQXS để kiểm định!")});
@@ -307,7 +307,7 @@ TEST_F(KiemDinhWindowTest, RefusedInputsShowTheirMessageAndStartNothing) {
          "Ngày bắt đầu không được sau ngày kết thúc!", [this] { return window->dtpTuNgay(); }},
     };
     for (const Case& c : cases) {
-        window->ShowKiemDinh(inputs("2"), history); // back to valid inputs
+        window->showBacktest(inputs("2"), history); // back to valid inputs
         window->edtSoBoMoiNgay()->setText(QStringLiteral("10"));
         window->btnKiemDinh()->setFocus();
         messages.messages.clear();
@@ -320,7 +320,7 @@ TEST_F(KiemDinhWindowTest, RefusedInputsShowTheirMessageAndStartNothing) {
     }
 
     // A range with no day to run: said so, with the skipped days in the summary.
-    window->ShowKiemDinh(inputs("2"), history);
+    window->showBacktest(inputs("2"), history);
     window->dtpDenNgay()->setDate(DateFromDayNumber(first() + 9));
     messages.messages.clear();
     clickStart();
@@ -424,7 +424,7 @@ TEST_F(KiemDinhWindowTest, EscapeClosesTheWindowAndStopsItsBacktest) {
     // Opening again keeps what was shown and takes the inputs afresh.
     const int kept = window->model()->rowCount();
     KiemDinhInputs in = inputs("3");
-    window->ShowKiemDinh(in, history);
+    window->showBacktest(in, history);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->edtSoLoTren1Bo()->text(), QStringLiteral("3"));
     EXPECT_EQ(window->model()->rowCount(), kept);

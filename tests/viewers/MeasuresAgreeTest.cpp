@@ -60,7 +60,7 @@ protected:
         request.chosenDay = chosen();
         request.dayCount = m_dayCount;
         request.threshold = 1;
-        window.PrepareTanSuat(request, store.draws());
+        window.prepare(request, store.draws());
         QTest::mouseClick(window.btnXemTanSuat(), Qt::LeftButton);
         EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join('|').toStdString();
         const QString detail = window.lblThongTinChiTiet()->text();

@@ -1,7 +1,7 @@
 #include "tests/support/PickerCalendar.h"
 #include "tests/support/ViewerTestDays.h"
 #include "ui/viewers/ItemLineLabel.h"
-#include "ui/viewers/TTanSuatGridModel.h"
+#include "ui/viewers/TanSuatGridModel.h"
 #include "ui/viewers/TfrmTanSuat.h"
 
 #include <QAccessible>
@@ -42,7 +42,7 @@ bool FitsOnOneLine(const QLabel* label) {
 
 // The lines of a word-wrapped label as it paints them.
 QStringList PaintedLines(const QLabel* label) {
-    const QString painted = ItemLineLabel::BoundItems(label->text());
+    const QString painted = ItemLineLabel::boundItems(label->text());
     QTextLayout layout(painted, label->font());
     QTextOption option;
     option.setWrapMode(QTextOption::WordWrap);
@@ -78,7 +78,7 @@ void ExpectDetailLineFits(const QLabel* label) {
     EXPECT_EQ(seen, items);
     const QRect needed = label->fontMetrics().boundingRect(
         label->contentsRect(), Qt::TextWordWrap | label->alignment(),
-        ItemLineLabel::BoundItems(label->text()));
+        ItemLineLabel::boundItems(label->text()));
     EXPECT_LE(needed.height(), label->contentsRect().height()) << label->text().toStdString();
 }
 
@@ -110,7 +110,7 @@ protected:
 
     // Opens as the main window's double-click does, with fixed row values.
     void Open(const QString& boLo, DayNumber chosen, int dayCount, int threshold) {
-        window.PrepareTanSuat(Request(boLo, chosen, dayCount, threshold), days);
+        window.prepare(Request(boLo, chosen, dayCount, threshold), days);
         window.show();
         QApplication::processEvents();
     }
@@ -159,7 +159,7 @@ TEST_F(TanSuatWindowTest, OpeningShowsTheCalendarDaysBeforeTheChosenDate) {
     EXPECT_EQ(window.Edit2()->text(), QStringLiteral("1"));
     EXPECT_EQ(window.edtBoLo()->text(), QStringLiteral("27"));
 
-    ASSERT_EQ(window.RowCount(), 2);
+    ASSERT_EQ(window.rowCount(), 2);
     const QAbstractItemModel* model = window.StringGrid1()->model();
     EXPECT_EQ(model->headerData(0, Qt::Vertical).toString(), QStringLiteral("3/2025"));
     EXPECT_EQ(model->columnCount(), 31);
@@ -170,7 +170,7 @@ TEST_F(TanSuatWindowTest, OpeningShowsTheCalendarDaysBeforeTheChosenDate) {
     EXPECT_EQ(Cell(1, 8), QStringLiteral("0"));
     EXPECT_EQ(Cell(1, 9), QStringLiteral("1"));
     EXPECT_EQ(Cell(1, 10), QString()); // the chosen day itself is not in the range
-    EXPECT_EQ(window.TopRow(), 1);
+    EXPECT_EQ(window.topRow(), 1);
 
     // Two grid rows: client height = grid top + 33 x 2 + 10.
     EXPECT_EQ(window.height(), TfrmTanSuat::kGridTop + 66 + 10);
@@ -183,7 +183,7 @@ TEST_F(TanSuatWindowTest, RangeAcrossTheYearHasOneRowPerMonth) {
 
     EXPECT_EQ(window.FStartDate(), Day(2024, 12, 28));
     EXPECT_EQ(window.FEndDate(), Day(2025, 1, 3));
-    ASSERT_EQ(window.RowCount(), 3);
+    ASSERT_EQ(window.rowCount(), 3);
     const QAbstractItemModel* model = window.StringGrid1()->model();
     EXPECT_EQ(model->headerData(0, Qt::Vertical).toString(), QStringLiteral("12/2024"));
     EXPECT_EQ(model->headerData(1, Qt::Vertical).toString(), QStringLiteral("1/2025"));
@@ -200,7 +200,7 @@ TEST_F(TanSuatWindowTest, CellsAreRedOnHitsPaleBlueOnMissesGreyWithoutDraw) {
     days = DaysWithCounts(Day(2025, 2, 28), {1, 2, 0, 1, 0, 0, 0, 1, 0, 0});
     days.erase(days.begin() + 4); // 4 March
     Open(QStringLiteral("27"), Day(2025, 3, 10), 10, 1);
-    ASSERT_EQ(window.RowCount(), 3);
+    ASSERT_EQ(window.rowCount(), 3);
 
     EXPECT_EQ(Cell(2, 4), QString());
     EXPECT_EQ(Background(1, 28), kRed);
@@ -325,7 +325,7 @@ TEST_F(TanSuatWindowTest, RecomputeShowsTheWindowsOwnMeasures) {
                              "0 | Chớm Gan: 0"));
     EXPECT_EQ(window.lblKhoangNgayThongKe()->text(),
               QStringLiteral("Tần Suất 40 Ngày. Từ Ngày 01/01/2025 Đến Ngày 09/02/2025"));
-    EXPECT_EQ(window.RowCount(), 3);
+    EXPECT_EQ(window.rowCount(), 3);
     EXPECT_EQ(Cell(2, 9), QStringLiteral("27"));
     EXPECT_EQ(Cell(2, 10), QString());
 
@@ -387,24 +387,24 @@ TEST_F(TanSuatWindowTest, FortyMonthRowsFitSevenHundredPixels) {
     const DayNumber end = Day(2025, 4, 30);
     const DayNumber start = Day(2022, 1, 1);
     Open(QStringLiteral("27"), end + 1, end - start + 1, 1);
-    ASSERT_EQ(window.RowCount(), 41);
+    ASSERT_EQ(window.rowCount(), 41);
     EXPECT_EQ(window.height(), 700);
     EXPECT_EQ(window.StringGrid1()->height(), 572);
-    EXPECT_EQ(window.TopRow(), 1); // opening does not scroll
+    EXPECT_EQ(window.topRow(), 1); // opening does not scroll
 
     Click();
     EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join('|').toStdString();
-    EXPECT_EQ(window.SelectedRow(), 40);
+    EXPECT_EQ(window.selectedRow(), 40);
     const QTableView* grid = window.StringGrid1();
     const int visible = (grid->horizontalHeader()->height() + grid->viewport()->height()) /
                         TfrmTanSuat::kDefaultRowHeight;
-    EXPECT_EQ(window.TopRow(), 41 - visible + 1);
+    EXPECT_EQ(window.topRow(), 41 - visible + 1);
     const QRect last = grid->visualRect(grid->model()->index(39, 0));
     EXPECT_TRUE(grid->viewport()->rect().contains(last)) << last.y();
 
     // A new opening starts at the top again.
     Open(QStringLiteral("27"), end + 1, end - start + 1, 1);
-    EXPECT_EQ(window.TopRow(), 1);
+    EXPECT_EQ(window.topRow(), 1);
 }
 
 TEST_F(TanSuatWindowTest, HugeDayCountStopsAtThePickersFirstDate) {
@@ -412,7 +412,7 @@ TEST_F(TanSuatWindowTest, HugeDayCountStopsAtThePickersFirstDate) {
     Open(QStringLiteral("27"), Day(2025, 3, 2), 2000000000, 1);
     EXPECT_EQ(window.FStartDate(), DayNumberFromDate(window.DateTimePicker1()->minimumDate()));
     EXPECT_EQ(window.DateTimePicker1()->date(), window.DateTimePicker1()->minimumDate());
-    EXPECT_EQ(Cell(window.RowCount() - 1, 1), QStringLiteral("1"));
+    EXPECT_EQ(Cell(window.rowCount() - 1, 1), QStringLiteral("1"));
     EXPECT_EQ(window.height(), 700);
 }
 
@@ -429,7 +429,7 @@ TEST_F(TanSuatWindowTest, TextsFitWithATenLoSetOverThreeThousandDays) {
     row.TyLeWin = QStringLiteral("100,00%");
     row.TongSoNhay = 81000;
     row.TyLeVeDeu = QStringLiteral("1.234,56");
-    window.PrepareTanSuat(request, days);
+    window.prepare(request, days);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.btnXemTanSuat()->setFocus(); // no cursor in the edits

@@ -2,7 +2,6 @@
 
 #include "core/DrawStore.h"
 #include "core/KqxsError.h"
-#include "tools/common/ToolSupport.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -15,6 +14,18 @@ namespace {
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(status);
+}
+
+int ParseAndRun(const ToolMain& tool) {
+    try {
+        tool.parse(QCoreApplication::arguments());
+        return tool.run();
+    } catch (const UsageError& e) {
+        return tool.refuse(e);
+    } catch (const std::exception& e) {
+        PrintErr(tool.failurePrefix + ErrorMessage(e) + u'\n');
+        return 1;
+    }
 }
 
 // The results file's days, or the exit status that says why there are none.
@@ -31,27 +42,37 @@ int LoadAndRun(const ToolProgram& program, const QString& database) {
     if (!store.isConnected())
         return kExitNoDatabase;
     store.LoadKQXSData();
-    try {
-        return program.run(store);
-    } catch (const std::exception& e) {
-        PrintErr(QStringLiteral("Lỗi khởi tạo: ") + ErrorMessage(e) + u'\n');
-        return 1;
-    }
+    return program.run(store);
 }
 
 } // namespace
 
+int RunToolMain(int argc, char** argv, const ToolMain& tool) {
+    QCoreApplication app(argc, argv);
+    const int status = ParseAndRun(tool);
+    if (tool.quickExit)
+        Exit(status);
+    return status;
+}
+
 void RunToolProgram(int argc, char** argv, const ToolProgram& program) {
     PrefaultHeap();
-    QCoreApplication app(argc, argv);
     QString database;
-    try {
-        database = program.parse(QCoreApplication::arguments()).databasePath();
-    } catch (const UsageError& e) {
-        Exit(ReportUsage(e, program.usage, RunOptions::usage()));
-    }
-    // From here on Ctrl+C stops the program's work (or keeps it from starting)
-    // and what was done so far is printed.
-    CatchInterrupt();
-    Exit(LoadAndRun(program, database));
+    ToolMain tool;
+    tool.parse = [&](const QStringList& arguments) {
+        database = program.parse(arguments).databasePath();
+    };
+    tool.refuse = [&](const UsageError& error) {
+        return ReportUsage(error, program.usage, RunOptions::usage());
+    };
+    tool.run = [&] {
+        // From here on Ctrl+C stops the program's work (or keeps it from
+        // starting) and what was done so far is printed.
+        CatchInterrupt();
+        return LoadAndRun(program, database);
+    };
+    tool.failurePrefix = QStringLiteral("Lỗi khởi tạo: ");
+    tool.quickExit = true;
+    RunToolMain(argc, argv, tool);
+    std::abort(); // not reached: a quick exit ends the process
 }

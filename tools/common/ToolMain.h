@@ -1,11 +1,36 @@
 #pragma once
 
 #include "tools/common/RunOptions.h"
+#include "tools/common/ToolSupport.h"
 
+#include <QString>
 #include <QStringList>
 #include <functional>
 
 class DrawStore;
+
+// What a command-line program brings to the one skeleton of its `main`.
+struct ToolMain {
+    // Reads the command line (QCoreApplication::arguments(), the program's
+    // name first) into the program's options; throws UsageError for a refused
+    // command line, with an empty message for --help.
+    std::function<void(const QStringList& arguments)> parse;
+    // Says what a refused command line gets and returns the exit status: 0
+    // for --help, kExitUsage otherwise.
+    std::function<int(const UsageError& error)> refuse;
+    // The program's work; returns the exit status. A UsageError it throws (a
+    // value it cannot use) is refused like the command line; any other
+    // exception ends the program with status 1, failurePrefix and its message.
+    std::function<int()> run;
+    QString failurePrefix;
+    // Ends the process as soon as the output is flushed, without tearing down
+    // what the work built (a long history's day texts, one by one).
+    bool quickExit = false;
+};
+
+// The whole of a command-line program's `main`: the application object, the
+// command line, the work and its exit status.
+int RunToolMain(int argc, char** argv, const ToolMain& tool);
 
 // What a statistics program (kqxs-thongke, kqxs-kiemdinh) brings to the shared
 // start and end of its `main`.
@@ -20,11 +45,10 @@ struct ToolProgram {
     std::function<int(DrawStore& store)> run;
 };
 
-// The whole of a statistics program's `main`: the heap grown for a long
-// history, the application object, the command line (the usage text and
-// status 2 when refused, status 0 for --help), Ctrl+C caught from then on, the
-// results file of --db or of the file-places rule (status 4 when it is not
-// there or does not open), its days loaded, then `program.run`. Never returns:
-// once the output is flushed the process ends with run's status, since
-// tearing down every loaded day text one by one would only delay the exit.
+// A statistics program on the skeleton: the heap grown for a long history,
+// the command line (the usage text and status 2 when refused, status 0 for
+// --help), Ctrl+C caught from then on, the results file of --db or of the
+// file-places rule (status 4 when it is not there or does not open), its days
+// loaded, then `program.run`. Never returns: the process ends with run's
+// status once the output is flushed.
 [[noreturn]] void RunToolProgram(int argc, char** argv, const ToolProgram& program);

@@ -154,3 +154,9 @@ int ReportUsage(const UsageError& error, const char* usageHead, const char* shar
     std::fputs(sharedUsage, stderr);
     return kExitUsage;
 }
+
+int ReportUsageLine(const UsageError& error, const char* usageLine) {
+    const bool help = error.message.isEmpty();
+    std::fprintf(help ? stdout : stderr, "%s\n", usageLine);
+    return help ? 0 : kExitUsage;
+}

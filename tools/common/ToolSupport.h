@@ -71,3 +71,7 @@ void ReleaseInterrupt();
 // lines of the shared options) on stdout and status 0; otherwise the message and
 // the usage text on stderr and kExitUsage.
 int ReportUsage(const UsageError& error, const char* usageHead, const char* sharedUsage);
+// The same for a program whose usage is one line, which is all a refused
+// command line gets: on stdout and status 0 for --help, on stderr and
+// kExitUsage otherwise.
+int ReportUsageLine(const UsageError& error, const char* usageLine);

@@ -6,67 +6,65 @@
 #include "core/ArchiveImporter.h"
 #include "core/ArchiveReader.h"
 #include "core/KQXSDatabase.h"
-#include "core/KqxsError.h"
+#include "tools/common/ToolMain.h"
+#include "tools/common/ToolSupport.h"
 
-#include <QCoreApplication>
 #include <QStringList>
-#include <cstdio>
 
 namespace {
 
-void print(FILE* to, const QString& text) {
-    const QByteArray bytes = text.toUtf8() + '\n';
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), to);
-}
-
 const char kUsage[] = "usage: kqxs-import ARCHIVE.csv [--db PATH]";
 
-int usage() {
-    print(stderr, QString::fromLatin1(kUsage));
-    return 2;
+struct Options {
+    QString archive;
+    QString databasePath; // empty: where the program keeps it
+};
+
+Options ParseOptions(const QStringList& arguments) {
+    const QStringList args = arguments.mid(1);
+    Options o;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--help") || args[i] == QLatin1String("-h"))
+            throw UsageError{};
+        if (args[i] == QLatin1String("--db") && i + 1 < args.size())
+            o.databasePath = args[++i];
+        else if (args[i].startsWith(QLatin1String("-")) || !o.archive.isEmpty())
+            throw UsageError{QStringLiteral("unexpected argument %1").arg(args[i])};
+        else
+            o.archive = args[i];
+    }
+    if (o.archive.isEmpty())
+        throw UsageError{QStringLiteral("no archive given")};
+    return o;
+}
+
+int Import(Options& o) {
+    if (o.databasePath.isEmpty()) {
+        QString error;
+        o.databasePath = ReadyFilePlaces(true, &error).database;
+        if (!error.isEmpty())
+            PrintErr(QStringLiteral("kqxs-import: ") + error + u'\n');
+    }
+    const ArchiveReader::Result read = ArchiveReader::readFile(o.archive);
+    if (!read.errors.empty()) {
+        for (const auto& e : read.errors)
+            PrintErr(QStringLiteral("%1:%2: %3\n").arg(o.archive).arg(e.line).arg(e.reason));
+        PrintErr(QStringLiteral("%1 bad line(s); nothing was written\n").arg(read.errors.size()));
+        return 1;
+    }
+    PrintOut(ArchiveImporter::summaryText(ArchiveImporter::write(read.records, o.databasePath)) +
+             u'\n');
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
-    QString archive;
-    QString dbPath;
-    for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--help") || args[i] == QLatin1String("-h")) {
-            print(stdout, QString::fromLatin1(kUsage));
-            return 0;
-        }
-        if (args[i] == QLatin1String("--db") && i + 1 < args.size())
-            dbPath = args[++i];
-        else if (args[i].startsWith(QLatin1String("-")) || !archive.isEmpty())
-            return usage();
-        else
-            archive = args[i];
-    }
-    if (archive.isEmpty())
-        return usage();
-    if (dbPath.isEmpty()) {
-        QString error;
-        dbPath = ReadyFilePlaces(true, &error).database;
-        if (!error.isEmpty())
-            print(stderr, QStringLiteral("kqxs-import: ") + error);
-    }
-
-    try {
-        const ArchiveReader::Result read = ArchiveReader::readFile(archive);
-        if (!read.errors.empty()) {
-            for (const auto& e : read.errors)
-                print(stderr, QStringLiteral("%1:%2: %3").arg(archive).arg(e.line).arg(e.reason));
-            print(stderr,
-                  QStringLiteral("%1 bad line(s); nothing was written").arg(read.errors.size()));
-            return 1;
-        }
-        print(stdout, ArchiveImporter::summaryText(ArchiveImporter::write(read.records, dbPath)));
-        return 0;
-    } catch (const std::exception& e) {
-        print(stderr, QStringLiteral("kqxs-import: ") + ErrorMessage(e));
-        return 1;
-    }
+    Options options;
+    return RunToolMain(
+        argc, argv,
+        {.parse = [&](const QStringList& arguments) { options = ParseOptions(arguments); },
+         .refuse = [](const UsageError& error) { return ReportUsageLine(error, kUsage); },
+         .run = [&] { return Import(options); },
+         .failurePrefix = QStringLiteral("kqxs-import: ")});
 }

@@ -3,50 +3,67 @@
 // days are stored, how many are usable for statistics, and the newest day.
 #include "application/FilePlaces.h"
 #include "core/DrawStore.h"
+#include "tools/common/ToolMain.h"
+#include "tools/common/ToolSupport.h"
 
-#include <QCoreApplication>
-#include <cstdio>
+#include <QLocale>
+#include <QStringList>
 
 namespace {
+
+const char kUsage[] = "usage: kqxs-info [--db PATH]";
+
 class PrintedMessages : public MessageSink {
 public:
     void showMessage(const QString& text) override {
-        std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+        PrintErr(text + u'\n');
         failed = true;
     }
     bool failed = false;
 };
-} // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
-    QString dbPath;
-    if (args.size() == 1 &&
-        (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h"))) {
-        std::printf("usage: kqxs-info [--db PATH]\n");
-        return 0;
-    }
-    if (args.size() == 2 && args[0] == QLatin1String("--db")) {
-        dbPath = args[1];
-    } else if (!args.isEmpty()) {
-        std::fprintf(stderr, "usage: kqxs-info [--db PATH]\n");
-        return 2;
-    } else {
+// The results file of --db; empty: where the program keeps it.
+QString ParseOptions(const QStringList& arguments) {
+    const QStringList args = arguments.mid(1);
+    if (args.size() == 1 && (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")))
+        throw UsageError{};
+    if (args.size() == 2 && args[0] == QLatin1String("--db"))
+        return args[1];
+    if (!args.isEmpty())
+        throw UsageError{QStringLiteral("unexpected arguments")};
+    return {};
+}
+
+int PrintSummary(QString databasePath) {
+    if (databasePath.isEmpty()) {
         QString error;
-        dbPath = ReadyFilePlaces(true, &error).database;
+        databasePath = ReadyFilePlaces(true, &error).database;
         if (!error.isEmpty())
-            std::fprintf(stderr, "kqxs-info: %s\n", error.toUtf8().constData());
+            PrintErr(QStringLiteral("kqxs-info: ") + error + u'\n');
     }
     PrintedMessages messages;
-    DrawStore store(messages, dbPath);
+    DrawStore store(messages, databasePath);
     store.ConnectDatabase();
     store.LoadKQXSData();
     if (messages.failed)
         return 1;
-    std::printf("%s\n", store.DataSummaryText(QLocale()).toUtf8().constData());
-    std::printf("usable days: %d of %zu\n", store.FFullLookupTable().days(), store.draws().size());
+    PrintOut(store.DataSummaryText(QLocale()) + u'\n');
+    PrintOut(QStringLiteral("usable days: %1 of %2\n")
+                 .arg(store.FFullLookupTable().days())
+                 .arg(store.draws().size()));
     if (store.draws().empty())
-        std::printf("%s\n", DrawStore::EmptyDataHint().toUtf8().constData());
+        PrintOut(DrawStore::EmptyDataHint() + u'\n');
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QString databasePath;
+    return RunToolMain(
+        argc, argv,
+        {.parse = [&](const QStringList& arguments) { databasePath = ParseOptions(arguments); },
+         .refuse = [](const UsageError& error) { return ReportUsageLine(error, kUsage); },
+         .run = [&] { return PrintSummary(databasePath); },
+         .failurePrefix = QStringLiteral("kqxs-info: ")});
 }

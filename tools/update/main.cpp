@@ -13,13 +13,13 @@
 #include "application/FilePlaces.h"
 #include "core/KQXSDatabase.h"
 #include "core/NgayText.h"
+#include "tools/common/ToolMain.h"
 #include "update/TKQXSAutoUpdater.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
 #include <QTextStream>
-#include <cstdio>
 #include <optional>
 
 namespace {
@@ -34,86 +34,104 @@ QTextStream& err() {
     return stream;
 }
 
-int usageError(const QString& message) {
-    err() << "kqxs-update: " << message << Qt::endl;
-    return 2;
-}
+// The command line: QCommandLineParser's options and what they say.
+class UpdateOptions {
+public:
+    UpdateOptions();
+    // Throws UsageError for a refused command line, with an empty message for --help.
+    void parse(const QStringList& arguments);
+    // --help: the parser's help text; otherwise the message after the program's name.
+    int refuse(const UsageError& error);
 
-} // namespace
+    std::optional<std::pair<DayNumber, DayNumber>> range;
+    TKQXSAutoUpdater::Environment environment;
+    bool databaseGiven() const { return m_parser.isSet(m_db); }
+    QString databasePath() const { return m_parser.value(m_db); }
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("kqxs-update"));
-
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Fetches missing draw days into the results file."));
-    parser.addHelpOption();
-    const QCommandLineOption dbOption(QStringLiteral("db"),
-                                      QStringLiteral("Results file (default: the program's "
-                                                     "KQXS.db)."),
-                                      QStringLiteral("PATH"));
-    const QCommandLineOption fromOption(QStringLiteral("from"),
-                                        QStringLiteral("First day of a range to fill."),
-                                        QStringLiteral("YYYY-MM-DD"));
-    const QCommandLineOption toOption(QStringLiteral("to"),
-                                      QStringLiteral("Last day of a range to fill."),
-                                      QStringLiteral("YYYY-MM-DD"));
-    const QCommandLineOption busyOption(
+private:
+    QCommandLineParser m_parser;
+    const QCommandLineOption m_db{QStringLiteral("db"),
+                                  QStringLiteral("Results file (default: the program's KQXS.db)."),
+                                  QStringLiteral("PATH")};
+    const QCommandLineOption m_from{QStringLiteral("from"),
+                                    QStringLiteral("First day of a range to fill."),
+                                    QStringLiteral("YYYY-MM-DD")};
+    const QCommandLineOption m_to{QStringLiteral("to"),
+                                  QStringLiteral("Last day of a range to fill."),
+                                  QStringLiteral("YYYY-MM-DD")};
+    const QCommandLineOption m_busy{
         QStringLiteral("busy-timeout"),
         QStringLiteral("How long a write waits for a results file another program holds "
                        "locked, in milliseconds (default 10000)."),
-        QStringLiteral("MS"));
-    parser.addOptions({dbOption, fromOption, toOption, busyOption});
-    if (!parser.parse(QCoreApplication::arguments()))
-        return usageError(parser.errorText());
-    if (parser.isSet(QStringLiteral("help"))) {
-        out() << parser.helpText();
-        return 0;
-    }
-    if (!parser.positionalArguments().isEmpty())
-        return usageError(
-            QStringLiteral("unexpected argument %1").arg(parser.positionalArguments().first()));
-    if (parser.isSet(fromOption) != parser.isSet(toOption))
-        return usageError(QStringLiteral("--from and --to go together"));
+        QStringLiteral("MS")};
+};
 
-    std::optional<std::pair<DayNumber, DayNumber>> range;
-    if (parser.isSet(fromOption)) {
-        const DayNumber from = ParseNgayText(parser.value(fromOption));
-        const DayNumber to = ParseNgayText(parser.value(toOption));
+UpdateOptions::UpdateOptions() {
+    m_parser.setApplicationDescription(
+        QStringLiteral("Fetches missing draw days into the results file."));
+    m_parser.addHelpOption();
+    m_parser.addOptions({m_db, m_from, m_to, m_busy});
+}
+
+void UpdateOptions::parse(const QStringList& arguments) {
+    if (!m_parser.parse(arguments))
+        throw UsageError{m_parser.errorText()};
+    if (m_parser.isSet(QStringLiteral("help")))
+        throw UsageError{};
+    if (!m_parser.positionalArguments().isEmpty())
+        throw UsageError{
+            QStringLiteral("unexpected argument %1").arg(m_parser.positionalArguments().first())};
+    if (m_parser.isSet(m_from) != m_parser.isSet(m_to))
+        throw UsageError{QStringLiteral("--from and --to go together")};
+    if (m_parser.isSet(m_from)) {
+        const DayNumber from = ParseNgayText(m_parser.value(m_from));
+        const DayNumber to = ParseNgayText(m_parser.value(m_to));
         if (from == 0 || to == 0)
-            return usageError(QStringLiteral("dates are written YYYY-MM-DD"));
+            throw UsageError{QStringLiteral("dates are written YYYY-MM-DD")};
         if (from > to)
-            return usageError(QStringLiteral("--from is later than --to"));
+            throw UsageError{QStringLiteral("--from is later than --to")};
         range.emplace(from, to);
     }
-    TKQXSAutoUpdater::Environment environment;
-    if (parser.isSet(busyOption)) {
+    if (m_parser.isSet(m_busy)) {
         bool ok = false;
-        environment.dao.busyTimeoutMs = parser.value(busyOption).toInt(&ok);
+        environment.dao.busyTimeoutMs = m_parser.value(m_busy).toInt(&ok);
         if (!ok || environment.dao.busyTimeoutMs < 0)
-            return usageError(QStringLiteral("--busy-timeout takes a number of milliseconds"));
+            throw UsageError{QStringLiteral("--busy-timeout takes a number of milliseconds")};
     }
+}
+
+int UpdateOptions::refuse(const UsageError& error) {
+    if (error.message.isEmpty()) {
+        out() << m_parser.helpText();
+        out().flush();
+        return 0;
+    }
+    err() << "kqxs-update: " << error.message << Qt::endl;
+    return kExitUsage;
+}
+
+int Update(UpdateOptions& options) {
     // The settings and the log follow the rule even with --db.
     QString placesError;
-    const FilePlaces places = ReadyFilePlaces(!parser.isSet(dbOption), &placesError);
+    const FilePlaces places = ReadyFilePlaces(!options.databaseGiven(), &placesError);
     if (!placesError.isEmpty())
         err() << "kqxs-update: " << placesError << Qt::endl;
-    const QString databasePath = parser.isSet(dbOption) ? parser.value(dbOption) : places.database;
-    environment.configFile = places.settings;
+    const QString databasePath = options.databaseGiven() ? options.databasePath() : places.database;
+    options.environment.configFile = places.settings;
     if (!QFile::exists(databasePath))
-        return usageError(QStringLiteral("results file %1 not found").arg(databasePath));
+        throw UsageError{QStringLiteral("results file %1 not found").arg(databasePath)};
 
+    const auto& range = options.range;
     std::optional<bool> succeeded;
     std::vector<std::pair<DayNumber, QString>> notStored;
     {
-        TKQXSAutoUpdater updater(databasePath, environment);
+        TKQXSAutoUpdater updater(databasePath, options.environment);
         // Days after the latest published draw, or before the history the
         // program keeps, are never fetched.
         if (range)
             if (const QString problem = updater.RangeProblem(range->first, range->second);
                 !problem.isEmpty())
-                return usageError(QStringLiteral("range refused: ") + problem);
+                throw UsageError{QStringLiteral("range refused: ") + problem};
         updater.setOnProgress([](DayNumber date, int processed, int total, const QString& message) {
             out() << "[" << processed << "/" << total << "] ";
             if (date != 0)
@@ -145,4 +163,19 @@ int main(int argc, char** argv) {
         out() << Qt::endl;
     }
     return succeeded.value_or(false) && notStored.empty() ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    UpdateOptions options;
+    return RunToolMain(argc, argv,
+                       {.parse =
+                            [&](const QStringList& arguments) {
+                                QCoreApplication::setApplicationName(QStringLiteral("kqxs-update"));
+                                options.parse(arguments);
+                            },
+                        .refuse = [&](const UsageError& error) { return options.refuse(error); },
+                        .run = [&] { return Update(options); },
+                        .failurePrefix = QStringLiteral("kqxs-update: ")});
 }

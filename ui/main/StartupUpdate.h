@@ -9,21 +9,25 @@
 class QEventLoop;
 class TKQXSAutoUpdater;
 
-// The update the main window runs at its creation, before loading the days:
-// it fetches the days missing since the newest stored one and waits for them
-// a while, with a small window (TfrmCapNhat) that shows the progress and can
-// end the wait. The updater lives on after the wait, as a late completion
-// still counts, until the window closes.
+// The update the program runs at start, after creating the main window and
+// before it loads the days: it fetches the days missing since the newest
+// stored one and waits for them a while, with a small window (TfrmCapNhat)
+// that shows the progress and can end the wait. The main window then keeps it
+// (TfrmThongKe::loadDays): the updater lives on after the wait, as a late
+// completion still counts, until the window closes.
 class StartupUpdate {
 public:
-    StartupUpdate(QString databasePath, QString settingsPath, const QLocale& locale);
+    // Rounds of 100 ms the start waits for the update: about 30 seconds.
+    static constexpr int kWaitRounds = 300;
+
+    StartupUpdate(QString databasePath, QString settingsPath, const QLocale& locale = QLocale());
     ~StartupUpdate();
     StartupUpdate(const StartupUpdate&) = delete;
     StartupUpdate& operator=(const StartupUpdate&) = delete;
 
     // Starts the update and returns when it has completed, the wait of
     // waitRounds rounds of 100 ms has run out or the user ended it.
-    void run(int waitRounds);
+    void run(int waitRounds = kWaitRounds);
     // The window closes: the update is cancelled and the updater released.
     void shutDown();
 
@@ -37,7 +41,7 @@ private:
 
     QString m_databasePath;
     QString m_settingsPath;
-    const QLocale& m_locale;
+    QLocale m_locale;
     std::unique_ptr<TKQXSAutoUpdater> m_updater; // FKQXSUpdater
     QEventLoop* m_wait = nullptr;                // the round of the wait, while it runs
     bool m_completed = false;

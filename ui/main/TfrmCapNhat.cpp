@@ -23,31 +23,31 @@ TfrmCapNhat::TfrmCapNhat(const QLocale& locale, QWidget* parent)
     font.setPixelSize(12);
     setFont(font);
 
-    lblCapNhat = new QLabel(QStringLiteral("Đang cập nhật kết quả xổ số mới…"), this);
-    lblCapNhat->setObjectName(QStringLiteral("lblCapNhat"));
+    m_lblCapNhat = new QLabel(QStringLiteral("Đang cập nhật kết quả xổ số mới…"), this);
+    m_lblCapNhat->setObjectName(QStringLiteral("lblCapNhat"));
     QFont bold = font;
     bold.setBold(true);
-    lblCapNhat->setFont(bold);
-    lblTienDo = new QLabel(this);
-    lblTienDo->setObjectName(QStringLiteral("lblTienDo"));
-    pbCapNhat = new QProgressBar(this);
-    pbCapNhat->setObjectName(QStringLiteral("pbCapNhat"));
-    pbCapNhat->setTextVisible(false);
-    lblGhiChu = new QLabel(
+    m_lblCapNhat->setFont(bold);
+    m_lblTienDo = new QLabel(this);
+    m_lblTienDo->setObjectName(QStringLiteral("lblTienDo"));
+    m_pbCapNhat = new QProgressBar(this);
+    m_pbCapNhat->setObjectName(QStringLiteral("pbCapNhat"));
+    m_pbCapNhat->setTextVisible(false);
+    m_lblGhiChu = new QLabel(
         QStringLiteral("Có thể bỏ qua: các ngày chưa tải được sẽ cập nhật ở lần mở sau."), this);
-    lblGhiChu->setObjectName(QStringLiteral("lblGhiChu"));
-    lblGhiChu->setWordWrap(true);
-    btnBoQua = new QPushButton(QStringLiteral("Bỏ qua cập nhật"), this);
-    btnBoQua->setObjectName(QStringLiteral("btnBoQua"));
+    m_lblGhiChu->setObjectName(QStringLiteral("lblGhiChu"));
+    m_lblGhiChu->setWordWrap(true);
+    m_btnBoQua = new QPushButton(QStringLiteral("Bỏ qua cập nhật"), this);
+    m_btnBoQua->setObjectName(QStringLiteral("btnBoQua"));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 14, 16, 14);
     layout->setSpacing(8);
-    layout->addWidget(lblCapNhat);
-    layout->addWidget(lblTienDo);
-    layout->addWidget(pbCapNhat);
-    layout->addWidget(lblGhiChu);
-    layout->addWidget(btnBoQua, 0, Qt::AlignRight);
+    layout->addWidget(m_lblCapNhat);
+    layout->addWidget(m_lblTienDo);
+    layout->addWidget(m_pbCapNhat);
+    layout->addWidget(m_lblGhiChu);
+    layout->addWidget(m_btnBoQua, 0, Qt::AlignRight);
     setFixedWidth(360);
     setProgress(0, 0);
     adjustSize();
@@ -57,36 +57,36 @@ TfrmCapNhat::TfrmCapNhat(const QLocale& locale, QWidget* parent)
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
-    connect(btnBoQua, &QPushButton::clicked, this, &TfrmCapNhat::requestSkip);
+    connect(m_btnBoQua, &QPushButton::clicked, this, &TfrmCapNhat::requestSkip);
 }
 
 void TfrmCapNhat::setProgress(int processed, int total) {
     if (total <= 0) {
-        lblTienDo->setText(QStringLiteral("Đang tìm các ngày còn thiếu…"));
-        pbCapNhat->setRange(0, 0); // busy, no known end
+        m_lblTienDo->setText(QStringLiteral("Đang tìm các ngày còn thiếu…"));
+        m_pbCapNhat->setRange(0, 0); // busy, no known end
         return;
     }
     processed = std::clamp(processed, 0, total);
-    lblTienDo->setText(
+    m_lblTienDo->setText(
         QStringLiteral("Đã xử lý %1/%2 ngày")
             .arg(FormatGrouped(processed, m_locale), FormatGrouped(total, m_locale)));
     // Until the first days are done an empty bar would look stuck: it moves
     // as a busy bar instead.
     if (processed == 0) {
-        pbCapNhat->setRange(0, 0);
+        m_pbCapNhat->setRange(0, 0);
         return;
     }
-    pbCapNhat->setRange(0, total);
-    pbCapNhat->setValue(processed);
+    m_pbCapNhat->setRange(0, total);
+    m_pbCapNhat->setValue(processed);
 }
 
 void TfrmCapNhat::setStopping() {
-    btnBoQua->setEnabled(false);
-    lblCapNhat->setText(QStringLiteral("Đang dừng cập nhật…"));
+    m_btnBoQua->setEnabled(false);
+    m_lblCapNhat->setText(QStringLiteral("Đang dừng cập nhật…"));
 }
 
 QString TfrmCapNhat::statusText() const {
-    return lblTienDo->text();
+    return m_lblTienDo->text();
 }
 
 void TfrmCapNhat::closeEvent(QCloseEvent* event) {

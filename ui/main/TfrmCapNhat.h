@@ -36,10 +36,10 @@ private:
     void requestSkip();
 
     QLocale m_locale;
-    QLabel* lblCapNhat = nullptr;
-    QLabel* lblTienDo = nullptr;
-    QProgressBar* pbCapNhat = nullptr;
-    QLabel* lblGhiChu = nullptr;
-    QPushButton* btnBoQua = nullptr;
+    QLabel* m_lblCapNhat = nullptr;
+    QLabel* m_lblTienDo = nullptr;
+    QProgressBar* m_pbCapNhat = nullptr;
+    QLabel* m_lblGhiChu = nullptr;
+    QPushButton* m_btnBoQua = nullptr;
     bool m_skipRequested = false;
 };

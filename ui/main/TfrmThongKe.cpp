@@ -103,7 +103,7 @@ void TfrmThongKe::setUpSettingsBox() {
         list->lineEdit()->setAccessibleName(list->accessibleName());
     // Rows ordered by a title click are no longer in the order a new measure names.
     connect(ui->cbbKieuThongKe, &QComboBox::currentIndexChanged, this,
-            &TfrmThongKe::ClearSortState);
+            &TfrmThongKe::clearSortState);
     connect(ui->btnXoaKQTK, &QPushButton::clicked, this, &TfrmThongKe::btnXoaKQTKClick);
     connect(ui->btnXemKQXS, &QPushButton::clicked, this, &TfrmThongKe::btnXemKQXSClick);
 }
@@ -125,7 +125,7 @@ void TfrmThongKe::setUpProgressBox() {
     ui->lblProgressDetail->setFont(uiFont(11));
     ui->ProgressBar->setFixedHeight(17);
     m_progress = new RunProgressPanel(*ui, *m_runControl, *m_status, m_locale, this);
-    connect(m_runControl.get(), &RunController::ended, this, &TfrmThongKe::FinishRun);
+    connect(m_runControl.get(), &RunController::ended, this, &TfrmThongKe::finishRun);
     // The rows follow the inputs as they are when the run ends.
     m_runControl->setCollectionChoice([this] { return m_inputs->collectionChoice(); });
     connect(m_runControl.get(), &RunController::startFailed, this, [this](const QString& error) {
@@ -207,17 +207,22 @@ bool TfrmThongKe::eventFilter(QObject* watched, QEvent* event) {
 
 // ---------------------------------------------------------------- creation, destruction
 
+// Creation up to the start-up update: the update runs between the
+// constructor and loadDays, outside the window. The saved inputs do not
+// depend on the days, so they are restored here already, and a window closed
+// before its days came still saves what the user sees.
 void TfrmThongKe::FormCreate() {
     ui->dtpNgayThongKe->setDate(QDate::currentDate());
     m_store.ConnectDatabase();
     QCoreApplication::processEvents();
-    if (m_options.startupUpdate) {
-        // Creation step 6: the days missing since the newest stored one are
-        // fetched before loading.
-        m_startup =
-            std::make_unique<StartupUpdate>(m_options.databasePath, settingsFilePath(), m_locale);
-        m_startup->run(m_options.startupWaitRounds);
-    }
+    m_progress->UpdateTotalCombinationsLabel();
+    LoadThongKeSettings();
+    if (m_options.chanceHistories >= 0)
+        m_chance->setHistories(m_options.chanceHistories);
+}
+
+void TfrmThongKe::loadDays(std::unique_ptr<StartupUpdate> update) {
+    m_startup = std::move(update);
     QCoreApplication::processEvents();
     // Loading may take a moment on a long history; keep the start-up responsive.
     m_store.setEventPump([] { QCoreApplication::processEvents(); });
@@ -226,11 +231,7 @@ void TfrmThongKe::FormCreate() {
     // preparation could otherwise start a second run over the day table.
     m_store.setEventPump({});
     UpdateDataSummary();
-    ShowUpdateOutcome();
-    m_progress->UpdateTotalCombinationsLabel();
-    LoadThongKeSettings();
-    if (m_options.chanceHistories >= 0)
-        m_chance->setHistories(m_options.chanceHistories);
+    showUpdateOutcome();
 }
 
 void TfrmThongKe::FormDestroy() {
@@ -278,7 +279,7 @@ void TfrmThongKe::UpdateDataSummary() {
                           m_store.draws().empty() ? DrawStore::EmptyDataHint() : QString());
 }
 
-void TfrmThongKe::ShowUpdateOutcome() {
+void TfrmThongKe::showUpdateOutcome() {
     const std::vector<TKQXSRecord>& days = m_store.draws();
     const QString text = RunStatusText::UpdateOutcomeText(
         m_startup ? m_startup->outcome() : RunStatusText::UpdateOutcome{},
@@ -294,7 +295,7 @@ QString TfrmThongKe::runStatusText() const {
     return m_status->run();
 }
 
-void TfrmThongKe::ShowRunStatus(const QString& note) {
+void TfrmThongKe::showRunStatus(const QString& note) {
     m_status->showRun(m_shownRun ? RunStatusText::RunRange(m_shownRun->first, m_shownRun->last)
                                  : QString(),
                       note);
@@ -310,7 +311,7 @@ void TfrmThongKe::btnThongKeClick() {
     if (isProcessing())
         m_runControl->stop(); // the rows found so far are shown before it returns
     else
-        StartRun();
+        startRun();
 }
 
 std::optional<RunRequest> TfrmThongKe::ValidateInputs(QString& message) {
@@ -324,7 +325,7 @@ std::optional<RunRequest> TfrmThongKe::ValidateInputs(QString& message) {
     return std::nullopt;
 }
 
-void TfrmThongKe::StartRun() {
+void TfrmThongKe::startRun() {
     QString message;
     const std::optional<RunRequest> request = ValidateInputs(message);
     if (!request) {
@@ -338,7 +339,7 @@ void TfrmThongKe::StartRun() {
     // The grid keeps the previous rows until this run's rows are shown; they
     // lose their title order, as the run's rows come in the order of its measure.
     FResultData = std::make_shared<std::vector<ResultRow>>();
-    ClearSortState();
+    clearSortState();
     ui->ProgressBar->setValue(0);
     m_startedRun.reset();
     m_runControl->start(request->settings,
@@ -355,7 +356,7 @@ void TfrmThongKe::StartRun() {
 }
 
 // The workers' last end report: the rows found are collected and shown.
-void TfrmThongKe::FinishRun(bool stopped) {
+void TfrmThongKe::finishRun(bool stopped) {
     const int64_t total = m_runControl->total();
     if (!stopped)
         m_progress->showCompleted();
@@ -365,10 +366,10 @@ void TfrmThongKe::FinishRun(bool stopped) {
         m_shownRun = m_startedRun;
     // A stop leaves rows found among part of the sets; that stays said until
     // the next run.
-    ShowRunStatus(stopped ? RunStatusText::Stopped(done, total, m_locale) : QString());
+    showRunStatus(stopped ? RunStatusText::Stopped(done, total, m_locale) : QString());
     if (stopped)
         m_progress->showStopped();
-    StartChance(stopped);
+    startChance(stopped);
 }
 
 void TfrmThongKe::CollectThreadResults() {
@@ -413,7 +414,7 @@ void TfrmThongKe::DBGrid1TitleClick(int column) {
 // The rows just collected are in the order the run was collected in, which is
 // the order the histories are ranked in. A stopped run's rows rank no whole
 // list: nothing to set beside chance.
-void TfrmThongKe::StartChance(bool runStopped) {
+void TfrmThongKe::startChance(bool runStopped) {
     const CollectionChoice choice = m_inputs->collectionChoice();
     ChanceSettings settings;
     settings.run = m_runSettings;
@@ -427,10 +428,10 @@ void TfrmThongKe::StartChance(bool runStopped) {
 
 void TfrmThongKe::btnXoaKQTKClick() {
     m_resultModel->clear();
-    ClearSortState();
+    clearSortState();
 }
 
-void TfrmThongKe::ClearSortState() {
+void TfrmThongKe::clearSortState() {
     m_sort->clear();
 }
 

@@ -34,13 +34,11 @@ class TfrmThongKe;
 // works out where the files live once (FilePlaces) and fills in the paths;
 // tests point them at files they made.
 struct ThongKeOptions {
-    QString databasePath;        // KQXS.db
-    QString settingsPath;        // KQXSUpdater.ini
-    int workers = 0;             // statistic workers; 0: logical processors, at most 8
-    bool startupUpdate = true;   // fetch missing days at creation
-    int startupWaitRounds = 300; // rounds of 100 ms the creation waits for that update
-    bool fullWalk = false;       // visit every set instead of skipping ruled-out subtrees
-    int chanceHistories = -1;    // chance histories after each run; -1: the saved setting
+    QString databasePath;     // KQXS.db
+    QString settingsPath;     // KQXSUpdater.ini
+    int workers = 0;          // statistic workers; 0: logical processors, at most 8
+    bool fullWalk = false;    // visit every set instead of skipping ruled-out subtrees
+    int chanceHistories = -1; // chance histories after each run; -1: the saved setting
 };
 
 // The main window: inputs of a statistics run, start/stop with its progress
@@ -50,10 +48,11 @@ struct ThongKeOptions {
 // day tables are DrawStore's; a run's life (start, progress, stop, end) is the
 // RunController's and its rows the engine's; the checks of the inputs and the
 // rules of the tools are plain functions (RunRequest, SetTools, TitleSort).
-// The window is built from parts: the update at creation (StartupUpdate), the
-// inputs as the controls hold them (ThongKeInputs), the progress box
-// (RunProgressPanel), the title-click order (ResultSortState), the tools on
-// the memo (SetToolsPanel) and the secondary windows (ViewerLauncher).
+// The window is built from parts: the inputs as the controls hold them
+// (ThongKeInputs), the progress box (RunProgressPanel), the title-click order
+// (ResultSortState), the tools on the memo (SetToolsPanel) and the secondary
+// windows (ViewerLauncher). The update at start (StartupUpdate) is the
+// program start's; the window only keeps it once it has run (loadDays).
 // Controls carry the names the rest of the program and UI automation know
 // them by (objectName) and their label text as accessible name. The keyboard
 // drives a run (Enter in an input, F5); the result rows go to a spreadsheet
@@ -61,9 +60,15 @@ struct ThongKeOptions {
 class TfrmThongKe : public QWidget {
     Q_OBJECT
 public:
-    // Performs the whole start-up (FormCreate); shown by the caller.
+    // Builds the form, opens the results file and restores the saved inputs
+    // (FormCreate); the days come with loadDays. Shown by the caller.
     explicit TfrmThongKe(MessageSink& messages, ThongKeOptions options = {},
                          QWidget* parent = nullptr);
+    // Loads the stored days and shows what the start-up update did; called
+    // once, after that update and before the window shows. The update, when
+    // one ran, stays with the window until it closes: a late completion still
+    // counts.
+    void loadDays(std::unique_ptr<StartupUpdate> update = nullptr);
     // FormDestroy: saves the inputs and stops every background activity.
     ~TfrmThongKe() override;
 
@@ -130,15 +135,15 @@ private:
     // The input check of a run: the request, or nothing with the first fault's
     // message; the faulty control then has the focus.
     std::optional<RunRequest> ValidateInputs(QString& message);
-    void StartRun();
-    void FinishRun(bool stopped);
+    void startRun();
+    void finishRun(bool stopped);
     void CollectThreadResults();
     void UpdateDataSummary();
-    void ShowUpdateOutcome();
-    void ClearSortState();
-    void ShowRunStatus(const QString& note);
+    void showUpdateOutcome();
+    void clearSortState();
+    void showRunStatus(const QString& note);
     // Chance histories beside the rows just shown, in the run's setting.
-    void StartChance(bool runStopped);
+    void startChance(bool runStopped);
 
     void DisplayResults(const std::shared_ptr<std::vector<ResultRow>>& rows);
 
@@ -155,7 +160,7 @@ private:
     std::unique_ptr<ThongKeStatusLine> m_status; // StatusBar1's panels
     RunProgressPanel* m_progress = nullptr;      // gbxProgress and the start button's caption
 
-    std::unique_ptr<StartupUpdate> m_startup; // none when the options leave it out
+    std::unique_ptr<StartupUpdate> m_startup; // none when no update ran at start
     std::unique_ptr<ViewerLauncher> m_viewers;
 
     // Days, day tables and the connection (FKQXSData, FValidData,

@@ -41,7 +41,7 @@ void ViewerLauncher::showBacktest(const KiemDinhInputs& inputs, const DrawStore&
     try {
         if (!m_backtest)
             m_backtest = new TfrmKiemDinh(m_messages, &m_owner, m_backtestOptions);
-        m_backtest->ShowKiemDinh(inputs, DrawHistory::FromStore(store));
+        m_backtest->showBacktest(inputs, DrawHistory::FromStore(store));
     } catch (const std::exception& e) {
         m_messages.showMessage(QStringLiteral("Lỗi kiểm định: ") + ErrorMessage(e));
     }

@@ -8,7 +8,7 @@ const QString kSeparator = QStringLiteral(" | ");
 constexpr QChar kNoBreakSpace(0x00A0);
 } // namespace
 
-QString ItemLineLabel::BoundItems(const QString& text) {
+QString ItemLineLabel::boundItems(const QString& text) {
     if (!text.contains(kSeparator))
         return text;
     QStringList items = text.split(kSeparator);
@@ -22,5 +22,5 @@ void ItemLineLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const int flags = static_cast<int>(alignment()) | (wordWrap() ? Qt::TextWordWrap : 0);
     style()->drawItemText(&painter, contentsRect(), flags, palette(), isEnabled(),
-                          BoundItems(text()), foregroundRole());
+                          boundItems(text()), foregroundRole());
 }

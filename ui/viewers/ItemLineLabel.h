@@ -13,7 +13,7 @@ public:
 
     // The text as painted: blanks inside an item non-breaking, the separator
     // joined to the item before it. A text without separators is unchanged.
-    static QString BoundItems(const QString& text);
+    static QString boundItems(const QString& text);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -41,7 +41,7 @@ QVariant KiemDinhTableModel::data(const QModelIndex& index, int role) const {
     // The sets of a busy day run past the column's edge: the whole list, and
     // what its numbers mean.
     if (role == Qt::ToolTipRole && column == BoTrung && !day.hitSets.empty())
-        return HitSetsText(day) + u'\n' + BoTrungNote();
+        return HitSetsText(day) + u'\n' + boTrungNote();
     if (role == Qt::ToolTipRole && column == KyVong)
         return QStringLiteral("%1 bộ × %2 (xác suất 1 bộ ngẫu nhiên trúng)")
             .arg(FormatGrouped(day.rows, m_locale), m_locale.toString(day.chance, 'f', 4));
@@ -74,14 +74,14 @@ QVariant KiemDinhTableModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-QString KiemDinhTableModel::BoTrungNote() {
+QString KiemDinhTableModel::boTrungNote() {
     return QStringLiteral("Bộ trúng: các bộ trúng trong ngày; số trong ngoặc là số nháy các lô "
                           "của bộ về trong ngày đó, ví dụ 07,45(2) là về 2 nháy.");
 }
 
 QVariant KiemDinhTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation == Qt::Horizontal && role == Qt::ToolTipRole && section == BoTrung)
-        return BoTrungNote();
+        return boTrungNote();
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (section) {

@@ -24,7 +24,7 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     // What the sets and the numbers in brackets of "Bộ trúng" mean.
-    static QString BoTrungNote();
+    static QString boTrungNote();
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 

@@ -3,7 +3,7 @@
 #include "core/NumberText.h"
 #include "ui/viewers/ColumnFit.h"
 #include "ui/viewers/GridExport.h"
-#include "ui/viewers/TKQXSTableModel.h"
+#include "ui/viewers/KQXSTableModel.h"
 #include "ui/viewers/ViewerFont.h"
 #include "ui/viewers/WindowFit.h"
 
@@ -61,7 +61,7 @@ TfrmKQXS::TfrmKQXS(MessageSink& messages, QWidget* parent) : QDialog(parent) {
     setFont(ViewerFont(12));
     setMinimumSize(kMinimumWidth, kMinimumHeight);
 
-    m_memTable = new TKQXSTableModel(this);
+    m_memTable = new KQXSTableModel(this);
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     // The grid fills the window below an 8-pixel band, and grows with it.
@@ -87,9 +87,9 @@ TfrmKQXS::TfrmKQXS(MessageSink& messages, QWidget* parent) : QDialog(parent) {
     titles->setSectionResizeMode(QHeaderView::Fixed);
     titles->setDefaultAlignment(Qt::AlignCenter);
     titles->setHighlightSections(false);
-    for (int c = 0; c < TKQXSTableModel::kColumnCount; ++c)
-        m_grid->setColumnWidth(c, TKQXSTableModel::ColumnWidth(c));
-    FitColumns();
+    for (int c = 0; c < KQXSTableModel::kColumnCount; ++c)
+        m_grid->setColumnWidth(c, KQXSTableModel::columnWidth(c));
+    fitColumns();
     m_export = new GridExport(m_grid, messages, QStringLiteral("KQXS"), QStringLiteral("KQXS"));
 
     WindowFit::Place(*this, QSize(kClientWidth, kClientHeight));
@@ -98,14 +98,14 @@ TfrmKQXS::TfrmKQXS(MessageSink& messages, QWidget* parent) : QDialog(parent) {
 // Every text a column can hold is known beforehand (a date, a weekday label,
 // a prize of its tier's digits), so the columns are fitted once, to the widest
 // of them in the fonts this machine gives the grid.
-void TfrmKQXS::FitColumns() {
+void TfrmKQXS::fitColumns() {
     const QHeaderView* titles = m_grid->horizontalHeader();
-    for (int c = 0; c < TKQXSTableModel::kColumnCount; ++c)
+    for (int c = 0; c < KQXSTableModel::kColumnCount; ++c)
         ColumnFit::Widen(
             *m_grid, c,
             std::max(
-                ColumnFit::TitleWidth(*titles, TKQXSTableModel::ColumnTitle(c), titles->font()),
-                ColumnFit::CellWidthAnyDigits(*m_grid, TKQXSTableModel::ColumnTextPatterns(c))));
+                ColumnFit::TitleWidth(*titles, KQXSTableModel::columnTitle(c), titles->font()),
+                ColumnFit::CellWidthAnyDigits(*m_grid, KQXSTableModel::columnTextPatterns(c))));
 }
 
 void TfrmKQXS::setSaveFileDialog(SaveFileDialog* dialog) {
@@ -115,7 +115,7 @@ void TfrmKQXS::setSaveFileDialog(SaveFileDialog* dialog) {
 void TfrmKQXS::LoadFromMemory(const std::vector<TKQXSRecord>& data) {
     m_grid->setVisible(false);
     const auto showGrid = qScopeGuard([this] { m_grid->setVisible(true); });
-    m_memTable->Load(data);
+    m_memTable->load(data);
     if (m_memTable->rowCount() > 0)
         m_grid->setCurrentIndex(m_memTable->index(0, 0));
     m_grid->scrollToTop();
@@ -124,7 +124,7 @@ void TfrmKQXS::LoadFromMemory(const std::vector<TKQXSRecord>& data) {
 }
 
 void TfrmKQXS::FormClose() {
-    m_memTable->Clear();
+    m_memTable->clear();
 }
 
 void TfrmKQXS::closeEvent(QCloseEvent* event) {

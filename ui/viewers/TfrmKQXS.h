@@ -9,7 +9,7 @@
 class GridExport;
 class QTableView;
 class SaveFileDialog;
-class TKQXSTableModel;
+class KQXSTableModel;
 
 // Draw results window: every loaded day with its 27 prizes, newest first.
 // Shown modeless; closing frees its table and only hides the window. Its rows
@@ -38,9 +38,9 @@ protected:
 
 private:
     void FormClose();
-    void FitColumns();
+    void fitColumns();
 
     QTableView* m_grid = nullptr;
-    TKQXSTableModel* m_memTable = nullptr;
+    KQXSTableModel* m_memTable = nullptr;
     GridExport* m_export = nullptr;
 };

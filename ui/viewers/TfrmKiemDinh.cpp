@@ -77,8 +77,8 @@ void TfrmKiemDinh::buildLayout() {
     createTimers();
     connectControls();
 
-    ShowSummary({});
-    ShowCurves({});
+    showSummary({});
+    showCurves({});
     // The minimum fits a screen of 1366 × 768 at 125 %; the default where there is room.
     setMinimumSize(900, 520);
     WindowFit::Place(*this, QSize(1280, 820));
@@ -186,7 +186,7 @@ QSplitter* TfrmKiemDinh::createResults() {
     leftColumn->setContentsMargins(0, 0, 0, 0);
     leftColumn->addWidget(createSummaryBox(left), 3);
     leftColumn->addWidget(createGrid(left), 2);
-    auto* lblBoTrung = Caption(KiemDinhTableModel::BoTrungNote(), left);
+    auto* lblBoTrung = Caption(KiemDinhTableModel::boTrungNote(), left);
     lblBoTrung->setObjectName(QStringLiteral("lblBoTrung"));
     lblBoTrung->setWordWrap(true);
     lblBoTrung->setStyleSheet(QStringLiteral("color: #555;"));
@@ -276,14 +276,14 @@ void TfrmKiemDinh::createTimers() {
 }
 
 void TfrmKiemDinh::connectControls() {
-    connect(m_chkChenhLech, &QCheckBox::toggled, this, &TfrmKiemDinh::PlotCurves);
+    connect(m_chkChenhLech, &QCheckBox::toggled, this, &TfrmKiemDinh::plotCurves);
     connect(m_btnKiemDinh, &QPushButton::clicked, this, &TfrmKiemDinh::btnKiemDinhClick);
     EnterStarts(m_btnKiemDinh,
                 {m_dtpTuNgay, m_dtpDenNgay, m_edtSoBoMoiNgay, m_edtSoNgayThongKe, m_edtSoLoTren1Bo,
                  m_edtSoNhayXacDinhTrung, m_cbbKieuThongKe, m_cbbSapXep});
 }
 
-void TfrmKiemDinh::ShowKiemDinh(const KiemDinhInputs& inputs, DrawHistory history) {
+void TfrmKiemDinh::showBacktest(const KiemDinhInputs& inputs, DrawHistory history) {
     if (history.dates.empty()) {
         m_messages.showMessage(QStringLiteral("Không có dữ liệu KQXS để kiểm định!"));
         return;
@@ -303,7 +303,7 @@ void TfrmKiemDinh::ShowKiemDinh(const KiemDinhInputs& inputs, DrawHistory histor
             inputs.measure < m_cbbKieuThongKe->count() ? inputs.measure : -1);
         m_cbbSapXep->setCurrentIndex(inputs.order < m_cbbSapXep->count() ? inputs.order : -1);
         if (m_curves.dates.empty())
-            PlotCurves();
+            plotCurves();
     }
     show();
     raise();
@@ -347,12 +347,12 @@ QWidget* TfrmKiemDinh::controlOf(KiemDinhField field) const {
 
 void TfrmKiemDinh::btnKiemDinhClick() {
     if (m_running)
-        StopKiemDinh();
+        stopBacktest();
     else
-        StartKiemDinh();
+        startBacktest();
 }
 
-void TfrmKiemDinh::StartKiemDinh() {
+void TfrmKiemDinh::startBacktest() {
     const KiemDinhCheck check = CheckKiemDinhInputs(inputTexts());
     if (check.field != KiemDinhField::None) {
         m_messages.showMessage(check.message);
@@ -373,13 +373,13 @@ void TfrmKiemDinh::StartKiemDinh() {
         auto backtest = std::make_unique<Backtest>(m_history, settings);
         m_stopped = false;
         m_startTime.start();
-        ShowProgress(0, backtest->total(), false);
+        showProgress(0, backtest->total(), false);
         m_model->clear();
-        ShowCurves({});
-        ShowSummary({});
+        showCurves({});
+        showSummary({});
         if (backtest->total() == 0) {
             // Nothing to run: the summary still tells which days were skipped.
-            ShowSummary(KiemDinhSummary(backtest->summary(), settings, m_locale));
+            showSummary(KiemDinhSummary(backtest->summary(), settings, m_locale));
             m_messages.showMessage(QStringLiteral("Không có ngày nào trong khoảng có kết quả hợp "
                                                   "lệ và đủ %1 ngày dữ liệu trước đó!")
                                        .arg(FormatGrouped(settings.days, m_locale)));
@@ -388,25 +388,25 @@ void TfrmKiemDinh::StartKiemDinh() {
         m_backtest = std::move(backtest);
         const quint64 runId = ++m_runCounter;
         m_activeRunId = runId;
-        SetRunning(true);
+        setRunning(true);
         m_timer->start();
         // Runs on a day thread: the end is handed to the window's thread. The
         // window joins the threads before it goes, and Qt drops a call queued
         // for a destroyed object, so `this` is valid when it runs.
         m_backtest->start([this, runId] {
             QMetaObject::invokeMethod(
-                this, [this, runId] { BacktestFinished(runId); }, Qt::QueuedConnection);
+                this, [this, runId] { backtestFinished(runId); }, Qt::QueuedConnection);
         });
     } catch (const std::exception& e) {
         m_activeRunId = 0;
         m_backtest.reset();
         m_timer->stop();
-        SetRunning(false);
+        setRunning(false);
         m_messages.showMessage(kErrorPrefix + ErrorMessage(e));
     }
 }
 
-void TfrmKiemDinh::StopKiemDinh() {
+void TfrmKiemDinh::stopBacktest() {
     if (!m_backtest)
         return;
     m_stopped = true;
@@ -416,32 +416,32 @@ void TfrmKiemDinh::StopKiemDinh() {
     m_backtest->requestStop();
     m_backtest->wait();
     m_activeRunId = 0;
-    ShowOutcome();
+    showOutcome();
 }
 
-void TfrmKiemDinh::BacktestFinished(quint64 runId) {
+void TfrmKiemDinh::backtestFinished(quint64 runId) {
     if (runId == 0 || runId != m_activeRunId)
         return;
     m_activeRunId = 0;
-    ShowOutcome();
+    showOutcome();
 }
 
-void TfrmKiemDinh::ShowOutcome() {
+void TfrmKiemDinh::showOutcome() {
     m_timer->stop();
-    ShowProgress(m_backtest->progress(), m_backtest->total(), m_stopped);
+    showProgress(m_backtest->progress(), m_backtest->total(), m_stopped);
 
     std::vector<BacktestDay> days = m_backtest->days();
     const QString failure = m_backtest->failure();
-    ShowSummary(KiemDinhSummary(m_backtest->summary(), m_backtest->settings(), m_locale));
-    ShowCurves(CumulativeCurves(days));
+    showSummary(KiemDinhSummary(m_backtest->summary(), m_backtest->settings(), m_locale));
+    showCurves(CumulativeCurves(days));
     m_model->setDays(std::move(days), m_locale);
     m_backtest.reset();
-    SetRunning(false);
+    setRunning(false);
     if (!failure.isEmpty())
         m_messages.showMessage(kErrorPrefix + failure);
 }
 
-void TfrmKiemDinh::SetRunning(bool running) {
+void TfrmKiemDinh::setRunning(bool running) {
     m_running = running;
     m_btnKiemDinh->setText(running ? kBusyCaption : kIdleCaption);
 }
@@ -449,10 +449,10 @@ void TfrmKiemDinh::SetRunning(bool running) {
 void TfrmKiemDinh::UpdateTimerTimer() {
     if (!m_backtest)
         return;
-    ShowProgress(m_backtest->progress(), m_backtest->total(), false);
+    showProgress(m_backtest->progress(), m_backtest->total(), false);
 }
 
-void TfrmKiemDinh::ShowProgress(int done, int total, bool stopped) {
+void TfrmKiemDinh::showProgress(int done, int total, bool stopped) {
     m_progressBar->setValue(ProgressPercent(done, total));
     QString detail = QStringLiteral("Đã xét: %1/%2 ngày")
                          .arg(FormatGrouped(done, m_locale), FormatGrouped(total, m_locale));
@@ -462,7 +462,7 @@ void TfrmKiemDinh::ShowProgress(int done, int total, bool stopped) {
     m_lblThoiGianChay->setText(FormatElapsedTime(static_cast<int>(m_startTime.elapsed() / 1000)));
 }
 
-void TfrmKiemDinh::ShowSummary(std::vector<SummaryLine> lines) {
+void TfrmKiemDinh::showSummary(std::vector<SummaryLine> lines) {
     while (QLayoutItem* item = m_summaryLayout->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -497,13 +497,13 @@ void TfrmKiemDinh::ShowSummary(std::vector<SummaryLine> lines) {
     }
 }
 
-void TfrmKiemDinh::ShowCurves(KiemDinhCurves curves) {
+void TfrmKiemDinh::showCurves(KiemDinhCurves curves) {
     m_curves = std::move(curves);
-    PlotCurves();
+    plotCurves();
 }
 
 // Without days the chart's dates span the range the pickers show.
-void TfrmKiemDinh::PlotCurves() {
+void TfrmKiemDinh::plotCurves() {
     m_plot->plot(m_curves, m_chkChenhLech->isChecked(), m_dtpTuNgay->date(), m_dtpDenNgay->date());
 }
 
@@ -511,6 +511,6 @@ void TfrmKiemDinh::reject() {
     // Closing stops a backtest under way; the days done stay shown for the
     // next opening.
     if (m_running)
-        StopKiemDinh();
+        stopBacktest();
     QDialog::reject();
 }

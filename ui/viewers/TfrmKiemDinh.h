@@ -67,7 +67,7 @@ public:
     // Takes the stored days and, unless a backtest is under way, the main
     // window's inputs with the range that ends at its chosen day; then shows
     // the window. With no stored day it says so and shows nothing.
-    void ShowKiemDinh(const KiemDinhInputs& inputs, DrawHistory history);
+    void showBacktest(const KiemDinhInputs& inputs, DrawHistory history);
 
     // Starts a backtest when idle, stops it when running.
     void btnKiemDinhClick();
@@ -107,16 +107,16 @@ private:
     QWidget* createChartColumn(QWidget* parent);
     void createTimers();
     void connectControls();
-    void StartKiemDinh();
-    void StopKiemDinh();
-    void BacktestFinished(quint64 runId);
-    void ShowOutcome();
-    void SetRunning(bool running);
+    void startBacktest();
+    void stopBacktest();
+    void backtestFinished(quint64 runId);
+    void showOutcome();
+    void setRunning(bool running);
     void UpdateTimerTimer();
-    void ShowProgress(int done, int total, bool stopped);
-    void ShowSummary(std::vector<SummaryLine> lines);
-    void ShowCurves(KiemDinhCurves curves);
-    void PlotCurves();
+    void showProgress(int done, int total, bool stopped);
+    void showSummary(std::vector<SummaryLine> lines);
+    void showCurves(KiemDinhCurves curves);
+    void plotCurves();
     QWidget* controlOf(KiemDinhField field) const;
     KiemDinhInputTexts inputTexts() const;
 

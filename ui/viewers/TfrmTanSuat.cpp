@@ -5,8 +5,8 @@
 #include "core/NumberText.h"
 #include "engine/SetStatistics.h"
 #include "ui/viewers/ItemLineLabel.h"
-#include "ui/viewers/TTanSuatCellDelegate.h"
-#include "ui/viewers/TTanSuatGridModel.h"
+#include "ui/viewers/TanSuatCellDelegate.h"
+#include "ui/viewers/TanSuatGridModel.h"
 #include "ui/viewers/VietnameseCalendar.h"
 #include "ui/viewers/ViewerFont.h"
 #include "ui/viewers/WindowFit.h"
@@ -123,8 +123,14 @@ TfrmTanSuat::TfrmTanSuat(MessageSink& messages, QWidget* parent)
     setMinimumSize(kClientWidth, kGridTop + kMinGridHeight + 10);
     resize(kClientWidth, kDesignClientHeight);
 
-    // The three lines above the grid share its top 116 pixels; the detail line
-    // has three lines' room, as ten items of four-digit values need.
+    createTitles();
+    createDateGroupBox();
+    createGrid();
+}
+
+// The three lines above the grid share its top 116 pixels; the detail line
+// has three lines' room, as ten items of four-digit values need.
+void TfrmTanSuat::createTitles() {
     m_lblKhoangNgayThongKe = MakeLabel({}, this, {4, 2, 592, 23});
     m_lblKhoangNgayThongKe->setAlignment(Qt::AlignCenter);
     m_lblKhoangNgayThongKe->setFont(RangeTitleFont());
@@ -140,9 +146,11 @@ TfrmTanSuat::TfrmTanSuat(MessageSink& messages, QWidget* parent)
     m_lblThongTinChiTiet->setWordWrap(true);
     m_lblThongTinChiTiet->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     m_lblThongTinChiTiet->setFont(ViewerFont(16));
+}
 
-    // Dates and the day count on the left; the set edit across the rest of
-    // the first row, wide enough for ten lô; the threshold and the button below it.
+// Dates and the day count on the left; the set edit across the rest of the
+// first row, wide enough for ten lô; the threshold and the button below it.
+void TfrmTanSuat::createDateGroupBox() {
     m_groupBox = new QGroupBox(QStringLiteral("Chọn Ngày Xem Tần Suất"), this);
     m_groupBox->setGeometry(600, 2, 447, 112);
     m_picker1 = MakePicker(m_groupBox, {70, 20, 116, 26},
@@ -163,8 +171,15 @@ TfrmTanSuat::TfrmTanSuat(MessageSink& messages, QWidget* parent)
     m_btnXemTanSuat->setFont(ViewerFont(19, true));
     SetTextColour(m_btnXemTanSuat, QColor(150, 75, 0));
 
-    m_gridModel = new TTanSuatGridModel(this);
-    m_delegate = new TTanSuatCellDelegate(m_currentThreshold, this);
+    connect(m_picker1, &QDateEdit::dateChanged, this, [this] { DateTimePicker1Change(); });
+    connect(m_picker2, &QDateEdit::dateChanged, this, [this] { DateTimePicker2Change(); });
+    connect(m_dayCountEdit, &QLineEdit::textChanged, this, [this] { Edit1Change(); });
+    connect(m_btnXemTanSuat, &QPushButton::clicked, this, &TfrmTanSuat::btnXemTanSuatClick);
+}
+
+void TfrmTanSuat::createGrid() {
+    m_gridModel = new TanSuatGridModel(this);
+    m_delegate = new TanSuatCellDelegate(m_currentThreshold, this);
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("StringGrid1"));
     m_grid->setGeometry(8, kGridTop, kClientWidth - 16, kDesignClientHeight - kGridTop - 10);
@@ -193,23 +208,17 @@ TfrmTanSuat::TfrmTanSuat(MessageSink& messages, QWidget* parent)
     months->setFixedWidth(kMonthColumnWidth);
     months->setDefaultAlignment(Qt::AlignCenter);
     months->setHighlightSections(false);
-
-    connect(m_picker1, &QDateEdit::dateChanged, this, [this] { DateTimePicker1Change(); });
-    connect(m_picker2, &QDateEdit::dateChanged, this, [this] { DateTimePicker2Change(); });
-    connect(m_dayCountEdit, &QLineEdit::textChanged, this, [this] { Edit1Change(); });
-    connect(m_btnXemTanSuat, &QPushButton::clicked, this, &TfrmTanSuat::btnXemTanSuatClick);
 }
 
 TfrmTanSuat::~TfrmTanSuat() = default;
 
 void TfrmTanSuat::ShowTanSuat(const TanSuatRequest& request,
                               const std::vector<TKQXSRecord>& allDays) {
-    PrepareTanSuat(request, allDays);
+    prepare(request, allDays);
     exec();
 }
 
-void TfrmTanSuat::PrepareTanSuat(const TanSuatRequest& request,
-                                 const std::vector<TKQXSRecord>& allDays) {
+void TfrmTanSuat::prepare(const TanSuatRequest& request, const std::vector<TKQXSRecord>& allDays) {
     m_measures = std::make_unique<TTanSuatMeasures>(allDays);
     const QString& boLo = request.row.BoLo;
     m_currentBoLo = boLo;
@@ -232,8 +241,8 @@ void TfrmTanSuat::PrepareTanSuat(const TanSuatRequest& request,
     SetFittedText(m_lblKhoangNgayThongKe, RangeTitle(request.dayCount, m_startDate, m_endDate),
                   RangeTitleFont());
     SetFittedText(m_lblBoLo, BoLoTitle(boLo, request.threshold), BoLoTitleFont());
-    m_lblThongTinChiTiet->setText(DetailText(request.row, QString::number(request.row.TongSoNhay)));
-    WriteControls(m_startDate, m_endDate, request.dayCount, request.threshold, boLo);
+    m_lblThongTinChiTiet->setText(detailText(request.row, QString::number(request.row.TongSoNhay)));
+    writeControls(m_startDate, m_endDate, request.dayCount, request.threshold, boLo);
 
     BuildFrequencyGrid();
     m_grid->clearSelection();
@@ -241,7 +250,7 @@ void TfrmTanSuat::PrepareTanSuat(const TanSuatRequest& request,
     m_grid->scrollToTop();
 }
 
-QString TfrmTanSuat::DetailText(const ResultRow& row, const QString& tongNhay) {
+QString TfrmTanSuat::detailText(const ResultRow& row, const QString& tongNhay) {
     return QStringLiteral("Win: %1 | Miss: %2 | %Win: %3 | Tổng Nháy: %4 | Tỷ Lệ Về Đều: %5 | "
                           "Max Thông: %6 | Đang Thông: %7 | Max Gan: %8 | Đang Gan: %9 | "
                           "Chớm Gan: %10")
@@ -251,7 +260,7 @@ QString TfrmTanSuat::DetailText(const ResultRow& row, const QString& tongNhay) {
              QString::number(row.ChomGan));
 }
 
-void TfrmTanSuat::WriteControls(DayNumber start, DayNumber end, int dayCount, int threshold,
+void TfrmTanSuat::writeControls(DayNumber start, DayNumber end, int dayCount, int threshold,
                                 const QString& boLo) {
     const UpdatingControls updating(m_updatingControls);
     m_picker1->setDate(DateFromDayNumber(start));
@@ -261,16 +270,16 @@ void TfrmTanSuat::WriteControls(DayNumber start, DayNumber end, int dayCount, in
     m_edtBoLo->setText(boLo);
 }
 
-int TfrmTanSuat::RowCount() const {
+int TfrmTanSuat::rowCount() const {
     return m_gridModel->monthCount() + 1;
 }
 
-int TfrmTanSuat::TopRow() const {
+int TfrmTanSuat::topRow() const {
     const int row = m_grid->rowAt(0);
     return row < 0 ? 1 : row + 1;
 }
 
-int TfrmTanSuat::SelectedRow() const {
+int TfrmTanSuat::selectedRow() const {
     const QModelIndex current = m_grid->currentIndex();
     return current.isValid() ? current.row() + 1 : -1;
 }
@@ -318,41 +327,47 @@ void TfrmTanSuat::SyncDayCountFromDates() {
     m_endDate = end;
 }
 
-void TfrmTanSuat::btnXemTanSuatClick() {
-    QString boLo;
-    int threshold = 0;
-    DayNumber start = 0;
-    DayNumber end = 0;
-    int dayCount = 0;
+// The inputs as the user left them, or nothing when one is refused: the
+// message is shown and the control at fault has the focus.
+std::optional<TfrmTanSuat::Inputs> TfrmTanSuat::readInputs() {
+    Inputs in;
     try {
-        boLo = m_edtBoLo->text().trimmed();
-        threshold = requireInteger(m_thresholdEdit->text());
-        start = PickerDay(m_picker1);
-        end = PickerDay(m_picker2);
-        dayCount = requireInteger(m_dayCountEdit->text());
+        in.boLo = m_edtBoLo->text().trimmed();
+        in.threshold = requireInteger(m_thresholdEdit->text());
+        in.start = PickerDay(m_picker1);
+        in.end = PickerDay(m_picker2);
+        in.dayCount = requireInteger(m_dayCountEdit->text());
     } catch (const std::exception& e) {
         m_messages.showMessage(QStringLiteral("Dữ liệu nhập không hợp lệ: ") + ErrorMessage(e));
-        return;
+        return std::nullopt;
     }
-    if (boLo.isEmpty()) {
+    if (in.boLo.isEmpty()) {
         m_messages.showMessage(QStringLiteral("Vui lòng nhập bộ lô!"));
         m_edtBoLo->setFocus();
-        return;
+        return std::nullopt;
     }
-    if (threshold < 0) {
+    if (in.threshold < 0) {
         m_messages.showMessage(QStringLiteral("Số nháy xác định trúng không được âm!"));
         m_thresholdEdit->setFocus();
-        return;
+        return std::nullopt;
     }
-    if (start > end) {
+    if (in.start > in.end) {
         m_messages.showMessage(QStringLiteral("Ngày bắt đầu không được lớn hơn ngày kết thúc!"));
         m_picker1->setFocus();
-        return;
+        return std::nullopt;
     }
+    return in;
+}
+
+void TfrmTanSuat::btnXemTanSuatClick() {
+    const std::optional<Inputs> in = readInputs();
+    if (!in)
+        return;
     if (!m_measures || m_measures->days().empty()) {
         m_messages.showMessage(QStringLiteral("Không có dữ liệu KQXS để tính toán!"));
         return;
     }
+    const auto& [boLo, threshold, start, end, dayCount] = *in;
 
     m_currentBoLo = boLo;
     m_currentThreshold = threshold;
@@ -364,13 +379,13 @@ void TfrmTanSuat::btnXemTanSuatClick() {
     m_lblThongTinChiTiet->setText(QStringLiteral("Đang tính toán thống kê chi tiết..."));
     m_lblThongTinChiTiet->repaint();
 
-    WriteControls(start, end, dayCount, threshold, boLo);
+    writeControls(start, end, dayCount, threshold, boLo);
 
     try {
         const SetMeasures stats = m_measures->CalculateDetailedStats(boLo, start, end, threshold);
         // The row's set text is not part of the detail line: any rank will do.
         const ResultRow row = MakeResultRow(1, 1, stats, DecimalSeparator(QLocale()));
-        m_lblThongTinChiTiet->setText(DetailText(row, FormatGrouped(stats.TongSoNhay, QLocale())));
+        m_lblThongTinChiTiet->setText(detailText(row, FormatGrouped(stats.TongSoNhay, QLocale())));
     } catch (const std::exception& e) {
         m_lblThongTinChiTiet->setText(QStringLiteral("Lỗi tính toán thống kê: ") + ErrorMessage(e));
     }
@@ -386,7 +401,7 @@ void TfrmTanSuat::btnXemTanSuatClick() {
 void TfrmTanSuat::BuildFrequencyGrid() {
     InitMonthRows();
     FillDayCells();
-    m_gridModel->CellsChanged();
+    m_gridModel->cellsChanged();
     m_grid->viewport()->update();
 }
 
@@ -396,12 +411,12 @@ void TfrmTanSuat::InitMonthRows() {
     int months = 0;
     if (start.isValid() && end.isValid())
         months = (end.year() - start.year()) * 12 + (end.month() - start.month()) + 1;
-    m_gridModel->InitMonths(start.year(), start.month(), months);
+    m_gridModel->initMonths(start.year(), start.month(), months);
     AdjustFormHeight();
 }
 
 void TfrmTanSuat::AdjustFormHeight() {
-    int gridHeight = (kDefaultRowHeight + 3) * RowCount();
+    int gridHeight = (kDefaultRowHeight + 3) * rowCount();
     int clientHeight = kGridTop + gridHeight + 10;
     if (clientHeight > kMaxClientHeight) {
         clientHeight = kMaxClientHeight;
@@ -435,15 +450,15 @@ void TfrmTanSuat::FillDayCells() {
 
 void TfrmTanSuat::ScrollToLastRow() {
     const int fixedRows = 1;
-    const int rows = RowCount();
+    const int rows = rowCount();
     const int clientHeight = m_grid->horizontalHeader()->height() + m_grid->viewport()->height();
     const int visibleRows = clientHeight / kDefaultRowHeight;
-    int topRow =
+    int firstShown =
         rows - fixedRows > visibleRows - fixedRows ? rows - visibleRows + fixedRows : fixedRows;
-    topRow = std::max(topRow, fixedRows);
+    firstShown = std::max(firstShown, fixedRows);
     if (rows - 1 >= fixedRows) {
         m_grid->selectRow(rows - 2);
         m_grid->setCurrentIndex(m_gridModel->index(rows - 2, 0));
     }
-    m_grid->verticalScrollBar()->setValue(topRow - fixedRows);
+    m_grid->verticalScrollBar()->setValue(firstShown - fixedRows);
 }

@@ -17,8 +17,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
-class TTanSuatCellDelegate;
-class TTanSuatGridModel;
+class TanSuatCellDelegate;
+class TanSuatGridModel;
 
 // Set frequency window: one set's appearances as a month-by-day calendar over
 // a date range, with the set's detailed measures. Shown modally; closing only
@@ -29,16 +29,16 @@ public:
     explicit TfrmTanSuat(MessageSink& messages, QWidget* parent = nullptr);
     ~TfrmTanSuat() override;
 
-    // Sets the window up (PrepareTanSuat) and shows it modally, returning when
+    // Sets the window up (prepare) and shows it modally, returning when
     // it is closed. allDays is borrowed for as long as the window shows it.
     void ShowTanSuat(const TanSuatRequest& request, const std::vector<TKQXSRecord>& allDays);
     // Everything ShowTanSuat does before showing the window; throws on failure.
-    void PrepareTanSuat(const TanSuatRequest& request, const std::vector<TKQXSRecord>& allDays);
+    void prepare(const TanSuatRequest& request, const std::vector<TKQXSRecord>& allDays);
 
     // Number of grid rows, the header row included.
-    int RowCount() const;
-    int TopRow() const;      // first scrollable grid row shown (1 when not scrolled)
-    int SelectedRow() const; // grid row of the current cell, -1 for none
+    int rowCount() const;
+    int topRow() const;      // first scrollable grid row shown (1 when not scrolled)
+    int selectedRow() const; // grid row of the current cell, -1 for none
     DayNumber FStartDate() const { return m_startDate; }
     DayNumber FEndDate() const { return m_endDate; }
     int32_t FCurrentThreshold() const { return m_currentThreshold; }
@@ -49,7 +49,7 @@ public:
     QLabel* lblBoLo() const { return m_lblBoLo; }
     QLabel* lblThongTinChiTiet() const { return m_lblThongTinChiTiet; }
     QTableView* StringGrid1() const { return m_grid; }
-    const TTanSuatGridModel* gridModel() const { return m_gridModel; }
+    const TanSuatGridModel* gridModel() const { return m_gridModel; }
     QDateEdit* DateTimePicker1() const { return m_picker1; }
     QDateEdit* DateTimePicker2() const { return m_picker2; }
     QLineEdit* Edit1() const { return m_dayCountEdit; }
@@ -70,9 +70,24 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // What a click on btnXemTanSuat shows.
+    struct Inputs {
+        QString boLo;
+        int threshold = 0;
+        DayNumber start = 0;
+        DayNumber end = 0;
+        int dayCount = 0;
+    };
+
+    // The window's parts: the title lines, the group box of inputs, the calendar grid.
+    void createTitles();
+    void createDateGroupBox();
+    void createGrid();
+
     void DateTimePicker1Change();
     void DateTimePicker2Change();
     void Edit1Change();
+    std::optional<Inputs> readInputs();
     void SyncStartFromDayCount();
     void SyncDayCountFromDates();
     void BuildFrequencyGrid();
@@ -80,10 +95,10 @@ private:
     void AdjustFormHeight();
     void FillDayCells();
     void ScrollToLastRow();
-    void WriteControls(DayNumber start, DayNumber end, int dayCount, int threshold,
+    void writeControls(DayNumber start, DayNumber end, int dayCount, int threshold,
                        const QString& boLo);
     // The detail line of a row's measures; the total of appearances as given.
-    static QString DetailText(const ResultRow& row, const QString& tongNhay);
+    static QString detailText(const ResultRow& row, const QString& tongNhay);
 
     MessageSink& m_messages;
 
@@ -99,8 +114,8 @@ private:
     QLabel* m_lblBoLo = nullptr;
     QLabel* m_lblThongTinChiTiet = nullptr;
     QTableView* m_grid = nullptr;
-    TTanSuatGridModel* m_gridModel = nullptr;
-    TTanSuatCellDelegate* m_delegate = nullptr;
+    TanSuatGridModel* m_gridModel = nullptr;
+    TanSuatCellDelegate* m_delegate = nullptr;
     QGroupBox* m_groupBox = nullptr;
     QDateEdit* m_picker1 = nullptr;
     QDateEdit* m_picker2 = nullptr;

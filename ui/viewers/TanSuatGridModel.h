@@ -7,15 +7,15 @@
 // The set frequency calendar: one row per month, 31 day columns of cell texts.
 // The header row (day numbers) and the month column are the view's headers,
 // so grid row r of the calendar is model row r - 1.
-class TTanSuatGridModel : public QAbstractTableModel {
+class TanSuatGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     static constexpr int kDayColumns = 31;
 
-    explicit TTanSuatGridModel(QObject* parent = nullptr);
+    explicit TanSuatGridModel(QObject* parent = nullptr);
 
     // Month rows from (startYear, startMonth), all day cells empty.
-    void InitMonths(int startYear, int startMonth, int monthCount);
+    void initMonths(int startYear, int startMonth, int monthCount);
     int monthCount() const { return m_months; }
     QString monthLabel(int row) const;
 
@@ -23,7 +23,7 @@ public:
     QString cell(int row, int day) const;
     void setCell(int row, int day, const QString& text);
     // Tells the view that every cell may have changed.
-    void CellsChanged();
+    void cellsChanged();
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

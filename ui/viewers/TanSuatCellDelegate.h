@@ -6,7 +6,7 @@
 
 // Paints the calendar's day cells: red with white text on a hit day, pale blue
 // on a stored day that missed, button-face grey where no draw is stored.
-class TTanSuatCellDelegate : public QStyledItemDelegate {
+class TanSuatCellDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     struct CellColours {
@@ -16,9 +16,9 @@ public:
     };
 
     // threshold is read at every paint, so it follows the window's field.
-    TTanSuatCellDelegate(const int32_t& threshold, QObject* parent = nullptr);
+    TanSuatCellDelegate(const int32_t& threshold, QObject* parent = nullptr);
 
-    static CellColours ColoursFor(const QString& cellText, int32_t threshold,
+    static CellColours coloursFor(const QString& cellText, int32_t threshold,
                                   const QColor& buttonFace);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,

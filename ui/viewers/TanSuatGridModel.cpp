@@ -1,10 +1,10 @@
-#include "ui/viewers/TTanSuatGridModel.h"
+#include "ui/viewers/TanSuatGridModel.h"
 
 #include <algorithm>
 
-TTanSuatGridModel::TTanSuatGridModel(QObject* parent) : QAbstractTableModel(parent) {}
+TanSuatGridModel::TanSuatGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void TTanSuatGridModel::InitMonths(int startYear, int startMonth, int monthCount) {
+void TanSuatGridModel::initMonths(int startYear, int startMonth, int monthCount) {
     beginResetModel();
     m_startYear = startYear;
     m_startMonth = startMonth;
@@ -13,33 +13,33 @@ void TTanSuatGridModel::InitMonths(int startYear, int startMonth, int monthCount
     endResetModel();
 }
 
-QString TTanSuatGridModel::monthLabel(int row) const {
+QString TanSuatGridModel::monthLabel(int row) const {
     const int monthIndex = m_startMonth - 1 + row;
     return QStringLiteral("%1/%2").arg(monthIndex % 12 + 1).arg(m_startYear + monthIndex / 12);
 }
 
-QString TTanSuatGridModel::cell(int row, int day) const {
+QString TanSuatGridModel::cell(int row, int day) const {
     return m_cells[static_cast<size_t>(row) * kDayColumns + static_cast<size_t>(day - 1)];
 }
 
-void TTanSuatGridModel::setCell(int row, int day, const QString& text) {
+void TanSuatGridModel::setCell(int row, int day, const QString& text) {
     m_cells[static_cast<size_t>(row) * kDayColumns + static_cast<size_t>(day - 1)] = text;
 }
 
-void TTanSuatGridModel::CellsChanged() {
+void TanSuatGridModel::cellsChanged() {
     if (m_months > 0)
         emit dataChanged(index(0, 0), index(m_months - 1, kDayColumns - 1), {Qt::DisplayRole});
 }
 
-int TTanSuatGridModel::rowCount(const QModelIndex& parent) const {
+int TanSuatGridModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : m_months;
 }
 
-int TTanSuatGridModel::columnCount(const QModelIndex& parent) const {
+int TanSuatGridModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : kDayColumns;
 }
 
-QVariant TTanSuatGridModel::data(const QModelIndex& index, int role) const {
+QVariant TanSuatGridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_months)
         return {};
     if (role == Qt::DisplayRole)
@@ -49,7 +49,7 @@ QVariant TTanSuatGridModel::data(const QModelIndex& index, int role) const {
     return {};
 }
 
-QVariant TTanSuatGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+QVariant TanSuatGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
     if (role != Qt::DisplayRole)

@@ -1,4 +1,4 @@
-#include "ui/viewers/TKQXSTableModel.h"
+#include "ui/viewers/KQXSTableModel.h"
 
 #include "core/NumberText.h"
 
@@ -11,7 +11,7 @@ struct Column {
 };
 
 // Date, weekday, then the prizes in canonical order.
-constexpr std::array<Column, TKQXSTableModel::kColumnCount> kColumns = {{
+constexpr std::array<Column, KQXSTableModel::kColumnCount> kColumns = {{
     {"Ngày", 71},  {"Thứ", 27},   {"GĐB", 45},   {"G 1", 36},   {"G 2.1", 36}, {"G 2.2", 36},
     {"G 3.1", 36}, {"G 3.2", 36}, {"G 3.3", 36}, {"G 3.4", 36}, {"G 3.5", 36}, {"G 3.6", 36},
     {"G 4.1", 36}, {"G 4.2", 39}, {"G 4.3", 38}, {"G 4.4", 42}, {"G 5.1", 38}, {"G 5.2", 36},
@@ -20,9 +20,9 @@ constexpr std::array<Column, TKQXSTableModel::kColumnCount> kColumns = {{
 }};
 } // namespace
 
-TKQXSTableModel::TKQXSTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+KQXSTableModel::KQXSTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void TKQXSTableModel::Load(const std::vector<TKQXSRecord>& data) {
+void KQXSTableModel::load(const std::vector<TKQXSRecord>& data) {
     std::vector<TKQXSRecord> rows;
     rows.reserve(data.size());
     for (auto it = data.rbegin(); it != data.rend(); ++it)
@@ -33,22 +33,22 @@ void TKQXSTableModel::Load(const std::vector<TKQXSRecord>& data) {
     endResetModel();
 }
 
-void TKQXSTableModel::Clear() {
+void KQXSTableModel::clear() {
     beginResetModel();
     m_rows.clear();
     m_rows.shrink_to_fit();
     endResetModel();
 }
 
-QString TKQXSTableModel::ColumnTitle(int column) {
+QString KQXSTableModel::columnTitle(int column) {
     return QString::fromUtf8(kColumns[static_cast<size_t>(column)].title);
 }
 
-int TKQXSTableModel::ColumnWidth(int column) {
+int KQXSTableModel::columnWidth(int column) {
     return kColumns[static_cast<size_t>(column)].width;
 }
 
-QStringList TKQXSTableModel::ColumnTextPatterns(int column) {
+QStringList KQXSTableModel::columnTextPatterns(int column) {
     switch (column) {
     case 0:
         return {QStringLiteral("00/00/0000")};
@@ -63,15 +63,15 @@ QStringList TKQXSTableModel::ColumnTextPatterns(int column) {
     }
 }
 
-int TKQXSTableModel::rowCount(const QModelIndex& parent) const {
+int KQXSTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
 }
 
-int TKQXSTableModel::columnCount(const QModelIndex& parent) const {
+int KQXSTableModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : kColumnCount;
 }
 
-QVariant TKQXSTableModel::data(const QModelIndex& index, int role) const {
+QVariant KQXSTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
     if (role == Qt::TextAlignmentRole)
@@ -90,11 +90,11 @@ QVariant TKQXSTableModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-QVariant TKQXSTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+QVariant KQXSTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= kColumnCount)
         return QAbstractTableModel::headerData(section, orientation, role);
     if (role == Qt::DisplayRole)
-        return ColumnTitle(section);
+        return columnTitle(section);
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
     return {};

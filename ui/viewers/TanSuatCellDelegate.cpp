@@ -1,13 +1,13 @@
-#include "ui/viewers/TTanSuatCellDelegate.h"
+#include "ui/viewers/TanSuatCellDelegate.h"
 
 #include <QPainter>
 
-TTanSuatCellDelegate::TTanSuatCellDelegate(const int32_t& threshold, QObject* parent)
+TanSuatCellDelegate::TanSuatCellDelegate(const int32_t& threshold, QObject* parent)
     : QStyledItemDelegate(parent), m_threshold(threshold) {}
 
-TTanSuatCellDelegate::CellColours TTanSuatCellDelegate::ColoursFor(const QString& cellText,
-                                                                   int32_t threshold,
-                                                                   const QColor& buttonFace) {
+TanSuatCellDelegate::CellColours TanSuatCellDelegate::coloursFor(const QString& cellText,
+                                                                 int32_t threshold,
+                                                                 const QColor& buttonFace) {
     const QString text = cellText.trimmed();
     if (text.isEmpty())
         return {true, buttonFace, Qt::black};
@@ -20,11 +20,11 @@ TTanSuatCellDelegate::CellColours TTanSuatCellDelegate::ColoursFor(const QString
     return {true, QColor(255, 0, 0), Qt::white};
 }
 
-void TTanSuatCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                                 const QModelIndex& index) const {
+void TanSuatCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                const QModelIndex& index) const {
     const QString text = index.data(Qt::DisplayRole).toString().trimmed();
     const CellColours colours =
-        ColoursFor(text, m_threshold, option.palette.color(QPalette::Button));
+        coloursFor(text, m_threshold, option.palette.color(QPalette::Button));
     if (!colours.ownColours) {
         QStyledItemDelegate::paint(painter, option, index);
         return;

@@ -133,6 +133,11 @@ void KernelArgs(benchmark::internal::Benchmark* b) {
                       ResultSlot::DangGan, ResultSlot::ChomGan})
                     for (int direction : {-1, 1})
                         b->Args({k, days, threshold, SlotIndex(slot), direction});
+    // A long window, where a group's hit days are counted at once (AVX-512
+    // where the processor has it).
+    for (int threshold : {1, 2})
+        for (int direction : {-1, 1})
+            b->Args({4, 3000, threshold, SlotIndex(ResultSlot::Win), direction});
 }
 
 void PlainArgs(benchmark::internal::Benchmark* b) {

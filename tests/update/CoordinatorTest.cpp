@@ -488,6 +488,8 @@ TEST_F(CoordinatorTest, ADestroyedCoordinatorIsNeverCalledBackAndItsTaskEnds) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(completions.isEmpty());
     EXPECT_LE(server->paths().size(), 1);
+    // The server's handler refers to the gate: the server goes first.
+    server.reset();
 }
 
 TEST_F(CoordinatorTest, DestructionWaitsForATaskThatEndsInTime) {
@@ -581,10 +583,16 @@ class GlobalPoolTaken {
 public:
     GlobalPoolTaken() : m_pool(QThreadPool::globalInstance()), m_threads(m_pool->maxThreadCount()) {
         m_pool->setMaxThreadCount(1);
-        m_pool->start([this] { m_release.acquire(); });
+        // The pool's thread holds the semaphores too: it may still be leaving
+        // acquire() when this object has gone.
+        m_pool->start([taken = m_taken, release = m_release] {
+            taken->release();
+            release->acquire();
+        });
+        m_taken->acquire(); // the one thread is ours from here on
     }
     ~GlobalPoolTaken() {
-        m_release.release();
+        m_release->release();
         m_pool->setMaxThreadCount(m_threads);
     }
     GlobalPoolTaken(const GlobalPoolTaken&) = delete;
@@ -593,7 +601,8 @@ public:
 private:
     QThreadPool* m_pool;
     int m_threads;
-    QSemaphore m_release;
+    std::shared_ptr<QSemaphore> m_taken = std::make_shared<QSemaphore>();
+    std::shared_ptr<QSemaphore> m_release = std::make_shared<QSemaphore>();
 };
 } // namespace
 

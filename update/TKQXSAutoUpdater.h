@@ -4,6 +4,7 @@
 #include "core/NgayText.h"
 #include "update/CoordinatorSettings.h"
 #include "update/TKQXSDao.h"
+#include "update/TaskThreads.h"
 #include "update/UpdateLog.h"
 #include "update/UpdaterSettings.h"
 
@@ -21,21 +22,21 @@ class TKQXSFetcher;
 // batch on a pool of the task's own, never on Qt's global pool), and reports
 // progress and completion on the thread that created it (the main thread).
 //
-// Deliveries block the task until the main thread has run them, so whoever
-// waits on the main thread for the update must keep processing events (as
-// CancelUpdate does). The task shares the fetcher, parser and writer with the
-// coordinator through one shared state that lives as long as either of them:
-// a coordinator destroyed while its task still runs is never touched by it,
-// its callbacks are never called again, and the running download is aborted.
-// Such a task's thread is then joined as the application object begins to go
-// (by the destructor when there is none).
+// The task hands its progress and completion over through queued signals
+// (TaskReports) and never waits for them: they run from this thread's event
+// loop, in order, the completion last. The task shares the fetcher, parser and
+// writer with the coordinator through one shared state that lives as long as
+// either of them: a coordinator destroyed while its task still runs is never
+// touched by it, its callbacks are never called again, and the running
+// download is aborted. Such a task's thread is then joined as the application
+// object begins to go (by the destructor when there is none).
 class TKQXSAutoUpdater : public QObject {
     Q_OBJECT
 public:
-    using TUpdateProgressEvent = std::function<void(DayNumber ACurrentDate, int AProcessed,
-                                                    int ATotal, const QString& AMessage)>;
+    using TUpdateProgressEvent = std::function<void(DayNumber currentDate, int processed, int total,
+                                                    const QString& message)>;
     using TUpdateCompleteEvent =
-        std::function<void(bool ASuccess, int AProcessedCount, const QString& AMessage)>;
+        std::function<void(bool success, int processedCount, const QString& message)>;
 
     // Where the coordinator keeps its files and how it meets the outside world.
     // The defaults are the program's; tests replace them.
@@ -61,7 +62,8 @@ public:
     TKQXSAutoUpdater(const QString& databasePath, Environment environment,
                      QObject* parent = nullptr);
     // Cancels a running update (waiting as CancelUpdate does), saves the
-    // settings, then flushes and stops the writer.
+    // settings, then flushes and stops the writer. What the task reports
+    // after that reaches nobody.
     ~TKQXSAutoUpdater() override;
 
     void setOnProgress(TUpdateProgressEvent handler);
@@ -84,25 +86,23 @@ public:
     // Every day of the range that has no stored draw, days remembered as
     // without a draw included. A range the update may not cover (RangeProblem)
     // completes at once with success false.
-    void UpdateDateRange(DayNumber AFromDate, DayNumber AToDate);
-    void UpdateSingleDate(DayNumber ADate);
+    void UpdateDateRange(DayNumber fromDate, DayNumber toDate);
+    void UpdateSingleDate(DayNumber date);
     // Empty when an update may cover the range: nothing before the first day
     // the program keeps (1 January 2005), nothing after GetUpdateEndDate.
-    QString RangeProblem(DayNumber AFromDate, DayNumber AToDate) const;
+    QString RangeProblem(DayNumber fromDate, DayNumber toDate) const;
     // The completion message of an update that could not read the results file.
     static QString UnreadableFileText();
-    // Asks the running task to stop and waits up to 5000 ms for it, running
-    // the task's deliveries meanwhile. Does nothing when idle.
+    // Asks the running task to stop and waits up to cancelWaitMs for it,
+    // running meanwhile what the task reports, and no other event. Does
+    // nothing when idle.
     void CancelUpdate();
     // How long a later CancelUpdate waits for the task (the environment's
     // cancelWaitMs until then): a user who skips the update waits for nothing.
     void setCancelWaitMs(int ms) { m_cancelWaitMs = ms; }
-    void StartAutoUpdate();
-    void StopAutoUpdate();
     void LoadSettings();
     void SaveSettings();
     bool IsUpdateRunning() const;
-    QString GetLastError() const { return {}; }
     DayNumber GetUpdateEndDate() const;
 
     bool AutoUpdateEnabled() const { return m_autoUpdateEnabled; }
@@ -130,17 +130,24 @@ public:
 private:
     bool BeginTask(const QString& ignoredMessage, std::function<void()> body);
     // True when the range is refused (and its completion delivered).
-    bool RefuseRange(DayNumber AFromDate, DayNumber AToDate, const QString& ignoredMessage);
-    void StartRange(DayNumber AFromDate, DayNumber AToDate, bool includeNoDraw,
+    bool RefuseRange(DayNumber fromDate, DayNumber toDate, const QString& ignoredMessage);
+    void StartRange(DayNumber fromDate, DayNumber toDate, bool includeNoDraw,
                     std::vector<DayNumber> extra);
+    // Completes from this thread, before returning, after whatever a
+    // finished task reported earlier.
+    void CompleteHere(bool success, const QString& message);
+    // Runs what the tasks have reported and this thread has not run yet.
+    void RunReports();
+    void ReportProgress(DayNumber date, int processed, int total, const QString& message);
+    void ReportCompletion(bool success, int count, const QString& message);
 
     CoordinatorSettings CurrentSettings() const;
     void ApplySettings(const CoordinatorSettings& settings);
 
-    struct TaskThread;
     std::shared_ptr<struct UpdateCore> m_core;
-    // The running task's thread, and those of earlier tasks not joined yet.
-    std::vector<TaskThread> m_taskThreads;
+    TaskThreads m_taskThreads;
+    TUpdateProgressEvent m_onProgress;
+    TUpdateCompleteEvent m_onComplete;
     QString m_configFile;
     int m_cancelWaitMs = 5000;
     bool m_autoUpdateEnabled = false;

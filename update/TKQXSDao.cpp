@@ -130,13 +130,13 @@ void TKQXSDao::WriteBatch(std::unique_ptr<KQXSDatabase>& connection, const Batch
     }
 }
 
-bool TKQXSDao::QueueRecord(const TKQXSRecord& ARecord) {
+bool TKQXSDao::QueueRecord(const TKQXSRecord& record) {
     std::lock_guard<std::mutex> guard(m_queueLock);
     try {
-        m_writeQueue.push_back(ARecord);
+        m_writeQueue.push_back(record);
         m_writeEvent.set();
         LogMessage(QStringLiteral("Record queued for %1 (queue size: %2)")
-                       .arg(ARecord.Ngay)
+                       .arg(record.Ngay)
                        .arg(m_writeQueue.size()));
         return true;
     } catch (const std::exception& e) {
@@ -207,8 +207,8 @@ std::optional<DayNumber> TKQXSDao::FindLastUpdateDate(DayNumber notAfter) {
     }
 }
 
-std::vector<DayNumber> TKQXSDao::GetMissingDates(DayNumber AFromDate, DayNumber AToDate) {
-    return FindMissingDates(AFromDate, AToDate).value_or(std::vector<DayNumber>{});
+std::vector<DayNumber> TKQXSDao::GetMissingDates(DayNumber fromDate, DayNumber toDate) {
+    return FindMissingDates(fromDate, toDate).value_or(std::vector<DayNumber>{});
 }
 
 std::optional<std::vector<DayNumber>> TKQXSDao::FindPendingDays(DayNumber before) {
@@ -230,13 +230,13 @@ std::optional<std::vector<DayNumber>> TKQXSDao::FindPendingDays(DayNumber before
 }
 
 std::optional<std::vector<DayNumber>>
-TKQXSDao::FindMissingDates(DayNumber AFromDate, DayNumber AToDate, bool includeNoDraw) {
+TKQXSDao::FindMissingDates(DayNumber fromDate, DayNumber toDate, bool includeNoDraw) {
     QSet<QString> existing;
     try {
         KQXSDatabase connection(m_databasePath, KQXSDatabase::OpenMode::ExistingFile,
                                 m_options.busyTimeoutMs);
-        const QString from = FormatNgayText(AFromDate);
-        const QString to = FormatNgayText(AToDate);
+        const QString from = FormatNgayText(fromDate);
+        const QString to = FormatNgayText(toDate);
         // A row with an empty prize is no stored draw: fetched again, it is
         // replaced by the whole day.
         for (const QString& day : connection.completeDaysBetween(from, to))
@@ -254,7 +254,7 @@ TKQXSDao::FindMissingDates(DayNumber AFromDate, DayNumber AToDate, bool includeN
         return std::nullopt;
     }
     std::vector<DayNumber> missing;
-    for (DayNumber d = AFromDate; d <= AToDate; ++d)
+    for (DayNumber d = fromDate; d <= toDate; ++d)
         if (!existing.contains(FormatNgayText(d)))
             missing.push_back(d);
     LogMessage(QStringLiteral("Found %1 missing dates").arg(missing.size()));

@@ -51,17 +51,17 @@ public:
     // table still gives 1 January 2005).
     std::optional<DayNumber> FindLastUpdateDate(DayNumber notAfter = 0);
     // True when the record (a copy) was queued for the writer.
-    bool QueueRecord(const TKQXSRecord& ARecord);
+    bool QueueRecord(const TKQXSRecord& record);
     // Queues the mark of a day without a draw; written with the next batch.
     void QueueNoDraw(DayNumber day);
-    // Days from AFromDate to AToDate, both included, without a row whose 27
+    // Days from fromDate to toDate, both included, without a row whose 27
     // prizes are all filled and not known to have no draw; ascending. Empty
     // when the query fails.
-    std::vector<DayNumber> GetMissingDates(DayNumber AFromDate, DayNumber AToDate);
+    std::vector<DayNumber> GetMissingDates(DayNumber fromDate, DayNumber toDate);
     // The same, but nothing when the query fails: for callers that must not
     // take a failed query for "nothing missing".
     // With includeNoDraw, days known to have no draw count as missing too.
-    std::optional<std::vector<DayNumber>> FindMissingDates(DayNumber AFromDate, DayNumber AToDate,
+    std::optional<std::vector<DayNumber>> FindMissingDates(DayNumber fromDate, DayNumber toDate,
                                                            bool includeNoDraw = false);
     // Days before `before` that an earlier update could not store; nothing
     // when the file cannot be read.

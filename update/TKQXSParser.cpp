@@ -85,14 +85,14 @@ std::array<QString, kPrizeCount> TKQXSParser::ExtractNumbers(const QString& page
     }
 }
 
-TKQXSRecord TKQXSParser::ParseHTML(const QString& AHTML, DayNumber ADate) {
+TKQXSRecord TKQXSParser::ParseHTML(const QString& html, DayNumber date) {
     std::lock_guard<std::mutex> guard(m_callLock);
-    LogMessage(QStringLiteral("Parsing HTML for date: ") + LogDateText(ADate));
+    LogMessage(QStringLiteral("Parsing HTML for date: ") + LogDateText(date));
     TKQXSRecord record;
-    record.NgayDate = ADate;
-    record.Ngay = FormatNgayText(ADate);
-    record.Thu = GetThuLabel(ADate);
-    record.Prizes = ExtractNumbers(AHTML);
+    record.NgayDate = date;
+    record.Ngay = FormatNgayText(date);
+    record.Thu = GetThuLabel(date);
+    record.Prizes = ExtractNumbers(html);
     if (!ValidateRecord(record))
         LogMessage(QStringLiteral("Warning: Parsed record failed validation"));
     LogMessage(QStringLiteral("HTML parsing completed successfully"));

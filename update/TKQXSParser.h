@@ -19,7 +19,7 @@ public:
     TKQXSParser& operator=(const TKQXSParser&) = delete;
 
     // The record of that day, whether or not it passes ValidateRecord.
-    TKQXSRecord ParseHTML(const QString& AHTML, DayNumber ADate);
+    TKQXSRecord ParseHTML(const QString& html, DayNumber date);
     // Digit checks of GDB, G1_1, G4_1, G6_1 and G7_1; logs the first failure.
     bool ValidateRecord(const TKQXSRecord& record) const;
     // The check a page must pass before its day is written: all 27 prizes

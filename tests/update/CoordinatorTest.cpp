@@ -317,6 +317,50 @@ TEST_F(CoordinatorTest, ASecondRequestWhileRunningIsIgnoredWithoutACompletion) {
     EXPECT_EQ(StoredDays(dbPath), (QStringList{"2024-03-01", "2024-03-02"}));
 }
 
+// The task never waits for the main thread: it runs to its end while this
+// thread serves no event, and what it reported arrives afterwards, in order,
+// the completion last.
+TEST_F(CoordinatorTest, TheTaskEndsWithoutTheMainThreadAndItsReportsFollowInOrder) {
+    StartServer();
+    WriteConfig({{QStringLiteral("Performance/MaxParallelFetches"), 4}});
+    CreateUpdater();
+    const DayNumber from = Day(2024, 3, 1);
+    updater->UpdateDateRange(from, from + 11);
+    QDeadlineTimer limit(60000);
+    while (updater->IsUpdateRunning() && !limit.hasExpired())
+        QThread::msleep(2);
+    ASSERT_FALSE(updater->IsUpdateRunning());
+    EXPECT_EQ(StoredDays(dbPath).size(), 12);
+    EXPECT_TRUE(progress.isEmpty());
+    EXPECT_TRUE(completions.isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(completions,
+              (QList<Completion>{{true, 12, "Date range update completed. Processed 12 dates"}}));
+    ASSERT_EQ(progress.size(), 4);
+    EXPECT_EQ(progress.first(), (Progress{0, 0, 12, "Found 12 missing dates to process"}));
+    EXPECT_EQ(progress[1].processed, 5);
+    EXPECT_EQ(progress[2].processed, 10);
+    EXPECT_EQ(progress.last(), (Progress{0, 12, 12, "Flushing to database..."}));
+}
+
+// What a task reported before its coordinator went, but this thread had not
+// run yet, is dropped with the coordinator.
+TEST_F(CoordinatorTest, ReportsNotRunBeforeTheCoordinatorGoesAreDropped) {
+    StartServer();
+    WriteConfig();
+    CreateUpdater();
+    updater->UpdateDateRange(Day(2024, 3, 1), Day(2024, 3, 3));
+    QDeadlineTimer limit(60000);
+    while (updater->IsUpdateRunning() && !limit.hasExpired())
+        QThread::msleep(2);
+    ASSERT_FALSE(updater->IsUpdateRunning());
+    updater.reset();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(progress.isEmpty());
+    EXPECT_TRUE(completions.isEmpty());
+    EXPECT_EQ(StoredDays(dbPath).size(), 3);
+}
+
 TEST_F(CoordinatorTest, CancelWhileIdleDoesNothing) {
     WriteConfig();
     CreateUpdater();
@@ -488,6 +532,8 @@ TEST_F(CoordinatorTest, ADestroyedCoordinatorIsNeverCalledBackAndItsTaskEnds) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(completions.isEmpty());
     EXPECT_LE(server->paths().size(), 1);
+    // The server's handler refers to the gate: the server goes first.
+    server.reset();
 }
 
 TEST_F(CoordinatorTest, DestructionWaitsForATaskThatEndsInTime) {
@@ -581,10 +627,16 @@ class GlobalPoolTaken {
 public:
     GlobalPoolTaken() : m_pool(QThreadPool::globalInstance()), m_threads(m_pool->maxThreadCount()) {
         m_pool->setMaxThreadCount(1);
-        m_pool->start([this] { m_release.acquire(); });
+        // The pool's thread holds the semaphores too: it may still be leaving
+        // acquire() when this object has gone.
+        m_pool->start([taken = m_taken, release = m_release] {
+            taken->release();
+            release->acquire();
+        });
+        m_taken->acquire(); // the one thread is ours from here on
     }
     ~GlobalPoolTaken() {
-        m_release.release();
+        m_release->release();
         m_pool->setMaxThreadCount(m_threads);
     }
     GlobalPoolTaken(const GlobalPoolTaken&) = delete;
@@ -593,7 +645,8 @@ public:
 private:
     QThreadPool* m_pool;
     int m_threads;
-    QSemaphore m_release;
+    std::shared_ptr<QSemaphore> m_taken = std::make_shared<QSemaphore>();
+    std::shared_ptr<QSemaphore> m_release = std::make_shared<QSemaphore>();
 };
 } // namespace
 

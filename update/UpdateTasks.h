@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/NgayText.h"
+
+#include <vector>
+
+struct UpdateCore;
+
+// The bodies of the update tasks, run on the task's thread. Each ends with
+// exactly one completion (UpdateCore::Complete) and never throws.
+namespace UpdateTasks {
+
+// The days of a range update: the missing days of the range (remembered
+// days without a draw too, when asked) and `extra` days before it.
+struct RangeRequest {
+    DayNumber from = 0;
+    DayNumber to = -1;
+    bool includeNoDraw = false;
+    std::vector<DayNumber> extra;
+    int batchSize = 1; // days fetched at once
+};
+
+void RunSingleDate(UpdateCore& core, DayNumber date);
+void RunDateRange(UpdateCore& core, const RangeRequest& request);
+
+} // namespace UpdateTasks

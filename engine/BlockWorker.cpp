@@ -31,6 +31,7 @@ BlockWorker::BlockWorker(const HitTables& tables, int k, ResultSlot sortSlot, in
     m_need.assign(static_cast<std::size_t>(m_levels + 1) * m_words, 0);
     m_hitsScratch.assign(static_cast<std::size_t>(m_words), 0);
     m_runScratch.assign(3 * static_cast<std::size_t>(m_words), 0);
+    m_wideGroups = m_needsDays && m_k >= 2 && tables.wide() && !m_prefix.masksOnly();
     if (tables.wide() && GroupHitCounts::HasAvx512()) {
         m_groupCounts = GroupHitCounts::Avx512;
         m_counted.assign(100, 0);
@@ -144,8 +145,7 @@ void BlockWorker::ensureGroup(const int* p) {
     m_needBuilt = true;
     // On wide tables with day counts, a group whose prefix level nothing has
     // built yet gets its masks straight from the level below and its last lô.
-    if (m_needsDays && top >= 1 && m_tables.wide() && !m_prefix.masksOnly() &&
-        !m_prefix.built(top)) {
+    if (m_wideGroups && !m_prefix.built(top)) {
         m_prefix.ensure(top - 1, p);
         m_prefix.needMasksWith(top - 1, p[top - 1], m_need.data());
         m_prefixTotal = m_prefix.total(top - 1) + m_tables.total(p[top - 1]);
@@ -277,8 +277,9 @@ void BlockWorker::scan(int first, int last, int64_t firstRank) {
     };
     // Over many words of days a ByWin group is counted at once by the fastest
     // kernel (GroupHitCounts) where that pays, and its sets only compared.
+    constexpr bool kCountable = std::is_same_v<Policy, ByWin> && Words == 0;
     const int32_t* counted = nullptr;
-    if constexpr (std::is_same_v<Policy, ByWin> && Words == 0) {
+    if constexpr (kCountable) {
         if (m_groupCounts) {
             m_groupCounts(need, atLeastRows, levels, words, first, last, m_counted.data());
             counted = m_counted.data();
@@ -300,26 +301,36 @@ void BlockWorker::scan(int first, int last, int64_t firstRank) {
         const int64_t keyLimit =
             limit.keyFor(rank) > m_largestKey ? KeptSets::kOpen : limit.keyFor(rank);
         prepare(keyLimit);
-        for (; position <= end; ++position) {
-            int64_t key;
+        if constexpr (kCountable) {
             if (counted) {
-                key = Dir * int64_t{counted[position - first]};
-                if (key >= keyLimit) [[likely]]
-                    continue;
-            } else {
-                if constexpr (Policy::kNeedsHits)
-                    computeHits(position);
-                if (!Policy::template passes<Dir, Words>(context, hits, position, keyLimit))
-                    [[likely]]
-                    continue;
-                key = Dir * Policy::template value<Words>(context, hits, position);
+                for (; position <= end; ++position) {
+                    const int64_t key = Dir * int64_t{counted[position - first]};
+                    if (key < keyLimit) [[unlikely]] {
+                        m_kept.keep(key, firstRank + (position - first));
+                        if (m_kept.entryLimit() != own) {
+                            if (m_shared)
+                                m_shared->offer(m_kept.entryLimit());
+                            ++position;
+                            break;
+                        }
+                    }
+                }
+                continue;
             }
-            m_kept.keep(key, firstRank + (position - first));
-            if (m_kept.entryLimit() != own) {
-                if (m_shared)
-                    m_shared->offer(m_kept.entryLimit());
-                ++position;
-                break;
+        }
+        for (; position <= end; ++position) {
+            if constexpr (Policy::kNeedsHits)
+                computeHits(position);
+            if (Policy::template passes<Dir, Words>(context, hits, position, keyLimit))
+                [[unlikely]] {
+                m_kept.keep(Dir * Policy::template value<Words>(context, hits, position),
+                            firstRank + (position - first));
+                if (m_kept.entryLimit() != own) {
+                    if (m_shared)
+                        m_shared->offer(m_kept.entryLimit());
+                    ++position;
+                    break;
+                }
             }
         }
     }

@@ -142,6 +142,9 @@ private:
     // Counts a whole ByWin group at once where that pays (null: set by set),
     // into m_counted by position - first.
     GroupHitCounts::Kernel m_groupCounts = nullptr;
+    // A group whose prefix level is not built takes its need masks from the
+    // level below (wide tables with day counts).
+    bool m_wideGroups = false;
     std::vector<int32_t> m_counted;
 
     int64_t m_processed = 0;

@@ -55,6 +55,7 @@ private:
     int m_padded;
     bool m_needsDays;
     bool m_masksOnly;
+    bool m_wide;                   // the tables' wide(): levels are added on AVX-512
     int m_built = 0;               // levels 0..m_built hold their prefix's counts
     std::vector<uint8_t> m_counts; // k levels of paddedDays bytes
     std::vector<uint64_t> m_hits;  // k levels of words
@@ -83,7 +84,7 @@ inline void PrefixCounts::ensure(int upTo, const int* p) {
         const uint8_t* below = counts(t);
         uint8_t* level = m_counts.data() + static_cast<std::size_t>(t + 1) * padded;
         const uint8_t* column = m_tables.counts(p[t]);
-        if (m_tables.wide()) {
+        if (m_wide) {
             WideByteMasks::Add(below, column, words, level);
             continue;
         }

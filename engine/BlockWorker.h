@@ -139,6 +139,13 @@ private:
     bool m_needBuilt = false;            // m_need and m_prefixTotal match the current group
     std::vector<uint64_t> m_hitsScratch; // words
     std::vector<uint64_t> m_runScratch;  // 3 * words
+
+    int64_t m_processed = 0;
+    int64_t m_skipped = 0;
+    int64_t m_reportedThousands = 0;
+    std::atomic<int64_t>* m_progress = nullptr;
+    const std::atomic<bool>* m_stop = nullptr;
+
     // Counts a whole ByWin group at once where that pays (null: set by set),
     // into m_counted by position - first.
     GroupHitCounts::Kernel m_groupCounts = nullptr;
@@ -146,10 +153,4 @@ private:
     // level below (wide tables with day counts).
     bool m_wideGroups = false;
     std::vector<int32_t> m_counted;
-
-    int64_t m_processed = 0;
-    int64_t m_skipped = 0;
-    int64_t m_reportedThousands = 0;
-    std::atomic<int64_t>* m_progress = nullptr;
-    const std::atomic<bool>* m_stop = nullptr;
 };

@@ -156,7 +156,7 @@ void HitTables::appearancesWithin(const uint64_t* mask, int from, int* out) cons
 }
 
 void HitTables::hitMask(const uint8_t* counts, uint64_t* out) const {
-    if (m_wide && m_threshold >= 1 && m_threshold <= 255)
+    if (m_wide && m_threshold >= 1)
         return WideByteMasks::AtLeast(counts, m_valid.data(), m_words, m_threshold, out);
     thresholdMask(out, [&](std::size_t at) {
         return _mm_loadu_si128(reinterpret_cast<const __m128i*>(counts + at));
@@ -196,14 +196,10 @@ template <typename Counts> void HitTables::thresholdMask(uint64_t* out, Counts c
 void HitTables::needMasks(const uint8_t* prefixCounts, uint64_t* out) const {
     hitMask(prefixCounts, out);
     const int t = m_threshold;
-    if (m_wide) {
-        for (int v = 1; v <= m_levels; ++v) {
-            uint64_t* level = out + static_cast<std::size_t>(v) * m_words;
-            if (t - v > 255)
-                std::fill(level, level + m_words, 0);
-            else
-                WideByteMasks::Equal(prefixCounts, m_valid.data(), m_words, t - v, level);
-        }
+    if (m_wide) { // the threshold is at most 255, so is every t - v
+        for (int v = 1; v <= m_levels; ++v)
+            WideByteMasks::Equal(prefixCounts, m_valid.data(), m_words, t - v,
+                                 out + static_cast<std::size_t>(v) * m_words);
         return;
     }
     for (int w = 0; w < m_words; ++w) {

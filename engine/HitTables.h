@@ -27,7 +27,7 @@ public:
     // is T - v needs v more from the last lô, v = 1..levels().
     int levels() const { return m_levels; }
     // Whether the per-group byte work runs on AVX-512 (WideByteMasks): over long
-    // windows, where it pays, on processors that have it.
+    // windows, where it pays, on processors that have it, thresholds up to 255.
     bool wide() const { return m_wide; }
     // Bytes of one day-count row: words() * 64, the days past D are zero.
     int paddedDays() const { return m_words * 64; }

@@ -1,26 +1,9 @@
 #include "engine/GroupHitCounts.h"
 
-#include <bit>
 #include <cstddef>
 #include <immintrin.h>
 
 namespace GroupHitCounts {
-
-void Portable(const uint64_t* need, const uint64_t* atLeastRows, int levels, int words, int first,
-              int last, int32_t* counts) {
-    const std::size_t rowWords = static_cast<std::size_t>(levels) * words;
-    for (int position = first; position <= last; ++position) {
-        const uint64_t* atLeast = atLeastRows + static_cast<std::size_t>(position) * rowWords;
-        int32_t n = 0;
-        for (int w = 0; w < words; ++w) {
-            uint64_t h = need[w];
-            for (int v = 1; v <= levels; ++v)
-                h |= need[v * words + w] & atLeast[(v - 1) * words + w];
-            n += std::popcount(h);
-        }
-        counts[position - first] = n;
-    }
-}
 
 namespace {
 
@@ -75,10 +58,6 @@ void Avx512(const uint64_t* need, const uint64_t* atLeastRows, int levels, int w
 
 bool HasAvx512() {
     return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vpopcntdq");
-}
-
-Kernel Fastest() {
-    return HasAvx512() ? Avx512 : Portable;
 }
 
 } // namespace GroupHitCounts

@@ -13,7 +13,7 @@
 // Over many words (long windows) this is where a walk that nothing prunes
 // spends its time. Counting a whole group at once lets the day words of a set
 // go eight at a time through AVX-512 with its vector popcount, on processors
-// that have it; the portable form is the same sum one word at a time.
+// that have it; elsewhere the walk tests its sets one by one (BlockWorker).
 namespace GroupHitCounts {
 
 // counts[position - first] for first <= position <= last. atLeastRows is
@@ -21,14 +21,10 @@ namespace GroupHitCounts {
 using Kernel = void (*)(const uint64_t* need, const uint64_t* atLeastRows, int levels, int words,
                         int first, int last, int32_t* counts);
 
-void Portable(const uint64_t* need, const uint64_t* atLeastRows, int levels, int words, int first,
-              int last, int32_t* counts);
 void Avx512(const uint64_t* need, const uint64_t* atLeastRows, int levels, int words, int first,
             int last, int32_t* counts);
 
 // Whether this processor runs Avx512 (AVX-512 F with VPOPCNTDQ).
 bool HasAvx512();
-// The fastest kernel this processor runs.
-Kernel Fastest();
 
 } // namespace GroupHitCounts

@@ -44,7 +44,7 @@ int MaskWords(int days) {
 
 } // namespace
 
-HitTables::HitTables(const DayTable& table, int threshold)
+HitTables::HitTables(const DayTable& table, int threshold, Kernels kernels)
     : m_days(table.days()), m_words(MaskWords(table.days())), m_threshold(threshold) {
     if (m_days < 1)
         throw KqxsError(QStringLiteral("the day table holds no day"));
@@ -65,7 +65,8 @@ HitTables::HitTables(const DayTable& table, int threshold)
     // Levels above the largest single count can never be reached.
     m_levels = threshold <= 0 ? 0 : std::min(threshold, maxCount);
 
-    m_wide = m_words > kWideFromWords && threshold <= 255 && WideByteMasks::Available();
+    m_wide = kernels == Kernels::Fastest && m_words > kWideFromWords && threshold <= 255 &&
+             WideByteMasks::Available();
 
     const int padded = paddedDays();
     m_valid.assign(m_words, 0);

@@ -16,9 +16,13 @@
 // a block walks the sets.
 class HitTables {
 public:
+    // Which code the walks over these tables run: the fastest this processor
+    // has (AVX-512 over long windows, see wide()), or the portable code only.
+    enum class Kernels { Fastest, Portable };
+
     // Throws KqxsError for an empty table, a negative count, or a day whose counts
     // add up to more than 255 (the per-day sums are held in bytes).
-    HitTables(const DayTable& table, int threshold);
+    HitTables(const DayTable& table, int threshold, Kernels kernels = Kernels::Fastest);
 
     int days() const { return m_days; }
     int words() const { return m_words; }
@@ -27,7 +31,8 @@ public:
     // is T - v needs v more from the last lô, v = 1..levels().
     int levels() const { return m_levels; }
     // Whether the per-group byte work runs on AVX-512 (WideByteMasks): over long
-    // windows, where it pays, on processors that have it, thresholds up to 255.
+    // windows, where it pays, on processors that have it, thresholds up to 255;
+    // never with Kernels::Portable.
     bool wide() const { return m_wide; }
     // Bytes of one day-count row: words() * 64, the days past D are zero.
     int paddedDays() const { return m_words * 64; }

@@ -352,26 +352,31 @@ TEST(BlockWorker, SkippingSubtreesKeepsTheSameSetsOnRealDraws) {
 // Over long windows a group's sets are counted at once and its masks are worked
 // out from the level below (on AVX-512 where the processor has it): the walk
 // with and without skipping against the plain evaluation, where a group's
-// prefix level has been built by a bound test and where it has not.
+// prefix level has been built by a bound test and where it has not, on the
+// fastest code and on the portable code alone.
 TEST(BlockWorker, LongWindowsKeepTheSameRowsWithAndWithoutSkipping) {
     const DayTable table = ArchiveDays(1000);
+    const int k = 4;
+    const RankBlock block{1'500'001, 1'512'000};
     for (int threshold : {1, 2, 3}) {
-        const HitTables tables(table, threshold);
+        const HitTables fastest(table, threshold);
+        const HitTables portable(table, threshold, HitTables::Kernels::Portable);
         for (ResultSlot slot : {ResultSlot::Win, ResultSlot::TyLeVeDeu}) {
             for (int direction : {-1, +1}) {
-                const int k = 4;
-                const RankBlock block{1'500'001, 1'512'000};
-                SCOPED_TRACE(testing::Message()
-                             << "T=" << threshold << " slot " << slot << " dir " << direction);
                 const std::vector<ResultRow> plain =
                     PlainTopRows(table, k, threshold, block, slot, direction, 30);
-                const WalkOutcome full = Walk(tables, k, slot, direction, block, 30, false);
-                const WalkOutcome pruned = Walk(tables, k, slot, direction, block, 30, true);
-                ASSERT_EQ(pruned.kept, full.kept);
-                std::vector<ResultRow> rows;
-                for (const KeptSet& set : full.kept)
-                    rows.push_back(MakeResultRow(set.rank, k, set.measures, u'.'));
-                ExpectSameRows(rows, plain);
+                for (const HitTables* tables : {&fastest, &portable}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << "T=" << threshold << " slot " << slot << " dir " << direction
+                                 << " portable " << (tables == &portable));
+                    const WalkOutcome full = Walk(*tables, k, slot, direction, block, 30, false);
+                    const WalkOutcome pruned = Walk(*tables, k, slot, direction, block, 30, true);
+                    ASSERT_EQ(pruned.kept, full.kept);
+                    std::vector<ResultRow> rows;
+                    for (const KeptSet& set : full.kept)
+                        rows.push_back(MakeResultRow(set.rank, k, set.measures, u'.'));
+                    ExpectSameRows(rows, plain);
+                }
             }
         }
     }

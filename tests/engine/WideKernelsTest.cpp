@@ -8,20 +8,20 @@
 
 #include <vector>
 
-// Both group kernels, and the tables' need masks under them (on AVX-512 over
-// long windows), against the definition: a set hits a day when its lô's counts
-// there add up to the threshold. Windows of one word, of word edges, and of
-// many words with a partial last group of eight; thresholds 0 to 5; prefixes
-// of 0 to 6 lô.
-TEST(GroupHitCounts, EveryKernelCountsTheHitDaysOfEachSetOfAGroup) {
+// The AVX-512 group kernel against the definition: a set hits a day when its
+// lô's counts there add up to the threshold; and the need masks it reads, from
+// wide tables, equal those of the portable code. Windows of one word, of word
+// edges, and of many words with a partial last group of eight; thresholds 0
+// to 5; prefixes of 0 to 6 lô.
+TEST(GroupHitCounts, TheWideKernelCountsTheHitDaysOfEachSetOfAGroup) {
+    if (!GroupHitCounts::HasAvx512())
+        GTEST_SKIP() << "this processor has no AVX-512 VPOPCNTDQ";
     std::mt19937 rng(20261216);
-    std::vector<GroupHitCounts::Kernel> kernels{GroupHitCounts::Portable};
-    if (GroupHitCounts::HasAvx512())
-        kernels.push_back(GroupHitCounts::Avx512);
     for (int days : {1, 64, 65, 513, 1000, 3000}) {
         for (int threshold = 0; threshold <= 5; ++threshold) {
             const DayTable table = RandomDayTable(days, rng, threshold >= 2 ? 12 : 40);
             const HitTables tables(table, threshold);
+            const HitTables portable(table, threshold, HitTables::Kernels::Portable);
             const int prefixSize = static_cast<int>(rng() % 7);
             const int first = prefixSize; // the prefix takes positions 0..prefixSize-1
             std::vector<uint8_t> prefix(static_cast<std::size_t>(tables.paddedDays()), 0);
@@ -30,9 +30,11 @@ TEST(GroupHitCounts, EveryKernelCountsTheHitDaysOfEachSetOfAGroup) {
                     prefix[static_cast<std::size_t>(bit)] =
                         static_cast<uint8_t>(prefix[static_cast<std::size_t>(bit)] +
                                              table.at(days - 1 - bit, kNumberOrder[t]));
-            std::vector<uint64_t> need(
-                static_cast<std::size_t>(tables.levels() + 1) * tables.words(), 0);
+            const std::size_t maskWords =
+                static_cast<std::size_t>(tables.levels() + 1) * tables.words();
+            std::vector<uint64_t> need(maskWords, 0), portableNeed(maskWords, 0);
             tables.needMasks(prefix.data(), need.data());
+            portable.needMasks(prefix.data(), portableNeed.data());
             std::vector<int32_t> expected;
             for (int position = first; position < 100; ++position) {
                 int hit = 0;
@@ -42,14 +44,13 @@ TEST(GroupHitCounts, EveryKernelCountsTheHitDaysOfEachSetOfAGroup) {
                            threshold;
                 expected.push_back(hit);
             }
-            for (std::size_t kernel = 0; kernel < kernels.size(); ++kernel) {
-                SCOPED_TRACE(testing::Message() << "D=" << days << " T=" << threshold << " prefix "
-                                                << prefixSize << " kernel " << kernel);
-                std::vector<int32_t> counts(expected.size(), -1);
-                kernels[kernel](need.data(), tables.atLeast(0), tables.levels(), tables.words(),
-                                first, 99, counts.data());
-                EXPECT_EQ(counts, expected);
-            }
+            SCOPED_TRACE(testing::Message()
+                         << "D=" << days << " T=" << threshold << " prefix " << prefixSize);
+            EXPECT_EQ(need, portableNeed);
+            std::vector<int32_t> counts(expected.size(), -1);
+            GroupHitCounts::Avx512(need.data(), tables.atLeast(0), tables.levels(), tables.words(),
+                                   first, 99, counts.data());
+            EXPECT_EQ(counts, expected);
         }
     }
 }

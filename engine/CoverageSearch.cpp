@@ -1,11 +1,13 @@
 #include "engine/CoverageSearch.h"
 
 #include "engine/BitRuns.h"
+#include "engine/GroupHitCounts.h"
 #include "engine/NumberOrder.h"
 
 #include <algorithm>
 #include <bit>
 #include <functional>
+#include <immintrin.h>
 
 namespace {
 
@@ -15,8 +17,10 @@ constexpr int kPackedFrom = 4;
 } // namespace
 
 CoverageSearch::CoverageSearch(const HitTables& tables)
-    : m_tables(tables), m_words(tables.words()) {
+    : m_tables(tables), m_words(tables.words()),
+      m_vector(tables.kernels() == HitTables::Kernels::Fastest && GroupHitCounts::HasAvx512()) {
     m_open.assign(static_cast<std::size_t>(kMaxSetSize) * m_words, 0);
+    m_planes.assign(static_cast<std::size_t>(kMaxSetSize) * m_words * kPlaneWidth, 0);
     m_packed.assign(static_cast<std::size_t>(100) * m_words, 0);
 }
 
@@ -84,10 +88,7 @@ CoverageSearch::Answer CoverageSearch::staysWithin(const uint64_t* open, int nex
 
 CoverageSearch::Answer CoverageSearch::start(bool most, const uint64_t* open, int next,
                                              const int* gains, int m, int days, int budget) {
-    int positions[100];
     const int n = std::max(0, 100 - next);
-    for (int i = 0; i < n; ++i)
-        positions[i] = next + i;
     m_budget = budget;
     m_rows = m_tables.atLeast(0);
     m_rowStride = static_cast<std::size_t>(m_tables.levels()) * m_words;
@@ -99,9 +100,10 @@ CoverageSearch::Answer CoverageSearch::start(bool most, const uint64_t* open, in
         open = m_open.data() + static_cast<std::size_t>(kMaxSetSize - 1) * m_words;
     }
     // A fixed word count lets the loops over a lô's days unroll.
+    const Rows rows{m_rows + static_cast<std::size_t>(next) * m_rowStride, m_rowStride, 1};
     auto run = [&]<int Words>() {
-        return most ? search<Words>(0, open, positions, gains, n, m, days)
-                    : searchFew<Words>(0, open, positions, gains, n, m, days);
+        return most ? search<Words>(0, open, rows, gains, n, m, days)
+                    : searchFew<Words>(0, open, rows, gains, n, m, days);
     };
     switch (m_searchWords) {
     case 1:
@@ -119,49 +121,125 @@ CoverageSearch::Answer CoverageSearch::start(bool most, const uint64_t* open, in
     }
 }
 
+namespace {
+
+// The indices i < n whose count lies in [lowest, highest], in the order of
+// their counts (most first when `descending`, ties by index), into `at`, and
+// their counts into g; returns how many. A counting sort: counts are days of
+// at most 512.
+int SortByCount(const int* gains, int n, int lowest, int highest, bool descending, int* at,
+                int* g) {
+    int lo = 1 << 30;
+    int hi = -1;
+    for (int i = 0; i < n; ++i) {
+        const int c = gains[i];
+        if (c >= lowest && c <= highest) {
+            lo = std::min(lo, c);
+            hi = std::max(hi, c);
+        }
+    }
+    if (hi < 0)
+        return 0;
+    int start[514]; // per count: where its indices go, then one past them
+    const int range = hi - lo + 1;
+    std::fill(start, start + range + 1, 0);
+    for (int i = 0; i < n; ++i) {
+        const int c = gains[i];
+        if (c >= lowest && c <= highest)
+            ++start[descending ? hi - c + 1 : c - lo + 1];
+    }
+    for (int r = 1; r <= range; ++r)
+        start[r] += start[r - 1];
+    for (int i = 0; i < n; ++i) {
+        const int c = gains[i];
+        if (c >= lowest && c <= highest) {
+            const int slot = start[descending ? hi - c : c - lo]++;
+            at[slot] = i;
+            g[slot] = c;
+        }
+    }
+    return start[range - 1];
+}
+
 template <int Words>
-CoverageSearch::Answer CoverageSearch::searchFew(int depth, const uint64_t* open,
-                                                 const int* positions, const int* gains, int n,
-                                                 int m, int allowed) {
+void PassPortable(const uint64_t* plane, std::size_t width, const uint64_t* rest, int words,
+                  int from, int to, int* gains) {
+    for (int j = from; j < to; ++j) {
+        int c = 0;
+        for (std::size_t w = 0; w < static_cast<std::size_t>(BitRuns::WordCount<Words>(words)); ++w)
+            c += std::popcount(plane[w * width + j] & rest[w]);
+        gains[j - from] = c;
+    }
+}
+
+// Eight lô at a time: their word w is one load from the plane.
+template <int Words>
+__attribute__((target("avx512f,avx512vpopcntdq"))) void
+PassAvx512(const uint64_t* plane, std::size_t width, const uint64_t* rest, int words, int from,
+           int to, int* gains) {
+    for (int j = from; j < to; j += 8) {
+        const __mmask8 lanes =
+            to - j >= 8 ? __mmask8{0xFF} : static_cast<__mmask8>((1u << (to - j)) - 1);
+        __m512i sum = _mm512_setzero_si512();
+        for (std::size_t w = 0; w < static_cast<std::size_t>(BitRuns::WordCount<Words>(words));
+             ++w) {
+            const __m512i days = _mm512_maskz_loadu_epi64(lanes, plane + w * width + j);
+            sum = _mm512_add_epi64(sum,
+                                   _mm512_popcnt_epi64(_mm512_and_si512(
+                                       days, _mm512_set1_epi64(static_cast<long long>(rest[w])))));
+        }
+        _mm512_mask_cvtepi64_storeu_epi32(gains + (j - from), lanes, sum);
+    }
+}
+
+} // namespace
+
+template <int Words>
+void CoverageSearch::pass(const uint64_t* plane, const uint64_t* rest, int from, int to,
+                          int* gains) const {
+    if (m_vector)
+        PassAvx512<Words>(plane, kPlaneWidth, rest, m_searchWords, from, to, gains);
+    else
+        PassPortable<Words>(plane, kPlaneWidth, rest, m_searchWords, from, to, gains);
+}
+
+template <int Words>
+uint64_t* CoverageSearch::order(int depth, Rows rows, const int* at, int kept) {
+    const int words = BitRuns::WordCount<Words>(m_searchWords);
+    uint64_t* plane = m_planes.data() + static_cast<std::size_t>(depth) * m_words * kPlaneWidth;
+    for (int i = 0; i < kept; ++i)
+        for (int w = 0; w < words; ++w)
+            plane[static_cast<std::size_t>(w) * kPlaneWidth + i] = rows.at(at[i], w);
+    return plane;
+}
+
+template <int Words>
+CoverageSearch::Answer CoverageSearch::searchFew(int depth, const uint64_t* open, Rows rows,
+                                                 const int* gains, int n, int m, int allowed) {
     if (m <= 0)
         return allowed >= 0 ? Answer::Yes : Answer::No;
-    int keys[100]; // days << 8 | position, fewest days first
-    int kept = 0;
-    for (int i = 0; i < n; ++i)
-        if (gains[i] <= allowed)
-            keys[kept++] = gains[i] << 8 | positions[i];
+    int at[100]; // the lô in rows, fewest days first
+    int g[100];
+    const int kept = SortByCount(gains, n, 0, allowed, false, at, g);
     if (kept < m)
         return Answer::No;
     if (m == 1)
         return Answer::Yes;
-    std::sort(keys, keys + kept);
-    int g[100];
-    int pos[100];
-    for (int i = 0; i < kept; ++i) {
-        g[i] = keys[i] >> 8;
-        pos[i] = keys[i] & 0xFF;
-    }
+    const uint64_t* plane = order<Words>(depth, rows, at, kept);
     const int words = BitRuns::WordCount<Words>(m_searchWords);
     uint64_t* rest = m_open.data() + static_cast<std::size_t>(depth) * m_words;
     bool unknown = false;
     for (int i = 0; i + m <= kept; ++i) {
         if (m_budget-- <= 0)
             return Answer::Unknown;
-        const uint64_t* days = daysOf(pos[i]);
         for (int w = 0; w < words; ++w)
-            rest[w] = open[w] & ~days[w];
+            rest[w] = open[w] & ~plane[static_cast<std::size_t>(w) * kPlaneWidth + i];
         // The lô after i: what each adds to i's days.
         const int restAllowed = allowed - g[i];
         int restGains[100];
-        for (int j = i + 1; j < kept; ++j) {
-            const uint64_t* other = daysOf(pos[j]);
-            int c = 0;
-            for (int w = 0; w < words; ++w)
-                c += std::popcount(other[w] & rest[w]);
-            restGains[j - i - 1] = c;
-        }
-        const Answer a = searchFew<Words>(depth + 1, rest, pos + i + 1, restGains, kept - i - 1,
-                                          m - 1, restAllowed);
+        pass<Words>(plane, rest, i + 1, kept, restGains);
+        const Answer a = searchFew<Words>(depth + 1, rest, Rows{plane + i + 1, 1, kPlaneWidth},
+                                          restGains, kept - i - 1, m - 1, restAllowed);
         if (a == Answer::Yes)
             return a;
         unknown = unknown || a == Answer::Unknown;
@@ -170,8 +248,8 @@ CoverageSearch::Answer CoverageSearch::searchFew(int depth, const uint64_t* open
 }
 
 template <int Words>
-CoverageSearch::Answer CoverageSearch::searchPair(const uint64_t* open, const int* positions,
-                                                  const int* gains, int n, int need) {
+CoverageSearch::Answer CoverageSearch::searchPair(const uint64_t* open, Rows rows, const int* gains,
+                                                  int n, int need) {
     // Pairs whose counts add up to the need, in any order: a pair covers
     // what its first lô does plus what the second adds on the rest.
     const int words = BitRuns::WordCount<Words>(m_searchWords);
@@ -187,14 +265,12 @@ CoverageSearch::Answer CoverageSearch::searchPair(const uint64_t* open, const in
         if (m_budget-- <= 0)
             return Answer::Unknown;
         const int ga = gains[kept[a]];
-        const uint64_t* first = daysOf(positions[kept[a]]);
         for (int b = a + 1; b < count; ++b) {
             if (ga + gains[kept[b]] < need)
                 continue;
-            const uint64_t* second = daysOf(positions[kept[b]]);
             int added = 0;
             for (int w = 0; w < words; ++w)
-                added += std::popcount(second[w] & open[w] & ~first[w]);
+                added += std::popcount(rows.at(kept[b], w) & open[w] & ~rows.at(kept[a], w));
             if (ga + added >= need)
                 return Answer::Yes;
         }
@@ -203,7 +279,7 @@ CoverageSearch::Answer CoverageSearch::searchPair(const uint64_t* open, const in
 }
 
 template <int Words>
-CoverageSearch::Answer CoverageSearch::search(int depth, const uint64_t* open, const int* positions,
+CoverageSearch::Answer CoverageSearch::search(int depth, const uint64_t* open, Rows rows,
                                               const int* gains, int n, int m, int need) {
     if (need <= 0)
         return n >= m ? Answer::Yes : Answer::No;
@@ -215,23 +291,15 @@ CoverageSearch::Answer CoverageSearch::search(int depth, const uint64_t* open, c
     if (m == 1)
         return best >= need ? Answer::Yes : Answer::No;
     if (m == 2)
-        return searchPair<Words>(open, positions, gains, n, need);
+        return searchPair<Words>(open, rows, gains, n, need);
     // A lô of an answer brings at least what the other m - 1 cannot.
     const int floor = need - (m - 1) * best;
-    int keys[100]; // days << 8 | position, most days first
-    int kept = 0;
-    for (int i = 0; i < n; ++i)
-        if (gains[i] >= floor)
-            keys[kept++] = gains[i] << 8 | positions[i];
+    int at[100]; // the lô in rows, most days first
+    int g[100];
+    const int kept = SortByCount(gains, n, floor, best, true, at, g);
     if (kept < m)
         return Answer::No;
-    std::sort(keys, keys + kept, std::greater<int>());
-    int g[100];
-    int pos[100];
-    for (int i = 0; i < kept; ++i) {
-        g[i] = keys[i] >> 8;
-        pos[i] = keys[i] & 0xFF;
-    }
+    const uint64_t* plane = order<Words>(depth, rows, at, kept);
     const int words = BitRuns::WordCount<Words>(m_searchWords);
     uint64_t* rest = m_open.data() + static_cast<std::size_t>(depth) * m_words;
     int window = 0; // g[i] + .. + g[i + m - 1]: the most a set whose first lô is i brings
@@ -245,25 +313,20 @@ CoverageSearch::Answer CoverageSearch::search(int depth, const uint64_t* open, c
             break;
         if (m_budget-- <= 0)
             return Answer::Unknown;
-        const uint64_t* days = daysOf(pos[i]);
         for (int w = 0; w < words; ++w)
-            rest[w] = open[w] & ~days[w];
+            rest[w] = open[w] & ~plane[static_cast<std::size_t>(w) * kPlaneWidth + i];
         // The lô after i on what i leaves open; those that cannot reach the
         // rest of the need next to m - 2 others as good as the best are left
         // out (a lô brings no more there than it did here).
         const int restNeed = need - g[i];
         const int restFloor = restNeed - (m - 2) * (i + 1 < kept ? g[i + 1] : 0);
         int end = i + 1;
+        while (end < kept && g[end] >= restFloor)
+            ++end;
         int restGains[100];
-        for (; end < kept && g[end] >= restFloor; ++end) {
-            const uint64_t* other = daysOf(pos[end]);
-            int c = 0;
-            for (int w = 0; w < words; ++w)
-                c += std::popcount(other[w] & rest[w]);
-            restGains[end - i - 1] = c;
-        }
-        const Answer a =
-            search<Words>(depth + 1, rest, pos + i + 1, restGains, end - i - 1, m - 1, restNeed);
+        pass<Words>(plane, rest, i + 1, end, restGains);
+        const Answer a = search<Words>(depth + 1, rest, Rows{plane + i + 1, 1, kPlaneWidth},
+                                       restGains, end - i - 1, m - 1, restNeed);
         if (a == Answer::Yes)
             return a;
         unknown = unknown || a == Answer::Unknown;

@@ -24,7 +24,9 @@ class CoverageSearch {
 public:
     enum class Answer { Yes, No, Unknown };
 
-    // tables at threshold 1 (one "at least" level: the lô's days).
+    // tables at threshold 1 (one "at least" level: the lô's days). The passes
+    // over a branch's lô run on AVX-512 where the processor has it, unless the
+    // tables ask for the portable code.
     explicit CoverageSearch(const HitTables& tables);
 
     // Whether some m lô at positions next..99 appear together on at least
@@ -45,31 +47,51 @@ public:
     static uint64_t PackBitsPlain(uint64_t bits, uint64_t mask);
 
 private:
+    // A branch's lô: word w of the days of lô i at base[i * lo + w * word].
+    // The first branch reads the tables' rows (or the packed ones); the others
+    // read their parent's plane.
+    struct Rows {
+        const uint64_t* base;
+        std::size_t lo;
+        std::size_t word;
+        uint64_t at(int i, int w) const {
+            return base[static_cast<std::size_t>(i) * lo + static_cast<std::size_t>(w) * word];
+        }
+    };
+    // Each depth keeps the days of its lô in their search order word by word
+    // (a plane of kPlaneWidth lô per word), so that a pass reads every lô's
+    // word w from one run of memory.
+    static constexpr int kPlaneWidth = 100;
+
     // The lô's days from `next` on, within `open` only: open day j becomes bit j.
     // Searches with many passes then read fewer words. Returns the word count.
     int pack(const uint64_t* open, int next);
-    const uint64_t* daysOf(int position) const {
-        return m_rows + static_cast<std::size_t>(position) * m_rowStride;
-    }
 
     // Either search from its start: `days` is the need (most) or the days
     // allowed.
     Answer start(bool most, const uint64_t* open, int next, const int* gains, int m, int days,
                  int budget);
     template <int Words>
-    Answer search(int depth, const uint64_t* open, const int* positions, const int* gains, int n,
-                  int m, int need);
+    Answer search(int depth, const uint64_t* open, Rows rows, const int* gains, int n, int m,
+                  int need);
     template <int Words>
-    Answer searchFew(int depth, const uint64_t* open, const int* positions, const int* gains, int n,
-                     int m, int allowed);
+    Answer searchFew(int depth, const uint64_t* open, Rows rows, const int* gains, int n, int m,
+                     int allowed);
     // The last two lô: whether some pair covers `need` days of open.
     template <int Words>
-    Answer searchPair(const uint64_t* open, const int* positions, const int* gains, int n,
-                      int need);
+    Answer searchPair(const uint64_t* open, Rows rows, const int* gains, int n, int need);
+    // The days of the branch's lô at[0..kept) of rows, in that order, into the
+    // plane of `depth`. Returns the plane.
+    template <int Words> uint64_t* order(int depth, Rows rows, const int* at, int kept);
+    // gains[j - from] = days of rest on which plane lô j appears, j in [from, to).
+    template <int Words>
+    void pass(const uint64_t* plane, const uint64_t* rest, int from, int to, int* gains) const;
 
     const HitTables& m_tables;
     int m_words;
+    bool m_vector;                    // passes on AVX-512
     std::vector<uint64_t> m_open;     // one mask per depth
+    std::vector<uint64_t> m_planes;   // one plane per depth
     std::vector<uint64_t> m_packed;   // 100 rows of words
     const uint64_t* m_rows = nullptr; // each lô's days: the tables' rows or m_packed
     std::size_t m_rowStride = 0;

@@ -45,7 +45,8 @@ int MaskWords(int days) {
 } // namespace
 
 HitTables::HitTables(const DayTable& table, int threshold, Kernels kernels)
-    : m_days(table.days()), m_words(MaskWords(table.days())), m_threshold(threshold) {
+    : m_days(table.days()), m_words(MaskWords(table.days())), m_threshold(threshold),
+      m_kernels(kernels) {
     if (m_days < 1)
         throw KqxsError(QStringLiteral("the day table holds no day"));
 

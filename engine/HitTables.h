@@ -34,6 +34,8 @@ public:
     // windows, where it pays, on processors that have it, thresholds up to 255;
     // never with Kernels::Portable.
     bool wide() const { return m_wide; }
+    // The code these tables were made for.
+    Kernels kernels() const { return m_kernels; }
     // Bytes of one day-count row: words() * 64, the days past D are zero.
     int paddedDays() const { return m_words * 64; }
 
@@ -98,6 +100,7 @@ private:
     int m_threshold = 0;
     int m_levels = 0;
     bool m_wide = false;
+    Kernels m_kernels;
     std::vector<uint64_t> m_valid;
     std::vector<uint8_t> m_counts;
     std::vector<uint64_t> m_atLeast;

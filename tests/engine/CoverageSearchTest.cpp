@@ -49,8 +49,9 @@ std::vector<uint64_t> MissedDays(const HitTables& tables, const std::vector<int>
 
 // The search says yes exactly up to the most days m lô can cover (and down to
 // the fewest they must cover), on random
-// and real days, whatever lô the prefix holds, with one, two, three or four lô
-// to add; a search cut short by its budget never answers wrongly.
+// and real days, whatever lô the prefix holds, with one to five lô to add, on
+// the fastest kernel and the portable one; a search cut short by its budget
+// never answers wrongly.
 TEST(CoverageSearch, AnswersExactlyWhetherTheLoCanCoverTheNeededDays) {
     std::mt19937 rng(2323);
     struct Case {
@@ -62,38 +63,45 @@ TEST(CoverageSearch, AnswersExactlyWhetherTheLoCanCoverTheNeededDays) {
     cases.push_back({RandomDayTable(130, rng), "random 130"});
     cases.push_back({ArchiveDays(365), "real 365"});
     for (const Case& c : cases) {
-        const HitTables tables(c.table, 1);
-        CoverageSearch search(tables);
-        std::uniform_int_distribution<int> anyLo(0, 79);
-        for (int trial = 0; trial < 12; ++trial) {
-            std::vector<int> prefix;
-            for (int i = 0; i < trial % 6; ++i)
-                prefix.push_back(anyLo(rng));
-            const std::vector<uint64_t> open = MissedDays(tables, prefix);
-            const int next = 80 + trial % 3;
-            int gains[100];
-            tables.appearancesWithin(open.data(), next, gains);
-            for (int m = 1; m <= 4; ++m) {
-                SCOPED_TRACE(testing::Message() << c.name << " trial " << trial << " m=" << m);
-                const int most = MostCovered(tables, open, next, m);
-                using A = CoverageSearch::Answer;
-                EXPECT_EQ(search.reaches(open.data(), next, gains, m, most, 1 << 30), A::Yes);
-                EXPECT_EQ(search.reaches(open.data(), next, gains, m, most + 1, 1 << 30), A::No);
-                EXPECT_EQ(search.reaches(open.data(), next, gains, m, 0, 1 << 30), A::Yes);
-                const int least = MostCovered(tables, open, next, m, true);
-                EXPECT_EQ(search.staysWithin(open.data(), next, gains, m, least, 1 << 30), A::Yes);
-                EXPECT_EQ(search.staysWithin(open.data(), next, gains, m, least - 1, 1 << 30),
-                          A::No);
-                for (int allowed : {least - 2, least - 1, least, least + 4}) {
-                    const A cut = search.staysWithin(open.data(), next, gains, m, allowed, 2);
-                    if (cut != A::Unknown) {
-                        EXPECT_EQ(cut == A::Yes, least <= allowed) << "allowed " << allowed;
+        for (const HitTables::Kernels kernels :
+             {HitTables::Kernels::Fastest, HitTables::Kernels::Portable}) {
+            const HitTables tables(c.table, 1, kernels);
+            CoverageSearch search(tables);
+            std::uniform_int_distribution<int> anyLo(0, 79);
+            for (int trial = 0; trial < 12; ++trial) {
+                std::vector<int> prefix;
+                for (int i = 0; i < trial % 6; ++i)
+                    prefix.push_back(anyLo(rng));
+                const std::vector<uint64_t> open = MissedDays(tables, prefix);
+                const int next = 80 + trial % 3;
+                int gains[100];
+                tables.appearancesWithin(open.data(), next, gains);
+                for (int m = 1; m <= 5; ++m) {
+                    SCOPED_TRACE(testing::Message()
+                                 << c.name << " trial " << trial << " m=" << m << " portable "
+                                 << (kernels == HitTables::Kernels::Portable));
+                    const int most = MostCovered(tables, open, next, m);
+                    using A = CoverageSearch::Answer;
+                    EXPECT_EQ(search.reaches(open.data(), next, gains, m, most, 1 << 30), A::Yes);
+                    EXPECT_EQ(search.reaches(open.data(), next, gains, m, most + 1, 1 << 30),
+                              A::No);
+                    EXPECT_EQ(search.reaches(open.data(), next, gains, m, 0, 1 << 30), A::Yes);
+                    const int least = MostCovered(tables, open, next, m, true);
+                    EXPECT_EQ(search.staysWithin(open.data(), next, gains, m, least, 1 << 30),
+                              A::Yes);
+                    EXPECT_EQ(search.staysWithin(open.data(), next, gains, m, least - 1, 1 << 30),
+                              A::No);
+                    for (int allowed : {least - 2, least - 1, least, least + 4}) {
+                        const A cut = search.staysWithin(open.data(), next, gains, m, allowed, 2);
+                        if (cut != A::Unknown) {
+                            EXPECT_EQ(cut == A::Yes, least <= allowed) << "allowed " << allowed;
+                        }
                     }
-                }
-                for (int need : {most - 3, most, most + 1, most + 5}) {
-                    const A cut = search.reaches(open.data(), next, gains, m, need, 2);
-                    if (cut != A::Unknown) {
-                        EXPECT_EQ(cut == A::Yes, most >= need) << "need " << need;
+                    for (int need : {most - 3, most, most + 1, most + 5}) {
+                        const A cut = search.reaches(open.data(), next, gains, m, need, 2);
+                        if (cut != A::Unknown) {
+                            EXPECT_EQ(cut == A::Yes, most >= need) << "need " << need;
+                        }
                     }
                 }
             }

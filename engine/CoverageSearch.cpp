@@ -129,36 +129,36 @@ namespace {
 // at most 512.
 int SortByCount(const int* gains, int n, int lowest, int highest, bool descending, int* at,
                 int* g) {
-    int lo = 1 << 30;
-    int hi = -1;
+    // The counts in range first, packed without a branch per lô.
+    int index[100];
+    int count[100];
+    int kept = 0;
+    int lo = highest;
+    int hi = lowest;
     for (int i = 0; i < n; ++i) {
         const int c = gains[i];
-        if (c >= lowest && c <= highest) {
-            lo = std::min(lo, c);
-            hi = std::max(hi, c);
-        }
+        const bool in = c >= lowest && c <= highest;
+        index[kept] = i;
+        count[kept] = c;
+        kept += in;
+        lo = in ? std::min(lo, c) : lo;
+        hi = in ? std::max(hi, c) : hi;
     }
-    if (hi < 0)
+    if (kept == 0)
         return 0;
     int start[514]; // per count: where its indices go, then one past them
     const int range = hi - lo + 1;
     std::fill(start, start + range + 1, 0);
-    for (int i = 0; i < n; ++i) {
-        const int c = gains[i];
-        if (c >= lowest && c <= highest)
-            ++start[descending ? hi - c + 1 : c - lo + 1];
-    }
-    for (int r = 1; r <= range; ++r)
+    for (int i = 0; i < kept; ++i)
+        ++start[descending ? hi - count[i] + 1 : count[i] - lo + 1];
+    for (int r = 1; r < range; ++r)
         start[r] += start[r - 1];
-    for (int i = 0; i < n; ++i) {
-        const int c = gains[i];
-        if (c >= lowest && c <= highest) {
-            const int slot = start[descending ? hi - c : c - lo]++;
-            at[slot] = i;
-            g[slot] = c;
-        }
+    for (int i = 0; i < kept; ++i) {
+        const int slot = start[descending ? hi - count[i] : count[i] - lo]++;
+        at[slot] = index[i];
+        g[slot] = count[i];
     }
-    return start[range - 1];
+    return kept;
 }
 
 template <int Words>
@@ -306,6 +306,7 @@ CoverageSearch::Answer CoverageSearch::search(int depth, const uint64_t* open, R
     for (int i = 0; i < m; ++i)
         window += g[i];
     bool unknown = false;
+    int end = kept; // the lô a branch keeps: their floor only rises with i
     for (int i = 0; i + m <= kept; ++i) {
         if (i > 0)
             window += g[i + m - 1] - g[i - 1];
@@ -320,9 +321,9 @@ CoverageSearch::Answer CoverageSearch::search(int depth, const uint64_t* open, R
         // out (a lô brings no more there than it did here).
         const int restNeed = need - g[i];
         const int restFloor = restNeed - (m - 2) * (i + 1 < kept ? g[i + 1] : 0);
-        int end = i + 1;
-        while (end < kept && g[end] >= restFloor)
-            ++end;
+        end = std::max(end, i + 1);
+        while (end > i + 1 && g[end - 1] < restFloor)
+            --end;
         int restGains[100];
         pass<Words>(plane, rest, i + 1, end, restGains);
         const Answer a = search<Words>(depth + 1, rest, Rows{plane + i + 1, 1, kPlaneWidth},

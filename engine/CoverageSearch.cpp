@@ -165,11 +165,32 @@ __attribute__((target("avx512f"))) int InRangeAvx512(const int* gains, int n, in
         kept += std::popcount(static_cast<unsigned>(in));
         at = _mm512_add_epi32(at, _mm512_set1_epi32(16));
     }
+    // Halving the lanes four times. (The masked forms: GCC 12 warns of the
+    // undefined source the plain ones start from.)
+    const __mmask16 all = 0xFFFF;
+    least = _mm512_mask_min_epi32(
+        least, all, least, _mm512_mask_shuffle_i32x4(least, all, least, least, _MM_PERM_BADC));
+    least = _mm512_mask_min_epi32(
+        least, all, least, _mm512_mask_shuffle_i32x4(least, all, least, least, _MM_PERM_CDAB));
+    least = _mm512_mask_min_epi32(least, all, least,
+                                  _mm512_mask_shuffle_epi32(least, all, least, _MM_PERM_BADC));
+    least = _mm512_mask_min_epi32(least, all, least,
+                                  _mm512_mask_shuffle_epi32(least, all, least, _MM_PERM_CDAB));
+    largest = _mm512_mask_max_epi32(
+        largest, all, largest,
+        _mm512_mask_shuffle_i32x4(largest, all, largest, largest, _MM_PERM_BADC));
+    largest = _mm512_mask_max_epi32(
+        largest, all, largest,
+        _mm512_mask_shuffle_i32x4(largest, all, largest, largest, _MM_PERM_CDAB));
+    largest = _mm512_mask_max_epi32(
+        largest, all, largest, _mm512_mask_shuffle_epi32(largest, all, largest, _MM_PERM_BADC));
+    largest = _mm512_mask_max_epi32(
+        largest, all, largest, _mm512_mask_shuffle_epi32(largest, all, largest, _MM_PERM_CDAB));
     alignas(64) int lane[2][16];
     _mm512_store_si512(lane[0], least);
     _mm512_store_si512(lane[1], largest);
-    lo = *std::min_element(lane[0], lane[0] + 16);
-    hi = *std::max_element(lane[1], lane[1] + 16);
+    lo = lane[0][0];
+    hi = lane[1][0];
     return kept;
 }
 

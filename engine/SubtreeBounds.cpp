@@ -14,8 +14,20 @@ namespace {
 
 // Subtrees of up to this many lô still to add are searched for how their lô
 // overlap, each search with up to kSearchBudget passes over a branch's lô.
+// Larger sets are searched further up, wherever the prefix holds two lô or
+// more (higher up, the limit is still loose and a search seldom closes
+// anything), with a budget that grows with the lô to add.
 constexpr int kSearchedLevels = 5;
 constexpr int kSearchBudget = 4096;
+
+int SearchedLevels(int k) {
+    return std::max(kSearchedLevels, k - 2);
+}
+
+int SearchBudget(int remaining) {
+    return remaining <= kSearchedLevels ? kSearchBudget
+                                        : kSearchBudget << std::min(10, 4 * (remaining - 5));
+}
 // Going for fewer hit days: up to this many lô to add.
 constexpr int kSearchedFewLevels = 4;
 // Only over up to this many words of days (512 days): over more, sets hit so
@@ -105,7 +117,7 @@ int64_t SubtreeBounds::hitDaysBound(const Subtree& s, int64_t limit) {
             return cheap;
         const int most = mostHitDays(s);
         if (limit == KeptSets::kOpen || m_direction * hitDaysValue(most) >= limit ||
-            !s.prefix.masksOnly() || s.remaining > kSearchedLevels || m_words > kSearchedWords)
+            !s.prefix.masksOnly() || s.remaining > SearchedLevels(m_k) || m_words > kSearchedWords)
             return hitDaysValue(most);
         return hitDaysValue(searchedMostHitDays(s, most, limit));
     }
@@ -242,7 +254,7 @@ int SubtreeBounds::searchedMostHitDays(const Subtree& s, int most, int64_t limit
         return most;
     // The pass of mostHitDays left the days the prefix misses in m_misses.
     const CoverageSearch::Answer answer = m_search.reaches(
-        m_misses.data(), s.next, m_gains, s.remaining, high - m_hit, kSearchBudget);
+        m_misses.data(), s.next, m_gains, s.remaining, high - m_hit, SearchBudget(s.remaining));
     return answer == CoverageSearch::Answer::No ? high - 1 : most;
 }
 

@@ -49,7 +49,7 @@ std::vector<uint64_t> MissedDays(const HitTables& tables, const std::vector<int>
 
 // The search says yes exactly up to the most days m lô can cover (and down to
 // the fewest they must cover), on random
-// and real days, whatever lô the prefix holds, with one to five lô to add, on
+// and real days, whatever lô the prefix holds, with one to six lô to add, on
 // the fastest kernel and the portable one; a search cut short by its budget
 // never answers wrongly.
 TEST(CoverageSearch, AnswersExactlyWhetherTheLoCanCoverTheNeededDays) {
@@ -76,7 +76,7 @@ TEST(CoverageSearch, AnswersExactlyWhetherTheLoCanCoverTheNeededDays) {
                 const int next = 80 + trial % 3;
                 int gains[100];
                 tables.appearancesWithin(open.data(), next, gains);
-                for (int m = 1; m <= 5; ++m) {
+                for (int m = 1; m <= 6; ++m) {
                     SCOPED_TRACE(testing::Message()
                                  << c.name << " trial " << trial << " m=" << m << " portable "
                                  << (kernels == HitTables::Kernels::Portable));

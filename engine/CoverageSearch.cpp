@@ -14,6 +14,12 @@ namespace {
 // Searches of at least this many lô run on packed days.
 constexpr int kPackedFrom = 4;
 
+// The lô i < n whose count lies in [lowest, highest], their counts, and the
+// least and largest of those counts; returns how many. index and count have
+// room for 16 more.
+int InRangeOf(bool vector, const int* gains, int n, int lowest, int highest, int* index, int* count,
+              int& lo, int& hi);
+
 } // namespace
 
 CoverageSearch::CoverageSearch(const HitTables& tables)
@@ -101,9 +107,13 @@ CoverageSearch::Answer CoverageSearch::start(bool most, const uint64_t* open, in
     }
     // A fixed word count lets the loops over a lô's days unroll.
     const Rows rows{m_rows + static_cast<std::size_t>(next) * m_rowStride, m_rowStride, 1};
+    InRangeList fewest; // going for fewest days: the lô with no more than allowed
+    if (!most)
+        fewest.kept = InRangeOf(m_vector, gains, n, 0, days, fewest.index, fewest.count, fewest.lo,
+                                fewest.hi);
     auto run = [&]<int Words>() {
         return most ? search<Words>(0, open, rows, gains, n, m, days)
-                    : searchFew<Words>(0, open, rows, gains, n, m, days);
+                    : searchFew<Words>(0, open, rows, fewest, m, days);
     };
     switch (m_searchWords) {
     case 1:
@@ -197,7 +207,7 @@ __attribute__((target("avx512f"))) int InRangeAvx512(const int* gains, int n, in
 // The counts the counting sort takes in one go: the days of 8 words.
 constexpr int kCountRange = 512;
 
-// SortByCount's order by std::sort, for counts of a wider range.
+// SortInRange's order by std::sort, for counts of a wider range.
 [[gnu::noinline]] int SortBySorting(const int* index, const int* count, int kept, bool descending,
                                     int* at, int* g) {
     std::vector<std::pair<int, int>> keyed(static_cast<std::size_t>(kept));
@@ -212,23 +222,16 @@ constexpr int kCountRange = 512;
     return kept;
 }
 
-// The indices i < n whose count lies in [lowest, highest], in the order of
-// their counts (most first when `descending`, ties by index), into `at`, and
-// their counts into g; returns how many. A counting sort: counts are days of
-// at most 512.
-int SortByCount(bool vector, const int* gains, int n, int lowest, int highest, bool descending,
-                int* at, int* g) {
-    int index[100 + 16];
-    int count[100 + 16];
-    int lo = 0;
-    int hi = 0;
-    const int kept = vector ? InRangeAvx512(gains, n, lowest, highest, index, count, lo, hi)
-                            : InRange(gains, n, lowest, highest, index, count, lo, hi);
-    if (kept == 0)
-        return 0;
+// The lô of an in-range list (index, count: kept of them, counts lo..hi) in
+// the order of their counts (most first when `descending`, ties by index):
+// their indices into `at`, their counts into g.
+void SortInRange(const int* index, const int* count, int kept, int lo, int hi, bool descending,
+                 int* at, int* g) {
     const int range = hi - lo + 1;
-    if (range > kCountRange) // more days than the searches are made for
-        return SortBySorting(index, count, kept, descending, at, g);
+    if (range > kCountRange) { // more days than the searches are made for
+        SortBySorting(index, count, kept, descending, at, g);
+        return;
+    }
     int start[kCountRange + 1]; // per count: where its indices go, then one past them
     std::fill(start, start + range + 1, 0);
     for (int i = 0; i < kept; ++i)
@@ -240,6 +243,25 @@ int SortByCount(bool vector, const int* gains, int n, int lowest, int highest, b
         at[slot] = index[i];
         g[slot] = count[i];
     }
+}
+
+// The indices i < n whose count lies in [lowest, highest], in the order of
+// their counts as above, into `at`, and their counts into g; returns how many.
+int InRangeOf(bool vector, const int* gains, int n, int lowest, int highest, int* index, int* count,
+              int& lo, int& hi) {
+    return vector ? InRangeAvx512(gains, n, lowest, highest, index, count, lo, hi)
+                  : InRange(gains, n, lowest, highest, index, count, lo, hi);
+}
+
+int SortByCount(bool vector, const int* gains, int n, int lowest, int highest, bool descending,
+                int* at, int* g) {
+    int index[100 + 16];
+    int count[100 + 16];
+    int lo = 0;
+    int hi = 0;
+    const int kept = InRangeOf(vector, gains, n, lowest, highest, index, count, lo, hi);
+    if (kept > 0)
+        SortInRange(index, count, kept, lo, hi, descending, at, g);
     return kept;
 }
 
@@ -276,6 +298,81 @@ PassAvx512(const uint64_t* plane, std::size_t width, const uint64_t* rest, int w
 
 } // namespace
 
+// A pass that keeps only the lô with at most `highest` days of rest: their
+// index j - from and count into index and count (room for 8 more), the least
+// and largest count into lo and hi; returns how many.
+template <int Words>
+int PassWithinPortable(const uint64_t* plane, std::size_t width, const uint64_t* rest, int words,
+                       int from, int to, int highest, int* index, int* count, int& lo, int& hi) {
+    int kept = 0;
+    lo = highest;
+    hi = 0;
+    for (int j = from; j < to; ++j) {
+        int c = 0;
+        for (std::size_t w = 0; w < static_cast<std::size_t>(BitRuns::WordCount<Words>(words)); ++w)
+            c += std::popcount(plane[w * width + j] & rest[w]);
+        const bool in = c <= highest;
+        index[kept] = j - from;
+        count[kept] = c;
+        kept += in;
+        lo = in ? std::min(lo, c) : lo;
+        hi = in ? std::max(hi, c) : hi;
+    }
+    return kept;
+}
+
+template <int Words>
+__attribute__((target("avx512f,avx512vpopcntdq"))) int
+PassWithinAvx512(const uint64_t* plane, std::size_t width, const uint64_t* rest, int words,
+                 int from, int to, int highest, int* index, int* count, int& lo, int& hi) {
+    const __m512i high = _mm512_set1_epi64(highest);
+    __m512i least = high;
+    __m512i largest = _mm512_setzero_si512();
+    __m512i at = _mm512_setr_epi64(0, 1, 2, 3, 4, 5, 6, 7);
+    int kept = 0;
+    for (int j = from; j < to; j += 8) {
+        const __mmask8 lanes =
+            to - j >= 8 ? __mmask8{0xFF} : static_cast<__mmask8>((1u << (to - j)) - 1);
+        __m512i sum = _mm512_setzero_si512();
+        for (std::size_t w = 0; w < static_cast<std::size_t>(BitRuns::WordCount<Words>(words));
+             ++w) {
+            const __m512i days = _mm512_maskz_loadu_epi64(lanes, plane + w * width + j);
+            sum = _mm512_add_epi64(sum,
+                                   _mm512_popcnt_epi64(_mm512_and_si512(
+                                       days, _mm512_set1_epi64(static_cast<long long>(rest[w])))));
+        }
+        const __mmask8 in = _mm512_mask_cmple_epi64_mask(lanes, sum, high);
+        _mm512_mask_cvtepi64_storeu_epi32(index + kept, 0xFF, _mm512_maskz_compress_epi64(in, at));
+        _mm512_mask_cvtepi64_storeu_epi32(count + kept, 0xFF, _mm512_maskz_compress_epi64(in, sum));
+        least = _mm512_mask_min_epi64(least, in, least, sum);
+        largest = _mm512_mask_max_epi64(largest, in, largest, sum);
+        kept += std::popcount(static_cast<unsigned>(in));
+        at = _mm512_add_epi64(at, _mm512_set1_epi64(8));
+    }
+    // Halving the lanes three times (the masked forms, as in InRangeAvx512).
+    const __mmask8 all = 0xFF;
+    least = _mm512_mask_min_epi64(
+        least, all, least, _mm512_mask_shuffle_i64x2(least, all, least, least, _MM_PERM_BADC));
+    least = _mm512_mask_min_epi64(
+        least, all, least, _mm512_mask_shuffle_i64x2(least, all, least, least, _MM_PERM_CDAB));
+    least = _mm512_mask_min_epi64(least, all, least,
+                                  _mm512_mask_shuffle_epi32(least, 0xFFFF, least, _MM_PERM_BADC));
+    largest = _mm512_mask_max_epi64(
+        largest, all, largest,
+        _mm512_mask_shuffle_i64x2(largest, all, largest, largest, _MM_PERM_BADC));
+    largest = _mm512_mask_max_epi64(
+        largest, all, largest,
+        _mm512_mask_shuffle_i64x2(largest, all, largest, largest, _MM_PERM_CDAB));
+    largest = _mm512_mask_max_epi64(
+        largest, all, largest, _mm512_mask_shuffle_epi32(largest, 0xFFFF, largest, _MM_PERM_BADC));
+    alignas(64) int64_t lane[2][8];
+    _mm512_store_si512(lane[0], least);
+    _mm512_store_si512(lane[1], largest);
+    lo = static_cast<int>(lane[0][0]);
+    hi = static_cast<int>(lane[1][0]);
+    return kept;
+}
+
 template <int Words>
 void CoverageSearch::pass(const uint64_t* plane, const uint64_t* rest, int from, int to,
                           int* gains) const {
@@ -283,6 +380,15 @@ void CoverageSearch::pass(const uint64_t* plane, const uint64_t* rest, int from,
         PassAvx512<Words>(plane, kPlaneWidth, rest, m_searchWords, from, to, gains);
     else
         PassPortable<Words>(plane, kPlaneWidth, rest, m_searchWords, from, to, gains);
+}
+
+template <int Words>
+int CoverageSearch::passWithin(const uint64_t* plane, const uint64_t* rest, int from, int to,
+                               int highest, int* index, int* count, int& lo, int& hi) const {
+    return m_vector ? PassWithinAvx512<Words>(plane, kPlaneWidth, rest, m_searchWords, from, to,
+                                              highest, index, count, lo, hi)
+                    : PassWithinPortable<Words>(plane, kPlaneWidth, rest, m_searchWords, from, to,
+                                                highest, index, count, lo, hi);
 }
 
 template <int Words>
@@ -297,16 +403,17 @@ uint64_t* CoverageSearch::order(int depth, Rows rows, const int* at, int kept) {
 
 template <int Words>
 CoverageSearch::Answer CoverageSearch::searchFew(int depth, const uint64_t* open, Rows rows,
-                                                 const int* gains, int n, int m, int allowed) {
+                                                 const InRangeList& list, int m, int allowed) {
     if (m <= 0)
         return allowed >= 0 ? Answer::Yes : Answer::No;
-    int at[100]; // the lô in rows, fewest days first
-    int g[100];
-    const int kept = SortByCount(m_vector, gains, n, 0, allowed, false, at, g);
-    if (kept < m)
+    if (list.kept < m)
         return Answer::No;
     if (m == 1)
         return Answer::Yes;
+    int at[100]; // the lô in rows, fewest days first
+    int g[100];
+    SortInRange(list.index, list.count, list.kept, list.lo, list.hi, false, at, g);
+    const int kept = list.kept;
     const uint64_t* plane = order<Words>(depth, rows, at, kept);
     const int words = BitRuns::WordCount<Words>(m_searchWords);
     uint64_t* rest = m_open.data() + static_cast<std::size_t>(depth) * m_words;
@@ -316,12 +423,13 @@ CoverageSearch::Answer CoverageSearch::searchFew(int depth, const uint64_t* open
             return Answer::Unknown;
         for (int w = 0; w < words; ++w)
             rest[w] = open[w] & ~plane[static_cast<std::size_t>(w) * kPlaneWidth + i];
-        // The lô after i: what each adds to i's days.
+        // The lô after i that add no more to i's days than are still allowed.
         const int restAllowed = allowed - g[i];
-        int restGains[100];
-        pass<Words>(plane, rest, i + 1, kept, restGains);
+        InRangeList after;
+        after.kept = passWithin<Words>(plane, rest, i + 1, kept, restAllowed, after.index,
+                                       after.count, after.lo, after.hi);
         const Answer a = searchFew<Words>(depth + 1, rest, Rows{plane + i + 1, 1, kPlaneWidth},
-                                          restGains, kept - i - 1, m - 1, restAllowed);
+                                          after, m - 1, restAllowed);
         if (a == Answer::Yes)
             return a;
         unknown = unknown || a == Answer::Unknown;

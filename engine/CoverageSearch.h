@@ -74,8 +74,18 @@ private:
     template <int Words>
     Answer search(int depth, const uint64_t* open, Rows rows, const int* gains, int n, int m,
                   int need);
+    // The lô of a branch going for fewest days: those with no more days than
+    // are allowed (indices into the branch's rows), their days, the least and
+    // largest of those.
+    struct InRangeList {
+        int index[100 + 16];
+        int count[100 + 16];
+        int kept = 0;
+        int lo = 0;
+        int hi = 0;
+    };
     template <int Words>
-    Answer searchFew(int depth, const uint64_t* open, Rows rows, const int* gains, int n, int m,
+    Answer searchFew(int depth, const uint64_t* open, Rows rows, const InRangeList& list, int m,
                      int allowed);
     // The last two lô: whether some pair covers `need` days of open.
     template <int Words>
@@ -86,6 +96,11 @@ private:
     // gains[j - from] = days of rest on which plane lô j appears, j in [from, to).
     template <int Words>
     void pass(const uint64_t* plane, const uint64_t* rest, int from, int to, int* gains) const;
+    // The same keeping only the lô with at most `highest` days: their j - from
+    // and counts into index and count; returns how many.
+    template <int Words>
+    int passWithin(const uint64_t* plane, const uint64_t* rest, int from, int to, int highest,
+                   int* index, int* count, int& lo, int& hi) const;
 
     const HitTables& m_tables;
     int m_words;

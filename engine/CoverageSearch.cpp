@@ -8,6 +8,7 @@
 #include <bit>
 #include <functional>
 #include <immintrin.h>
+#include <limits>
 
 namespace {
 
@@ -51,25 +52,67 @@ uint64_t CoverageSearch::PackBits(uint64_t bits, uint64_t mask) {
     return kHasBmi2 ? PackBitsBmi2(bits, mask) : PackBitsPlain(bits, mask);
 }
 
-int CoverageSearch::pack(const uint64_t* open, int next) {
+namespace {
+
+// Where each open word's bits go in a packed row.
+struct OpenWords {
+    int count = 0; // words with an open day
+    int word[64];  // their index
+    uint64_t mask[64];
+    int at[64]; // their first packed bit
+};
+
+// One lô's days packed: row (packedWords words) gets the bits of days at the
+// open days, in order.
+__attribute__((target("bmi2"))) void PackRowBmi2(const uint64_t* days, const OpenWords& o,
+                                                 uint64_t* row, int packedWords) {
+    std::fill(row, row + packedWords, 0);
+    for (int c = 0; c < o.count; ++c) {
+        const uint64_t bits = _pext_u64(days[o.word[c]], o.mask[c]);
+        const int at = o.at[c];
+        row[at / 64] |= bits << (at % 64);
+        if (at % 64 != 0 && at / 64 + 1 < packedWords)
+            row[at / 64 + 1] |= bits >> (64 - at % 64);
+    }
+}
+
+void PackRowPlain(const uint64_t* days, const OpenWords& o, uint64_t* row, int packedWords) {
+    std::fill(row, row + packedWords, 0);
+    for (int c = 0; c < o.count; ++c) {
+        const uint64_t bits = CoverageSearch::PackBitsPlain(days[o.word[c]], o.mask[c]);
+        const int at = o.at[c];
+        row[at / 64] |= bits << (at % 64);
+        if (at % 64 != 0 && at / 64 + 1 < packedWords)
+            row[at / 64 + 1] |= bits >> (64 - at % 64);
+    }
+}
+
+} // namespace
+
+int CoverageSearch::pack(const uint64_t* open, int next, const int* gains, int lowest,
+                         int highest) {
+    OpenWords o;
     int total = 0;
-    for (int w = 0; w < m_words; ++w)
+    for (int w = 0; w < m_words; ++w) {
+        if (open[w] == 0)
+            continue;
+        o.word[o.count] = w;
+        o.mask[o.count] = open[w];
+        o.at[o.count] = total;
+        ++o.count;
         total += std::popcount(open[w]);
+    }
     const int words = std::max(1, (total + 63) / 64);
+    // Only the lô the search's first branch keeps are read.
     for (int position = next; position < 100; ++position) {
-        const uint64_t* days = m_tables.atLeast(position);
+        const int g = gains[position - next];
+        if (g < lowest || g > highest)
+            continue;
         uint64_t* row = m_packed.data() + static_cast<std::size_t>(position) * words;
-        std::fill(row, row + words, 0);
-        int at = 0; // next packed bit
-        for (int w = 0; w < m_words; ++w) {
-            if (open[w] == 0)
-                continue;
-            const uint64_t bits = PackBits(days[w], open[w]);
-            row[at / 64] |= bits << (at % 64);
-            if (at % 64 != 0 && at / 64 + 1 < words)
-                row[at / 64 + 1] |= bits >> (64 - at % 64);
-            at += std::popcount(open[w]);
-        }
+        if (kHasBmi2)
+            PackRowBmi2(m_tables.atLeast(position), o, row, words);
+        else
+            PackRowPlain(m_tables.atLeast(position), o, row, words);
     }
     // The packed open days: the lowest `total` bits.
     uint64_t* all = m_open.data() + static_cast<std::size_t>(kMaxSetSize - 1) * m_words;
@@ -101,8 +144,15 @@ CoverageSearch::Answer CoverageSearch::start(bool most, const uint64_t* open, in
     m_searchWords = m_words;
     // A search of many lô makes many passes: over the open days alone they
     // read fewer words.
-    if (m >= kPackedFrom && m_words > 1) {
-        m_searchWords = pack(open, next);
+    if (m >= kPackedFrom && m_words > 1 && m_words <= 64) {
+        int lowest = 0;
+        int highest = days;
+        if (most) { // the first branch's floor: what the m - 1 best cannot bring
+            const int best = n > 0 ? *std::max_element(gains, gains + n) : 0;
+            lowest = days - (m - 1) * best;
+            highest = std::numeric_limits<int>::max();
+        }
+        m_searchWords = pack(open, next, gains, lowest, highest);
         open = m_open.data() + static_cast<std::size_t>(kMaxSetSize - 1) * m_words;
     }
     // A fixed word count lets the loops over a lô's days unroll.

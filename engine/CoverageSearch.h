@@ -64,8 +64,10 @@ private:
     static constexpr int kPlaneWidth = 100;
 
     // The lô's days from `next` on, within `open` only: open day j becomes bit j.
-    // Searches with many passes then read fewer words. Returns the word count.
-    int pack(const uint64_t* open, int next);
+    // Searches with many passes then read fewer words. Only the lô whose gain
+    // lies in [lowest, highest] are packed (the others are never read).
+    // Returns the word count.
+    int pack(const uint64_t* open, int next, const int* gains, int lowest, int highest);
 
     // Either search from its start: `days` is the need (most) or the days
     // allowed.

@@ -157,12 +157,13 @@ CoverageSearch::Answer CoverageSearch::start(bool most, const uint64_t* open, in
     }
     // A fixed word count lets the loops over a lô's days unroll.
     const Rows rows{m_rows + static_cast<std::size_t>(next) * m_rowStride, m_rowStride, 1};
+    const int best = n > 0 ? *std::max_element(gains, gains + n) : 0;
     InRangeList fewest; // going for fewest days: the lô with no more than allowed
     if (!most)
         fewest.kept = InRangeOf(m_vector, gains, n, 0, days, fewest.index, fewest.count, fewest.lo,
                                 fewest.hi);
     auto run = [&]<int Words>() {
-        return most ? search<Words>(0, open, rows, gains, n, m, days)
+        return most ? search<Words>(0, open, rows, gains, best, n, m, days)
                     : searchFew<Words>(0, open, rows, fewest, m, days);
     };
     switch (m_searchWords) {
@@ -315,22 +316,49 @@ int SortByCount(bool vector, const int* gains, int n, int lowest, int highest, b
     return kept;
 }
 
+// The largest and the smallest of eight lanes, by halving them three times
+// (the masked forms: GCC 12 warns of the undefined source the plain ones
+// start from).
+__attribute__((target("avx512f"))) inline int LargestLane(__m512i v) {
+    const __mmask8 all = 0xFF;
+    v = _mm512_mask_max_epi64(v, all, v, _mm512_mask_shuffle_i64x2(v, all, v, v, _MM_PERM_BADC));
+    v = _mm512_mask_max_epi64(v, all, v, _mm512_mask_shuffle_i64x2(v, all, v, v, _MM_PERM_CDAB));
+    v = _mm512_mask_max_epi64(v, all, v, _mm512_mask_shuffle_epi32(v, 0xFFFF, v, _MM_PERM_BADC));
+    alignas(64) int64_t lane[8];
+    _mm512_store_si512(lane, v);
+    return static_cast<int>(lane[0]);
+}
+
+__attribute__((target("avx512f"))) inline int SmallestLane(__m512i v) {
+    const __mmask8 all = 0xFF;
+    v = _mm512_mask_min_epi64(v, all, v, _mm512_mask_shuffle_i64x2(v, all, v, v, _MM_PERM_BADC));
+    v = _mm512_mask_min_epi64(v, all, v, _mm512_mask_shuffle_i64x2(v, all, v, v, _MM_PERM_CDAB));
+    v = _mm512_mask_min_epi64(v, all, v, _mm512_mask_shuffle_epi32(v, 0xFFFF, v, _MM_PERM_BADC));
+    alignas(64) int64_t lane[8];
+    _mm512_store_si512(lane, v);
+    return static_cast<int>(lane[0]);
+}
+
 template <int Words>
-void PassPortable(const uint64_t* plane, std::size_t width, const uint64_t* rest, int words,
-                  int from, int to, int* gains) {
+int PassPortable(const uint64_t* plane, std::size_t width, const uint64_t* rest, int words,
+                 int from, int to, int* gains) {
+    int best = 0;
     for (int j = from; j < to; ++j) {
         int c = 0;
         for (std::size_t w = 0; w < static_cast<std::size_t>(BitRuns::WordCount<Words>(words)); ++w)
             c += std::popcount(plane[w * width + j] & rest[w]);
         gains[j - from] = c;
+        best = std::max(best, c);
     }
+    return best;
 }
 
 // Eight lô at a time: their word w is one load from the plane.
 template <int Words>
-__attribute__((target("avx512f,avx512vpopcntdq"))) void
+__attribute__((target("avx512f,avx512vpopcntdq"))) int
 PassAvx512(const uint64_t* plane, std::size_t width, const uint64_t* rest, int words, int from,
            int to, int* gains) {
+    __m512i best = _mm512_setzero_si512();
     for (int j = from; j < to; j += 8) {
         const __mmask8 lanes =
             to - j >= 8 ? __mmask8{0xFF} : static_cast<__mmask8>((1u << (to - j)) - 1);
@@ -343,10 +371,10 @@ PassAvx512(const uint64_t* plane, std::size_t width, const uint64_t* rest, int w
                                        days, _mm512_set1_epi64(static_cast<long long>(rest[w])))));
         }
         _mm512_mask_cvtepi64_storeu_epi32(gains + (j - from), lanes, sum);
+        best = _mm512_mask_max_epi64(best, 0xFF, best, sum); // the lanes past `to` hold 0
     }
+    return LargestLane(best);
 }
-
-} // namespace
 
 // A pass that keeps only the lô with at most `highest` days of rest: their
 // index j - from and count into index and count (room for 8 more), the least
@@ -399,37 +427,18 @@ PassWithinAvx512(const uint64_t* plane, std::size_t width, const uint64_t* rest,
         kept += std::popcount(static_cast<unsigned>(in));
         at = _mm512_add_epi64(at, _mm512_set1_epi64(8));
     }
-    // Halving the lanes three times (the masked forms, as in InRangeAvx512).
-    const __mmask8 all = 0xFF;
-    least = _mm512_mask_min_epi64(
-        least, all, least, _mm512_mask_shuffle_i64x2(least, all, least, least, _MM_PERM_BADC));
-    least = _mm512_mask_min_epi64(
-        least, all, least, _mm512_mask_shuffle_i64x2(least, all, least, least, _MM_PERM_CDAB));
-    least = _mm512_mask_min_epi64(least, all, least,
-                                  _mm512_mask_shuffle_epi32(least, 0xFFFF, least, _MM_PERM_BADC));
-    largest = _mm512_mask_max_epi64(
-        largest, all, largest,
-        _mm512_mask_shuffle_i64x2(largest, all, largest, largest, _MM_PERM_BADC));
-    largest = _mm512_mask_max_epi64(
-        largest, all, largest,
-        _mm512_mask_shuffle_i64x2(largest, all, largest, largest, _MM_PERM_CDAB));
-    largest = _mm512_mask_max_epi64(
-        largest, all, largest, _mm512_mask_shuffle_epi32(largest, 0xFFFF, largest, _MM_PERM_BADC));
-    alignas(64) int64_t lane[2][8];
-    _mm512_store_si512(lane[0], least);
-    _mm512_store_si512(lane[1], largest);
-    lo = static_cast<int>(lane[0][0]);
-    hi = static_cast<int>(lane[1][0]);
+    lo = SmallestLane(least);
+    hi = LargestLane(largest);
     return kept;
 }
 
+} // namespace
+
 template <int Words>
-void CoverageSearch::pass(const uint64_t* plane, const uint64_t* rest, int from, int to,
-                          int* gains) const {
-    if (m_vector)
-        PassAvx512<Words>(plane, kPlaneWidth, rest, m_searchWords, from, to, gains);
-    else
-        PassPortable<Words>(plane, kPlaneWidth, rest, m_searchWords, from, to, gains);
+int CoverageSearch::pass(const uint64_t* plane, const uint64_t* rest, int from, int to,
+                         int* gains) const {
+    return m_vector ? PassAvx512<Words>(plane, kPlaneWidth, rest, m_searchWords, from, to, gains)
+                    : PassPortable<Words>(plane, kPlaneWidth, rest, m_searchWords, from, to, gains);
 }
 
 template <int Words>
@@ -520,14 +529,11 @@ CoverageSearch::Answer CoverageSearch::searchPair(const uint64_t* open, Rows row
 
 template <int Words>
 CoverageSearch::Answer CoverageSearch::search(int depth, const uint64_t* open, Rows rows,
-                                              const int* gains, int n, int m, int need) {
+                                              const int* gains, int best, int n, int m, int need) {
     if (need <= 0)
         return n >= m ? Answer::Yes : Answer::No;
     if (m <= 0 || n < m)
         return Answer::No;
-    int best = 0;
-    for (int i = 0; i < n; ++i)
-        best = std::max(best, gains[i]);
     if (m == 1)
         return best >= need ? Answer::Yes : Answer::No;
     if (m == 2)
@@ -565,9 +571,13 @@ CoverageSearch::Answer CoverageSearch::search(int depth, const uint64_t* open, R
         while (end > i + 1 && g[end - 1] < restFloor)
             --end;
         int restGains[100];
-        pass<Words>(plane, rest, i + 1, end, restGains);
+        const int restBest = pass<Words>(plane, rest, i + 1, end, restGains);
+        // Not even m - 1 lô as good as the best of them: the branch has no
+        // answer (it would find none at once).
+        if (restNeed > 0 && (m - 1) * restBest < restNeed)
+            continue;
         const Answer a = search<Words>(depth + 1, rest, Rows{plane + i + 1, 1, kPlaneWidth},
-                                       restGains, end - i - 1, m - 1, restNeed);
+                                       restGains, restBest, end - i - 1, m - 1, restNeed);
         if (a == Answer::Yes)
             return a;
         unknown = unknown || a == Answer::Unknown;

@@ -73,9 +73,10 @@ private:
     // allowed.
     Answer start(bool most, const uint64_t* open, int next, const int* gains, int m, int days,
                  int budget);
+    // `best`: the largest of the n gains.
     template <int Words>
-    Answer search(int depth, const uint64_t* open, Rows rows, const int* gains, int n, int m,
-                  int need);
+    Answer search(int depth, const uint64_t* open, Rows rows, const int* gains, int best, int n,
+                  int m, int need);
     // The lô of a branch going for fewest days: those with no more days than
     // are allowed (indices into the branch's rows), their days, the least and
     // largest of those.
@@ -96,8 +97,9 @@ private:
     // plane of `depth`. Returns the plane.
     template <int Words> uint64_t* order(int depth, Rows rows, const int* at, int kept);
     // gains[j - from] = days of rest on which plane lô j appears, j in [from, to).
+    // Returns the largest of them.
     template <int Words>
-    void pass(const uint64_t* plane, const uint64_t* rest, int from, int to, int* gains) const;
+    int pass(const uint64_t* plane, const uint64_t* rest, int from, int to, int* gains) const;
     // The same keeping only the lô with at most `highest` days: their j - from
     // and counts into index and count; returns how many.
     template <int Words>

@@ -316,24 +316,17 @@ int SortByCount(bool vector, const int* gains, int n, int lowest, int highest, b
     return kept;
 }
 
-// The largest and the smallest of eight lanes, by halving them three times
+// The largest (or the smallest) of eight lanes, by halving them three times
 // (the masked forms: GCC 12 warns of the undefined source the plain ones
 // start from).
-__attribute__((target("avx512f"))) inline int LargestLane(__m512i v) {
+template <bool Largest> __attribute__((target("avx512f"))) inline int ExtremeLane(__m512i v) {
     const __mmask8 all = 0xFF;
-    v = _mm512_mask_max_epi64(v, all, v, _mm512_mask_shuffle_i64x2(v, all, v, v, _MM_PERM_BADC));
-    v = _mm512_mask_max_epi64(v, all, v, _mm512_mask_shuffle_i64x2(v, all, v, v, _MM_PERM_CDAB));
-    v = _mm512_mask_max_epi64(v, all, v, _mm512_mask_shuffle_epi32(v, 0xFFFF, v, _MM_PERM_BADC));
-    alignas(64) int64_t lane[8];
-    _mm512_store_si512(lane, v);
-    return static_cast<int>(lane[0]);
-}
-
-__attribute__((target("avx512f"))) inline int SmallestLane(__m512i v) {
-    const __mmask8 all = 0xFF;
-    v = _mm512_mask_min_epi64(v, all, v, _mm512_mask_shuffle_i64x2(v, all, v, v, _MM_PERM_BADC));
-    v = _mm512_mask_min_epi64(v, all, v, _mm512_mask_shuffle_i64x2(v, all, v, v, _MM_PERM_CDAB));
-    v = _mm512_mask_min_epi64(v, all, v, _mm512_mask_shuffle_epi32(v, 0xFFFF, v, _MM_PERM_BADC));
+    auto keep = [all](__m512i a, __m512i b) __attribute__((target("avx512f"))) {
+        return Largest ? _mm512_mask_max_epi64(a, all, a, b) : _mm512_mask_min_epi64(a, all, a, b);
+    };
+    v = keep(v, _mm512_mask_shuffle_i64x2(v, all, v, v, _MM_PERM_BADC));
+    v = keep(v, _mm512_mask_shuffle_i64x2(v, all, v, v, _MM_PERM_CDAB));
+    v = keep(v, _mm512_mask_shuffle_epi32(v, 0xFFFF, v, _MM_PERM_BADC));
     alignas(64) int64_t lane[8];
     _mm512_store_si512(lane, v);
     return static_cast<int>(lane[0]);
@@ -373,7 +366,7 @@ PassAvx512(const uint64_t* plane, std::size_t width, const uint64_t* rest, int w
         _mm512_mask_cvtepi64_storeu_epi32(gains + (j - from), lanes, sum);
         best = _mm512_mask_max_epi64(best, 0xFF, best, sum); // the lanes past `to` hold 0
     }
-    return LargestLane(best);
+    return ExtremeLane<true>(best);
 }
 
 // A pass that keeps only the lô with at most `highest` days of rest: their
@@ -427,8 +420,8 @@ PassWithinAvx512(const uint64_t* plane, std::size_t width, const uint64_t* rest,
         kept += std::popcount(static_cast<unsigned>(in));
         at = _mm512_add_epi64(at, _mm512_set1_epi64(8));
     }
-    lo = SmallestLane(least);
-    hi = LargestLane(largest);
+    lo = ExtremeLane<false>(least);
+    hi = ExtremeLane<true>(largest);
     return kept;
 }
 

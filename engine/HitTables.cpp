@@ -90,6 +90,13 @@ HitTables::HitTables(const DayTable& table, int threshold, Kernels kernels)
         }
     }
 
+    m_atLeastPlanes.assign(m_atLeast.size(), 0);
+    for (int pos = 0; pos < 100; ++pos)
+        for (int v = 0; v < m_levels; ++v)
+            for (int w = 0; w < m_words; ++w)
+                m_atLeastPlanes[(static_cast<std::size_t>(v) * m_words + w) * 100 + pos] =
+                    atLeast(pos)[v * m_words + w];
+
     m_suffixMax.assign(static_cast<std::size_t>(101) * padded, 0);
     for (int pos = 99; pos >= 0; --pos) {
         const uint8_t* own = counts(pos);

@@ -49,6 +49,12 @@ public:
     const uint64_t* atLeast(int position) const {
         return m_atLeast.data() + static_cast<std::size_t>(position) * m_levels * m_words;
     }
+    // The same masks word by word across the positions: word w of mask v-1 of
+    // the lô at position p is atLeastPlane(v - 1, w)[p]. Kernels that handle
+    // eight lô at a time read them with one load.
+    const uint64_t* atLeastPlane(int level, int word) const {
+        return m_atLeastPlanes.data() + (static_cast<std::size_t>(level) * m_words + word) * 100;
+    }
     // Sum of the lô's counts over all days.
     int64_t total(int position) const { return m_totals[position]; }
     const int64_t* totals() const { return m_totals.data(); }
@@ -104,6 +110,7 @@ private:
     std::vector<uint64_t> m_valid;
     std::vector<uint8_t> m_counts;
     std::vector<uint64_t> m_atLeast;
+    std::vector<uint64_t> m_atLeastPlanes;
     std::vector<int64_t> m_totals;
     std::vector<uint8_t> m_suffixMax;
     std::vector<uint64_t> m_suffixUnion;

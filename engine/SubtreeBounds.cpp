@@ -1,8 +1,10 @@
 #include "engine/SubtreeBounds.h"
 
 #include "engine/BitRuns.h"
+#include "engine/GroupHitCounts.h"
 #include "engine/KeptSets.h"
 #include "engine/SetMeasures.h"
+#include "engine/ShareGains.h"
 
 #include <algorithm>
 #include <bit>
@@ -38,7 +40,8 @@ constexpr int kSearchedWords = 8;
 
 SubtreeBounds::SubtreeBounds(const HitTables& tables, int k, ResultSlot slot, int direction)
     : m_tables(tables), m_k(k), m_slot(slot), m_direction(direction >= 0 ? 1 : -1),
-      m_days(tables.days()), m_words(tables.words()), m_search(tables) {
+      m_days(tables.days()), m_words(tables.words()), m_search(tables),
+      m_vector(tables.kernels() == HitTables::Kernels::Fastest && GroupHitCounts::HasAvx512()) {
     m_sure.assign(static_cast<std::size_t>(m_words), 0);
     m_reach.assign(static_cast<std::size_t>(m_words), 0);
     m_misses.assign(static_cast<std::size_t>(m_words), 0);
@@ -207,28 +210,10 @@ int SubtreeBounds::mostHitDays(const Subtree& s) {
                 lacking |= need[v * words + w];
             more[w] = open[w] & ~lacking;
         }
-        for (int position = s.next; position < 100; ++position) {
-            const uint64_t* atLeast = m_tables.atLeast(position); // count >= u at u - 1
-            // units[v]: appearances on the days lacking v, up to v a day;
-            // units[levels + 1] those on the days lacking more. A day's mask of
-            // counts >= u lies within that of u - 1, and counts of 2 or more
-            // are rare: the first empty one ends the word.
-            int units[9] = {};
-            for (int w = 0; w < words; ++w) {
-                for (int u = 1; u <= levels; ++u) {
-                    const uint64_t present = atLeast[(u - 1) * words + w];
-                    if (present == 0)
-                        break;
-                    for (int v = u; v <= levels; ++v)
-                        units[v] += std::popcount(need[v * words + w] & present);
-                    units[levels + 1] += std::popcount(more[w] & present);
-                }
-            }
-            int g = 0;
-            for (int v = 1; v <= levels + 1; ++v)
-                g += units[v] * (scale / v);
-            gains[position - s.next] = g;
-        }
+        if (m_vector)
+            ShareGains::Avx512(m_tables, need, more, s.next, scale, gains);
+        else
+            ShareGains::Portable(m_tables, need, more, s.next, scale, gains);
     }
     BestValues largest(std::min(s.remaining, kMaxSetSize), true);
     for (int position = s.next; position < 100; ++position)

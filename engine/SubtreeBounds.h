@@ -116,4 +116,5 @@ private:
     CoverageSearch m_search;
     std::array<ChildBounds, kMaxSetSize> m_children{};
     uint32_t m_childrenKnown = 0; // bit per level: m_children[level] holds
+    bool m_vector;                // mostHitDays's shares on AVX-512
 };

@@ -55,6 +55,7 @@ TEST(BlockWorker, KeepsTheSameRowsAsThePlainEvaluation) {
             const int days = kDayCounts[(k + threshold) % 6];
             const DayTable table = RandomDayTable(days, rng, threshold >= 2 ? 12 : 40);
             const HitTables tables(table, threshold);
+            const HitTables portable(table, threshold, HitTables::Kernels::Portable);
             const int64_t total = CalculateCombinations(100, k);
             for (ResultSlot slot : kSlots) {
                 for (int direction : {-1, +1}) {
@@ -288,7 +289,8 @@ WalkOutcome Walk(const HitTables& tables, int k, ResultSlot slot, int direction,
 
 // Skipping subtrees by their bounds keeps exactly the sets the full walk keeps,
 // for every measure and direction, thresholds 0..5, set sizes 1..7, buffers
-// small and large, and counts every skipped set as evaluated.
+// small and large, on the fastest kernels and the portable ones, and counts
+// every skipped set as evaluated.
 TEST(BlockWorker, SkippingSubtreesKeepsTheSameSets) {
     std::mt19937 rng(777);
     int64_t skippedSomewhere = 0;
@@ -297,6 +299,7 @@ TEST(BlockWorker, SkippingSubtreesKeepsTheSameSets) {
             const int days = kDayCounts[(k + 2 * threshold) % 6];
             const DayTable table = RandomDayTable(days, rng, threshold >= 2 ? 12 : 40);
             const HitTables tables(table, threshold);
+            const HitTables portable(table, threshold, HitTables::Kernels::Portable);
             const int64_t total = CalculateCombinations(100, k);
             for (ResultSlot slot : kSlots) {
                 for (int direction : {-1, +1}) {
@@ -317,6 +320,12 @@ TEST(BlockWorker, SkippingSubtreesKeepsTheSameSets) {
                         ASSERT_EQ(pruned.processed, block.size());
                         ASSERT_EQ(pruned.kept, full.kept);
                         skippedSomewhere += pruned.skipped;
+                        // The bounds' portable code where they have a vector one.
+                        if (threshold >= 2 && capacity == 300) {
+                            ASSERT_EQ(
+                                Walk(portable, k, slot, direction, block, capacity, true).kept,
+                                full.kept);
+                        }
                     }
                 }
             }

@@ -1,11 +1,13 @@
 #include "engine/GroupHitCounts.h"
 #include "engine/HitTables.h"
 #include "engine/NumberOrder.h"
+#include "engine/ShareGains.h"
 #include "engine/WideByteMasks.h"
 #include "tests/engine/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <numeric>
 #include <vector>
 
 // The AVX-512 group kernel against the definition: a set hits a day when its
@@ -86,6 +88,39 @@ TEST(WideByteMasks, ComparesAndAddsSixtyFourDaysAWord) {
             }
             EXPECT_EQ(atLeast[w], wantAtLeast & valid[w]) << "value " << value << " word " << w;
             EXPECT_EQ(equal[w], wantEqual & valid[w]) << "value " << value << " word " << w;
+        }
+    }
+}
+
+// The AVX-512 shares of the bound on the most hit days equal the portable ones:
+// windows of one word to many, thresholds 2 to 7, any open days, from any
+// position on (the last group of eight partial).
+TEST(ShareGains, TheWideKernelGivesThePortableShares) {
+    if (!GroupHitCounts::HasAvx512())
+        GTEST_SKIP() << "this processor has no AVX-512 VPOPCNTDQ";
+    std::mt19937 rng(20261217);
+    std::mt19937_64 bits(20261218);
+    for (int days : {1, 64, 65, 130, 365, 600}) {
+        for (int threshold = 2; threshold <= 7; ++threshold) {
+            const HitTables tables(RandomDayTable(days, rng, 12), threshold);
+            const int levels = tables.levels();
+            if (levels < 2)
+                continue;
+            const int words = tables.words();
+            std::vector<uint64_t> need(static_cast<std::size_t>(levels + 1) * words);
+            std::vector<uint64_t> more(static_cast<std::size_t>(words));
+            for (uint64_t& w : need)
+                w = bits() & bits();
+            for (uint64_t& w : more)
+                w = bits() & bits();
+            const int next = static_cast<int>(rng() % 100);
+            const int scale = std::lcm(levels + 1, 420);
+            std::vector<int> portable(100, -1), wide(100, -1);
+            ShareGains::Portable(tables, need.data(), more.data(), next, scale, portable.data());
+            ShareGains::Avx512(tables, need.data(), more.data(), next, scale, wide.data());
+            SCOPED_TRACE(testing::Message()
+                         << "D=" << days << " T=" << threshold << " from " << next);
+            EXPECT_EQ(wide, portable);
         }
     }
 }

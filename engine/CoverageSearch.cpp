@@ -259,8 +259,8 @@ __attribute__((target("avx512f"))) int InRangeAvx512(const int* gains, int n, in
 constexpr int kCountRange = 512;
 
 // SortInRange's order by std::sort, for counts of a wider range.
-[[gnu::noinline]] int SortBySorting(const int* index, const int* count, int kept, bool descending,
-                                    int* at, int* g) {
+[[gnu::noinline]] void SortBySorting(const int* index, const int* count, int kept, bool descending,
+                                     int* at, int* g) {
     std::vector<std::pair<int, int>> keyed(static_cast<std::size_t>(kept));
     for (int i = 0; i < kept; ++i)
         keyed[static_cast<std::size_t>(i)] = {descending ? -count[i] : count[i], index[i]};
@@ -270,7 +270,6 @@ constexpr int kCountRange = 512;
         at[i] = lo;
         g[i] = descending ? -key : key;
     }
-    return kept;
 }
 
 // The lô of an in-range list (index, count: kept of them, counts lo..hi) in
@@ -296,14 +295,14 @@ void SortInRange(const int* index, const int* count, int kept, int lo, int hi, b
     }
 }
 
-// The indices i < n whose count lies in [lowest, highest], in the order of
-// their counts as above, into `at`, and their counts into g; returns how many.
 int InRangeOf(bool vector, const int* gains, int n, int lowest, int highest, int* index, int* count,
               int& lo, int& hi) {
     return vector ? InRangeAvx512(gains, n, lowest, highest, index, count, lo, hi)
                   : InRange(gains, n, lowest, highest, index, count, lo, hi);
 }
 
+// The indices i < n whose count lies in [lowest, highest], in the order of
+// their counts as above, into `at`, and their counts into g; returns how many.
 int SortByCount(bool vector, const int* gains, int n, int lowest, int highest, bool descending,
                 int* at, int* g) {
     int index[100 + 16];

@@ -215,13 +215,16 @@ int SubtreeBounds::mostHitDays(const Subtree& s) {
         else
             ShareGains::Portable(m_tables, need, more, s.next, scale, gains);
     }
-    BestValues largest(std::min(s.remaining, kMaxSetSize), true);
-    for (int position = s.next; position < 100; ++position)
-        largest.offer(gains[position - s.next]);
     std::copy(gains, gains + (100 - s.next), m_gains);
     m_hit = hit;
-    keepChildBounds(s.lo - 1, s.next, s.remaining, gains, scale, hit, reachable);
-    return std::min(reachable, hit + largest.sum / scale);
+    int largest = keepChildBounds(s.lo - 1, s.next, s.remaining, gains, scale, hit, reachable);
+    if (largest < 0) {
+        BestValues best(std::min(s.remaining, kMaxSetSize), true);
+        for (int position = s.next; position < 100; ++position)
+            best.offer(gains[position - s.next]);
+        largest = best.sum;
+    }
+    return std::min(reachable, hit + largest / scale);
 }
 
 int SubtreeBounds::searchedMostHitDays(const Subtree& s, int most, int64_t limit) {
@@ -302,21 +305,25 @@ int SubtreeBounds::fewestHitDays(const Subtree& s) {
 // positions after it) brings at most x's open days plus the m - 1 largest
 // counts of the later lô, within the parent's reachable days (the child's open
 // days are among the parent's). Worked out from the last position down.
-void SubtreeBounds::keepChildBounds(int level, int first, int m, const int* gains, int scale,
-                                    int hit, int reachable) {
+int SubtreeBounds::keepChildBounds(int level, int first, int m, const int* gains, int scale,
+                                   int hit, int reachable) {
     const int keep = m - 1; // lô a child still adds after its own
-    if (keep < 1 || keep > kMaxSetSize || level < 0 || level >= kMaxSetSize)
-        return;
+    if (keep < 1 || m > kMaxSetSize || level < 0 || level >= kMaxSetSize)
+        return -1;
     ChildBounds& c = m_children[static_cast<std::size_t>(level)];
-    BestValues later(keep, true);
+    // The m best after x: their first m - 1 are what a child adds at most, and
+    // all m, once x = first, the parent's own bound.
+    BestValues later(m, true);
     for (int x = 99; x >= first; --x) {
         const int gain = gains[x - first];
+        const int laterSum = later.held == m ? later.sum - later.best[keep] : later.sum;
         // Too few lô after x: no set has it there; the bound closes nothing.
         c.win[static_cast<std::size_t>(x)] =
-            later.held == keep ? std::min(reachable, hit + (gain + later.sum) / scale) : reachable;
+            later.held >= keep ? std::min(reachable, hit + (gain + laterSum) / scale) : reachable;
         later.offer(gain);
     }
     m_childrenKnown |= 1u << level;
+    return later.sum;
 }
 
 int64_t SubtreeBounds::totalBound(const Subtree& s) const {

@@ -84,9 +84,10 @@ private:
         std::array<int, 100> win{};
     };
     // From the pass's open days per lô (lô x at index x - first): the child
-    // bounds of the subtree at `level` with m lô to add.
-    void keepChildBounds(int level, int first, int m, const int* gains, int scale, int hit,
-                         int reachable);
+    // bounds of the subtree at `level` with m lô to add. Returns the sum of
+    // the m largest gains, or -1 when there are no child bounds to keep.
+    int keepChildBounds(int level, int first, int m, const int* gains, int scale, int hit,
+                        int reachable);
 
     // Day masks of the subtree, into the scratch words.
     const uint64_t* sureHits(const Subtree& s);

@@ -332,12 +332,9 @@ int64_t SubtreeBounds::totalBound(const Subtree& s) const {
 }
 
 const uint64_t* SubtreeBounds::sureHits(const Subtree& s) {
-    if (s.prefix.masksOnly()) {
-        const uint64_t* hits = s.prefix.hits(s.lo);
-        std::copy(hits, hits + m_words, m_sure.begin());
-    } else {
-        m_tables.hitMask(s.prefix.counts(s.lo), m_sure.data());
-    }
+    if (s.prefix.masksOnly()) // the prefix's own hit mask, read in place
+        return s.prefix.hits(s.lo);
+    m_tables.hitMask(s.prefix.counts(s.lo), m_sure.data());
     return m_sure.data();
 }
 

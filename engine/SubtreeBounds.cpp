@@ -199,7 +199,7 @@ int SubtreeBounds::mostHitDays(const Subtree& s) {
                 need[v * words + w] &= reach[w];
         scale = std::lcm(levels + 1, 420); // 420 = lcm(1..7)
     }
-    int gains[100];
+    int* gains = m_gains; // kept for the searches that follow
     if (scale == 1) {
         m_tables.appearancesWithin(open, s.next, gains);
     } else {
@@ -215,7 +215,6 @@ int SubtreeBounds::mostHitDays(const Subtree& s) {
         else
             ShareGains::Portable(m_tables, need, more, s.next, scale, gains);
     }
-    std::copy(gains, gains + (100 - s.next), m_gains);
     m_hit = hit;
     int largest = keepChildBounds(s.lo - 1, s.next, s.remaining, gains, scale, hit, reachable);
     if (largest < 0) {
@@ -279,11 +278,10 @@ int SubtreeBounds::fewestHitDays(const Subtree& s) {
             rest[w] = need[words + w] & ~need[w];
             hit += std::popcount(need[w]);
         }
-        int added[100];
+        int* added = m_gains; // kept for the search that follows
         m_tables.appearancesWithin(rest, s.next, added);
         for (int position = s.next; position < 100; ++position)
             fewest.offer(hit + added[position - s.next]);
-        std::copy(added, added + (100 - s.next), m_gains);
         m_hit = hit;
         return fewest.held > 0 ? fewest.best[fewest.held - 1] : m_days;
     }

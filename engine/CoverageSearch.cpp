@@ -331,14 +331,35 @@ template <bool Largest> __attribute__((target("avx512f"))) inline int ExtremeLan
     return static_cast<int>(lane[0]);
 }
 
+// The days of rest on which plane lô j appears.
+template <int Words>
+int RestCount(const uint64_t* plane, std::size_t width, const uint64_t* rest, int words, int j) {
+    int c = 0;
+    for (std::size_t w = 0; w < static_cast<std::size_t>(BitRuns::WordCount<Words>(words)); ++w)
+        c += std::popcount(plane[w * width + j] & rest[w]);
+    return c;
+}
+
+// The same for plane lô j..j+7 (the lanes), one load per word.
+template <int Words>
+__attribute__((target("avx512f,avx512vpopcntdq"))) inline __m512i
+RestCounts(const uint64_t* plane, std::size_t width, const uint64_t* rest, int words, int j,
+           __mmask8 lanes) {
+    __m512i sum = _mm512_setzero_si512();
+    for (std::size_t w = 0; w < static_cast<std::size_t>(BitRuns::WordCount<Words>(words)); ++w) {
+        const __m512i days = _mm512_maskz_loadu_epi64(lanes, plane + w * width + j);
+        sum = _mm512_add_epi64(sum, _mm512_popcnt_epi64(_mm512_and_si512(
+                                        days, _mm512_set1_epi64(static_cast<long long>(rest[w])))));
+    }
+    return sum;
+}
+
 template <int Words>
 int PassPortable(const uint64_t* plane, std::size_t width, const uint64_t* rest, int words,
                  int from, int to, int* gains) {
     int best = 0;
     for (int j = from; j < to; ++j) {
-        int c = 0;
-        for (std::size_t w = 0; w < static_cast<std::size_t>(BitRuns::WordCount<Words>(words)); ++w)
-            c += std::popcount(plane[w * width + j] & rest[w]);
+        const int c = RestCount<Words>(plane, width, rest, words, j);
         gains[j - from] = c;
         best = std::max(best, c);
     }
@@ -354,14 +375,7 @@ PassAvx512(const uint64_t* plane, std::size_t width, const uint64_t* rest, int w
     for (int j = from; j < to; j += 8) {
         const __mmask8 lanes =
             to - j >= 8 ? __mmask8{0xFF} : static_cast<__mmask8>((1u << (to - j)) - 1);
-        __m512i sum = _mm512_setzero_si512();
-        for (std::size_t w = 0; w < static_cast<std::size_t>(BitRuns::WordCount<Words>(words));
-             ++w) {
-            const __m512i days = _mm512_maskz_loadu_epi64(lanes, plane + w * width + j);
-            sum = _mm512_add_epi64(sum,
-                                   _mm512_popcnt_epi64(_mm512_and_si512(
-                                       days, _mm512_set1_epi64(static_cast<long long>(rest[w])))));
-        }
+        const __m512i sum = RestCounts<Words>(plane, width, rest, words, j, lanes);
         _mm512_mask_cvtepi64_storeu_epi32(gains + (j - from), lanes, sum);
         best = _mm512_mask_max_epi64(best, 0xFF, best, sum); // the lanes past `to` hold 0
     }
@@ -378,9 +392,7 @@ int PassWithinPortable(const uint64_t* plane, std::size_t width, const uint64_t*
     lo = highest;
     hi = 0;
     for (int j = from; j < to; ++j) {
-        int c = 0;
-        for (std::size_t w = 0; w < static_cast<std::size_t>(BitRuns::WordCount<Words>(words)); ++w)
-            c += std::popcount(plane[w * width + j] & rest[w]);
+        const int c = RestCount<Words>(plane, width, rest, words, j);
         const bool in = c <= highest;
         index[kept] = j - from;
         count[kept] = c;
@@ -403,14 +415,7 @@ PassWithinAvx512(const uint64_t* plane, std::size_t width, const uint64_t* rest,
     for (int j = from; j < to; j += 8) {
         const __mmask8 lanes =
             to - j >= 8 ? __mmask8{0xFF} : static_cast<__mmask8>((1u << (to - j)) - 1);
-        __m512i sum = _mm512_setzero_si512();
-        for (std::size_t w = 0; w < static_cast<std::size_t>(BitRuns::WordCount<Words>(words));
-             ++w) {
-            const __m512i days = _mm512_maskz_loadu_epi64(lanes, plane + w * width + j);
-            sum = _mm512_add_epi64(sum,
-                                   _mm512_popcnt_epi64(_mm512_and_si512(
-                                       days, _mm512_set1_epi64(static_cast<long long>(rest[w])))));
-        }
+        const __m512i sum = RestCounts<Words>(plane, width, rest, words, j, lanes);
         const __mmask8 in = _mm512_mask_cmple_epi64_mask(lanes, sum, high);
         _mm512_mask_cvtepi64_storeu_epi32(index + kept, 0xFF, _mm512_maskz_compress_epi64(in, at));
         _mm512_mask_cvtepi64_storeu_epi32(count + kept, 0xFF, _mm512_maskz_compress_epi64(in, sum));

@@ -40,7 +40,8 @@ uint64_t CoverageSearch::PackBitsPlain(uint64_t bits, uint64_t mask) {
 
 namespace {
 
-__attribute__((target("bmi2"))) uint64_t PackBitsBmi2(uint64_t bits, uint64_t mask) {
+// Inline, so that the packing of whole rows below runs the instruction itself.
+__attribute__((target("bmi2"))) inline uint64_t PackBitsBmi2(uint64_t bits, uint64_t mask) {
     return __builtin_ia32_pext_di(bits, mask);
 }
 
@@ -68,7 +69,7 @@ __attribute__((target("bmi2"))) void PackRowBmi2(const uint64_t* days, const Ope
                                                  uint64_t* row, int packedWords) {
     std::fill(row, row + packedWords, 0);
     for (int c = 0; c < o.count; ++c) {
-        const uint64_t bits = _pext_u64(days[o.word[c]], o.mask[c]);
+        const uint64_t bits = PackBitsBmi2(days[o.word[c]], o.mask[c]);
         const int at = o.at[c];
         row[at / 64] |= bits << (at % 64);
         if (at % 64 != 0 && at / 64 + 1 < packedWords)
@@ -138,6 +139,7 @@ CoverageSearch::Answer CoverageSearch::staysWithin(const uint64_t* open, int nex
 CoverageSearch::Answer CoverageSearch::start(bool most, const uint64_t* open, int next,
                                              const int* gains, int m, int days, int budget) {
     const int n = std::max(0, 100 - next);
+    const int best = n > 0 ? *std::max_element(gains, gains + n) : 0;
     m_budget = budget;
     m_rows = m_tables.atLeast(0);
     m_rowStride = static_cast<std::size_t>(m_tables.levels()) * m_words;
@@ -148,7 +150,6 @@ CoverageSearch::Answer CoverageSearch::start(bool most, const uint64_t* open, in
         int lowest = 0;
         int highest = days;
         if (most) { // the first branch's floor: what the m - 1 best cannot bring
-            const int best = n > 0 ? *std::max_element(gains, gains + n) : 0;
             lowest = days - (m - 1) * best;
             highest = std::numeric_limits<int>::max();
         }
@@ -157,7 +158,6 @@ CoverageSearch::Answer CoverageSearch::start(bool most, const uint64_t* open, in
     }
     // A fixed word count lets the loops over a lô's days unroll.
     const Rows rows{m_rows + static_cast<std::size_t>(next) * m_rowStride, m_rowStride, 1};
-    const int best = n > 0 ? *std::max_element(gains, gains + n) : 0;
     InRangeList fewest; // going for fewest days: the lô with no more than allowed
     if (!most)
         fewest.kept = InRangeOf(m_vector, gains, n, 0, days, fewest.index, fewest.count, fewest.lo,

@@ -180,7 +180,17 @@ bool BlockWorker::skipClosedSubtrees(int from, int* p, int64_t& rank, int64_t& r
             const bool timed = m_payoff.timeNext(level);
             const BoundPayoff::Clock::time_point start =
                 timed ? BoundPayoff::Clock::now() : BoundPayoff::Clock::time_point{};
-            const bool closed = m_bounds.closed(m_prefix, level, p, keyLimit);
+            // Sets kept in any order (a queue's worker) may also come from a
+            // list of the subtree's few candidates, when the walk is at its start.
+            bool whole = m_queue != nullptr;
+            for (int t = level + 1; whole && t < k; ++t)
+                whole = p[t] == p[t - 1] + 1;
+            whole = whole && remaining >= TabledCombinations(99 - p[level], k - 1 - level);
+            const bool closed =
+                whole ? m_bounds.closedOrListed(m_prefix, level, p, keyLimit, m_listed)
+                      : m_bounds.closed(m_prefix, level, p, keyLimit);
+            if (closed && whole && m_listed.listed)
+                keepListed(level, p);
             if (timed)
                 testNanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(
                                       BoundPayoff::Clock::now() - start)
@@ -215,6 +225,30 @@ bool BlockWorker::skipClosedSubtrees(int from, int* p, int64_t& rank, int64_t& r
         level = changed - 1; // check again from the changed level
     }
     return true;
+}
+
+void BlockWorker::keepListed(int level, const int* p) {
+    const int k = m_k;
+    for (std::size_t i = 0; i < m_listed.lo.size(); ++i) {
+        int q[kMaxSetSize];
+        std::copy(p, p + level + 1, q);
+        // The added lô come after the prefix; in order among themselves.
+        for (int t = level + 1; t < k; ++t) {
+            const int lo = m_listed.lo[i][static_cast<std::size_t>(t - level - 1)];
+            int at = t;
+            for (; at > level + 1 && q[at - 1] > lo; --at)
+                q[at] = q[at - 1];
+            q[at] = lo;
+        }
+        const int64_t rank = RankOfCombination(q, 100, k);
+        const int64_t key = m_listed.keys[i];
+        const KeptSets::Limit own = m_kept.entryLimit();
+        if (key >= entryLimit().keyFor(rank))
+            continue;
+        m_kept.keep(key, rank);
+        if (m_shared && m_kept.entryLimit() != own)
+            m_shared->offer(m_kept.entryLimit());
+    }
 }
 
 template <class Policy, int Dir, int Words>

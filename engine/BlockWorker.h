@@ -99,6 +99,8 @@ private:
     void prefixChanged(int from);
     void ensureGroup(const int* p);
     bool skipClosedSubtrees(int from, int* p, int64_t& rank, int64_t& remaining);
+    // Keeps the sets the bounds listed for the subtree p[0..level].
+    void keepListed(int level, const int* p);
     void addProgress(int64_t sets);
     void addSkipped(int64_t sets);
     void publishProgress();
@@ -130,6 +132,7 @@ private:
     PrefixCounts m_prefix;
     SubtreeBounds m_bounds;
     BoundPayoff m_payoff; // which levels' bound tests pay
+    SubtreeBounds::Listed m_listed;
     KeyTestTables m_keyTables;
 
     // The group being scanned: the last lô's hit test masks of its prefix

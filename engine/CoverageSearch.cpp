@@ -131,6 +131,19 @@ CoverageSearch::Answer CoverageSearch::reaches(const uint64_t* open, int next, c
     return start(true, open, next, gains, m, need, budget);
 }
 
+CoverageSearch::Answer CoverageSearch::collect(const uint64_t* open, int next, const int* gains,
+                                               int m, int need, int budget, std::size_t most,
+                                               std::vector<Completion>& found) {
+    m_found = &found;
+    m_foundMost = most;
+    m_foundFrom = found.size();
+    const Answer a = start(true, open, next, gains, m, need, budget);
+    m_found = nullptr;
+    if (a == Answer::Unknown)
+        found.resize(m_foundFrom);
+    return a;
+}
+
 CoverageSearch::Answer CoverageSearch::staysWithin(const uint64_t* open, int next, const int* gains,
                                                    int m, int allowed, int budget) {
     return start(false, open, next, gains, m, allowed, budget);
@@ -162,9 +175,15 @@ CoverageSearch::Answer CoverageSearch::start(bool most, const uint64_t* open, in
     if (!most)
         fewest.kept = InRangeOf(m_vector, gains, n, 0, days, fewest.index, fewest.count, fewest.lo,
                                 fewest.hi);
+    // Collecting, the first branch's rows are the lô at next, next + 1, ...
+    int8_t firstPositions[100];
+    for (int i = 0; i < n; ++i)
+        firstPositions[i] = static_cast<int8_t>(next + i);
     auto run = [&]<int Words>() {
-        return most ? search<Words>(0, open, rows, gains, best, n, m, days)
-                    : searchFew<Words>(0, open, rows, fewest, m, days);
+        if (!most)
+            return searchFew<Words>(0, open, rows, fewest, m, days);
+        return m_found ? search<Words, true>(0, open, rows, firstPositions, gains, best, n, m, days)
+                       : search<Words, false>(0, open, rows, nullptr, gains, best, n, m, days);
     };
     switch (m_searchWords) {
     case 1:
@@ -493,9 +512,31 @@ CoverageSearch::Answer CoverageSearch::searchFew(int depth, const uint64_t* open
     return unknown ? Answer::Unknown : Answer::No;
 }
 
-template <int Words>
-CoverageSearch::Answer CoverageSearch::searchPair(const uint64_t* open, Rows rows, const int* gains,
-                                                  int n, int need) {
+bool CoverageSearch::record(int depth, const int8_t* last, int count) {
+    if (m_found->size() - m_foundFrom >= m_foundMost)
+        return false;
+    Completion c{};
+    std::copy(m_path, m_path + depth, c.begin());
+    std::copy(last, last + count, c.begin() + depth);
+    m_found->push_back(c);
+    return true;
+}
+
+CoverageSearch::Answer CoverageSearch::recordAll(int depth, const int8_t* rowPos, int n, int m) {
+    if (m <= 0)
+        return record(depth, nullptr, 0) ? Answer::Yes : Answer::Unknown;
+    for (int i = 0; i + m <= n; ++i) {
+        m_path[depth] = rowPos[i];
+        if (recordAll(depth + 1, rowPos + i + 1, n - i - 1, m - 1) == Answer::Unknown)
+            return Answer::Unknown;
+    }
+    return n >= m ? Answer::Yes : Answer::No;
+}
+
+template <int Words, bool Collect>
+CoverageSearch::Answer CoverageSearch::searchPair(int depth, const uint64_t* open, Rows rows,
+                                                  const int8_t* rowPos, const int* gains, int n,
+                                                  int need) {
     // Pairs whose counts add up to the need, in any order: a pair covers
     // what its first lô does plus what the second adds on the rest.
     const int words = BitRuns::WordCount<Words>(m_searchWords);
@@ -507,6 +548,7 @@ CoverageSearch::Answer CoverageSearch::searchPair(const uint64_t* open, Rows row
     for (int i = 0; i < n; ++i)
         if (gains[i] >= need - best)
             kept[count++] = i;
+    bool found = false;
     for (int a = 0; a + 1 < count; ++a) {
         if (m_budget-- <= 0)
             return Answer::Unknown;
@@ -517,24 +559,46 @@ CoverageSearch::Answer CoverageSearch::searchPair(const uint64_t* open, Rows row
             int added = 0;
             for (int w = 0; w < words; ++w)
                 added += std::popcount(rows.at(kept[b], w) & open[w] & ~rows.at(kept[a], w));
-            if (ga + added >= need)
-                return Answer::Yes;
+            if (ga + added >= need) {
+                if constexpr (!Collect)
+                    return Answer::Yes;
+                const int8_t pair[2] = {rowPos[kept[a]], rowPos[kept[b]]};
+                if (!record(depth, pair, 2))
+                    return Answer::Unknown;
+                found = true;
+            }
         }
     }
-    return Answer::No;
+    return found ? Answer::Yes : Answer::No;
 }
 
-template <int Words>
+template <int Words, bool Collect>
 CoverageSearch::Answer CoverageSearch::search(int depth, const uint64_t* open, Rows rows,
-                                              const int* gains, int best, int n, int m, int need) {
-    if (need <= 0)
+                                              const int8_t* rowPos, const int* gains, int best,
+                                              int n, int m, int need) {
+    if (need <= 0) {
+        if constexpr (Collect)
+            return recordAll(depth, rowPos, n, m);
         return n >= m ? Answer::Yes : Answer::No;
+    }
     if (m <= 0 || n < m)
         return Answer::No;
-    if (m == 1)
+    if (m == 1) {
+        if constexpr (Collect) {
+            bool found = false;
+            for (int j = 0; j < n; ++j) {
+                if (gains[j] < need)
+                    continue;
+                if (!record(depth, rowPos + j, 1))
+                    return Answer::Unknown;
+                found = true;
+            }
+            return found ? Answer::Yes : Answer::No;
+        }
         return best >= need ? Answer::Yes : Answer::No;
+    }
     if (m == 2)
-        return searchPair<Words>(open, rows, gains, n, need);
+        return searchPair<Words, Collect>(depth, open, rows, rowPos, gains, n, need);
     // A lô of an answer brings at least what the other m - 1 cannot.
     const int floor = need - (m - 1) * best;
     int at[100]; // the lô in rows, most days first
@@ -543,12 +607,19 @@ CoverageSearch::Answer CoverageSearch::search(int depth, const uint64_t* open, R
     if (kept < m)
         return Answer::No;
     const uint64_t* plane = order<Words>(depth, rows, at, kept);
+    int8_t* positions = nullptr;
+    if constexpr (Collect) {
+        positions = m_positions[depth];
+        for (int i = 0; i < kept; ++i)
+            positions[i] = rowPos[at[i]];
+    }
     const int words = BitRuns::WordCount<Words>(m_searchWords);
     uint64_t* rest = m_open.data() + static_cast<std::size_t>(depth) * m_words;
     int window = 0; // g[i] + .. + g[i + m - 1]: the most a set whose first lô is i brings
     for (int i = 0; i < m; ++i)
         window += g[i];
     bool unknown = false;
+    bool found = false;
     int end = kept; // the lô a branch keeps: their floor only rises with i
     for (int i = 0; i + m <= kept; ++i) {
         if (i > 0)
@@ -573,11 +644,23 @@ CoverageSearch::Answer CoverageSearch::search(int depth, const uint64_t* open, R
         // answer (it would find none at once).
         if (restNeed > 0 && (m - 1) * restBest < restNeed)
             continue;
-        const Answer a = search<Words>(depth + 1, rest, Rows{plane + i + 1, 1, kPlaneWidth},
-                                       restGains, restBest, end - i - 1, m - 1, restNeed);
-        if (a == Answer::Yes)
-            return a;
-        unknown = unknown || a == Answer::Unknown;
+        if constexpr (Collect)
+            m_path[depth] = positions[i];
+        const Answer a =
+            search<Words, Collect>(depth + 1, rest, Rows{plane + i + 1, 1, kPlaneWidth},
+                                   Collect ? positions + i + 1 : nullptr, restGains, restBest,
+                                   end - i - 1, m - 1, restNeed);
+        if constexpr (Collect) {
+            if (a == Answer::Unknown) // cut short: what was found is dropped anyway
+                return a;
+            found = found || a == Answer::Yes;
+        } else {
+            if (a == Answer::Yes)
+                return a;
+            unknown = unknown || a == Answer::Unknown;
+        }
     }
+    if constexpr (Collect)
+        return found ? Answer::Yes : Answer::No;
     return unknown ? Answer::Unknown : Answer::No;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "engine/HitTables.h"
+#include "engine/NumberOrder.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -33,6 +35,16 @@ public:
     // `need` days of `open` (words() words). gains[p - next] holds the days of
     // open on which the lô at p appears.
     Answer reaches(const uint64_t* open, int next, const int* gains, int m, int need, int budget);
+    // The lô of a set `collect` lists: its m positions after the prefix, in no
+    // particular order.
+    using Completion = std::array<int8_t, kMaxSetSize>;
+    // Every answer `reaches` could give, not just the first: each choice of m
+    // lô at positions next..99 that appear together on at least `need` days of
+    // open is appended to `found`, once. Yes when it lists one or more, No when
+    // there is none; Unknown (found left as it was) when the budget runs out
+    // or more than `most` qualify.
+    Answer collect(const uint64_t* open, int next, const int* gains, int m, int need, int budget,
+                   std::size_t most, std::vector<Completion>& found);
     // Whether some m lô at positions next..99 appear together on at most
     // `allowed` days of open; gains as above. The lô go fewest days first, and
     // a lô with more days than are allowed takes part in no answer.
@@ -73,10 +85,11 @@ private:
     // allowed.
     Answer start(bool most, const uint64_t* open, int next, const int* gains, int m, int days,
                  int budget);
-    // `best`: the largest of the n gains.
-    template <int Words>
-    Answer search(int depth, const uint64_t* open, Rows rows, const int* gains, int best, int n,
-                  int m, int need);
+    // `best`: the largest of the n gains. Collecting, rowPos[i] is the
+    // position of the lô in row i and m_path[0..depth) those chosen above.
+    template <int Words, bool Collect>
+    Answer search(int depth, const uint64_t* open, Rows rows, const int8_t* rowPos,
+                  const int* gains, int best, int n, int m, int need);
     // The lô of a branch going for fewest days: those with no more days than
     // are allowed (indices into the branch's rows), their days, the least and
     // largest of those.
@@ -91,8 +104,14 @@ private:
     Answer searchFew(int depth, const uint64_t* open, Rows rows, const InRangeList& list, int m,
                      int allowed);
     // The last two lô: whether some pair covers `need` days of open.
-    template <int Words>
-    Answer searchPair(const uint64_t* open, Rows rows, const int* gains, int n, int need);
+    template <int Words, bool Collect>
+    Answer searchPair(int depth, const uint64_t* open, Rows rows, const int8_t* rowPos,
+                      const int* gains, int n, int need);
+    // Collecting: a found set, m_path[0..depth) and then `last` (count of them).
+    // False when that makes more than allowed.
+    bool record(int depth, const int8_t* last, int count);
+    // Collecting with nothing more needed: every m of the n rows.
+    Answer recordAll(int depth, const int8_t* rowPos, int n, int m);
     // The days of the branch's lô at[0..kept) of rows, in that order, into the
     // plane of `depth`. Returns the plane.
     template <int Words> uint64_t* order(int depth, Rows rows, const int* at, int kept);
@@ -116,4 +135,11 @@ private:
     std::size_t m_rowStride = 0;
     int m_searchWords = 0;
     int m_budget = 0;
+    // Collecting: where the sets go, how many they may grow by, the chosen
+    // lô's positions per depth and each depth's positions in plane order.
+    std::vector<Completion>* m_found = nullptr;
+    std::size_t m_foundMost = 0;
+    std::size_t m_foundFrom = 0;
+    int8_t m_path[kMaxSetSize] = {};
+    int8_t m_positions[kMaxSetSize][100] = {};
 };

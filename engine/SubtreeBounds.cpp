@@ -30,6 +30,8 @@ int SearchBudget(int remaining) {
     return remaining <= kSearchedLevels ? kSearchBudget
                                         : kSearchBudget << std::min(10, 4 * (remaining - 5));
 }
+// A search lists at most this many sets of a subtree.
+constexpr std::size_t kListedMost = 64;
 // Going for fewer hit days: up to this many lô to add.
 constexpr int kSearchedFewLevels = 4;
 // Only over up to this many words of days (512 days): over more, sets hit so
@@ -51,6 +53,17 @@ SubtreeBounds::SubtreeBounds(const HitTables& tables, int k, ResultSlot slot, in
 
 bool SubtreeBounds::closed(const PrefixCounts& prefix, int level, const int* p, int64_t limit) {
     return bestKey(prefix, level, p, limit) >= limit;
+}
+
+bool SubtreeBounds::closedOrListed(const PrefixCounts& prefix, int level, const int* p,
+                                   int64_t limit, Listed& listed) {
+    listed.lo.clear();
+    listed.keys.clear();
+    listed.listed = false;
+    m_listed = &listed;
+    const bool closed = bestKey(prefix, level, p, limit) >= limit;
+    m_listed = nullptr;
+    return closed;
 }
 
 int64_t SubtreeBounds::bestKey(const PrefixCounts& prefix, int level, const int* p, int64_t limit) {
@@ -239,10 +252,35 @@ int SubtreeBounds::searchedMostHitDays(const Subtree& s, int most, int64_t limit
     }
     if (high <= m_hit)
         return most;
+    if (m_listed)
+        return listedMostHitDays(s, most, high);
     // The pass of mostHitDays left the days the prefix misses in m_misses.
     const CoverageSearch::Answer answer = m_search.reaches(
         m_misses.data(), s.next, m_gains, s.remaining, high - m_hit, SearchBudget(s.remaining));
     return answer == CoverageSearch::Answer::No ? high - 1 : most;
+}
+
+int SubtreeBounds::listedMostHitDays(const Subtree& s, int most, int high) {
+    // The sets with `high` hit days or more, each with its own hit days.
+    Listed& listed = *m_listed;
+    const CoverageSearch::Answer answer =
+        m_search.collect(m_misses.data(), s.next, m_gains, s.remaining, high - m_hit,
+                         SearchBudget(s.remaining), kListedMost, listed.lo);
+    if (answer == CoverageSearch::Answer::Unknown)
+        return most;
+    const uint64_t* open = m_misses.data();
+    for (const CoverageSearch::Completion& c : listed.lo) {
+        int hit = m_hit;
+        for (int w = 0; w < m_words; ++w) {
+            uint64_t days = 0;
+            for (int i = 0; i < s.remaining; ++i)
+                days |= m_tables.atLeast(c[static_cast<std::size_t>(i)])[w];
+            hit += std::popcount(days & open[w]);
+        }
+        listed.keys.push_back(m_direction * hitDaysValue(hit));
+    }
+    listed.listed = answer == CoverageSearch::Answer::Yes;
+    return high - 1; // none of the others has high hit days
 }
 
 int SubtreeBounds::searchedFewestHitDays(const Subtree& s, int fewest, int64_t limit) {

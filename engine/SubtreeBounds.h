@@ -31,6 +31,19 @@ public:
     // as every set of the subtree has a larger rank than those kept. The prefix
     // levels must be built up to level + 1.
     bool closed(const PrefixCounts& prefix, int level, const int* p, int64_t limit);
+    // The sets of a subtree that a search listed whole instead of leaving the
+    // subtree open: the lô each adds to the prefix, and its key. Every other set
+    // of the subtree has a key not below the limit.
+    struct Listed {
+        std::vector<CoverageSearch::Completion> lo;
+        std::vector<int64_t> keys;
+        bool listed = false;
+    };
+    // closed() that may also close a subtree by listing the few sets in it that
+    // can beat the limit (into `listed`, listed.listed set) where a search can
+    // list them all.
+    bool closedOrListed(const PrefixCounts& prefix, int level, const int* p, int64_t limit,
+                        Listed& listed);
     // The best key any set of the subtree can have. The limit only spares work
     // where a cheap bound already shows the subtree closed (kOpen: the best bound).
     int64_t bestKey(const PrefixCounts& prefix, int level, const int* p, int64_t limit);
@@ -74,6 +87,8 @@ private:
     // mostHitDays: the largest number of hit days below the first that beats
     // the limit when no set of the subtree reaches that one, else `most`.
     int searchedMostHitDays(const Subtree& s, int most, int64_t limit);
+    // Listing instead: no more than `most` when no set is listed.
+    int listedMostHitDays(const Subtree& s, int most, int high);
     // The same going for fewer hit days, from the bound `fewest` of
     // fewestHitDays.
     int searchedFewestHitDays(const Subtree& s, int fewest, int64_t limit);
@@ -118,4 +133,5 @@ private:
     std::array<ChildBounds, kMaxSetSize> m_children{};
     uint32_t m_childrenKnown = 0; // bit per level: m_children[level] holds
     bool m_vector;                // mostHitDays's shares on AVX-512
+    Listed* m_listed = nullptr;   // where closedOrListed wants the sets
 };

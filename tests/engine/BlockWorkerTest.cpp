@@ -430,6 +430,53 @@ TEST(BlockWorker, SkippingLargeSetsKeepsTheSameSetsOnRealDraws) {
     }
 }
 
+// Going for the most hit days at threshold 1, a worker of a shared queue takes
+// the few sets a subtree's search lists in place of walking the subtree: sets
+// of five lô on real days against the full walk by Win, for each order by hit
+// days that goes for more of them (Miss and TyLeWin order the sets as Win
+// does over these windows), a short and a long list of kept sets.
+TEST(BlockWorker, ListedSubtreesKeepTheSetsOfTheFullWalk) {
+    const DayTable archive = ArchiveDays(365);
+    const int k = 5;
+    const RankBlock all{1, CalculateCombinations(100, k)};
+    for (int days : {60, 365}) {
+        DayTable table;
+        for (int d = archive.days() - days; d < archive.days(); ++d)
+            table.appendRow(archive.row(d));
+        const HitTables tables(table, 1);
+        const WalkOutcome full = Walk(tables, k, ResultSlot::Win, -1, all, 300, false);
+        for (const auto& [slot, direction] :
+             {std::pair{ResultSlot::Win, -1}, std::pair{ResultSlot::Miss, +1},
+              std::pair{ResultSlot::TyLeWin, -1}}) {
+            for (int capacity : {20, 300}) {
+                SCOPED_TRACE(testing::Message() << "D=" << days << " slot " << slot << " dir "
+                                                << direction << " cap " << capacity);
+                SubtreeQueue queue(tables, k, slot, direction);
+                const int64_t largest = LargestValue(slot, tables, k);
+                SharedLimit limit(direction < 0 ? -largest : 0, direction < 0 ? 0 : largest,
+                                  all.size());
+                BlockWorker worker(tables, k, slot, direction, queue, limit, capacity, true);
+                std::atomic<int64_t> progress{0};
+                std::atomic<bool> stop{false};
+                worker.run(progress, stop);
+                EXPECT_EQ(worker.processed(), all.size());
+                // The ranks (short to print), then the whole sets.
+                const std::vector<KeptSet> kept = worker.kept();
+                const std::vector<KeptSet> expected(full.kept.begin(),
+                                                    full.kept.begin() + capacity);
+                std::vector<int64_t> ranks;
+                std::vector<int64_t> expectedRanks;
+                for (const KeptSet& set : kept)
+                    ranks.push_back(set.rank);
+                for (const KeptSet& set : expected)
+                    expectedRanks.push_back(set.rank);
+                ASSERT_EQ(ranks, expectedRanks);
+                EXPECT_TRUE(kept == expected);
+            }
+        }
+    }
+}
+
 // A level whose tests close nothing goes untested but for a sample, and is
 // tested every time again once those samples close subtrees.
 TEST(BoundPayoff, ALevelIsTestedAsLongAsItsTestsSpareMoreThanTheyCost) {

@@ -32,6 +32,8 @@ BlockWorker::BlockWorker(const HitTables& tables, int k, ResultSlot sortSlot, in
     m_hitsScratch.assign(static_cast<std::size_t>(m_words), 0);
     m_runScratch.assign(3 * static_cast<std::size_t>(m_words), 0);
     m_wideGroups = m_needsDays && m_k >= 2 && tables.wide() && !m_prefix.masksOnly();
+    if (m_wideGroups && tables.addsMasks())
+        m_parentNeed.assign(static_cast<std::size_t>(m_levels + 1) * m_words, 0);
     if (tables.wide() && GroupHitCounts::HasAvx512()) {
         m_groupCounts = GroupHitCounts::Avx512;
         m_counted.assign(100, 0);
@@ -134,6 +136,8 @@ template <class Policy, int Dir, int Words> void BlockWorker::walk() {
 
 void BlockWorker::prefixChanged(int from) {
     m_prefix.invalidateFrom(from);
+    if (from <= m_k - 3) // the level below the groups' lost a lô
+        m_parentNeedBuilt = false;
     m_bounds.forget(from);
     m_needBuilt = false;
 }
@@ -147,7 +151,17 @@ void BlockWorker::ensureGroup(const int* p) {
     // built yet gets its masks straight from the level below and its last lô.
     if (m_wideGroups && !m_prefix.built(top)) {
         m_prefix.ensure(top - 1, p);
-        m_prefix.needMasksWith(top - 1, p[top - 1], m_need.data());
+        if (m_parentNeed.empty()) {
+            m_prefix.needMasksWith(top - 1, p[top - 1], m_need.data());
+        } else {
+            // From the level below's masks, kept while its lô stay: word
+            // operations on the lô's rows rather than its day counts.
+            if (!m_parentNeedBuilt) {
+                m_prefix.needMasks(top - 1, m_parentNeed.data());
+                m_parentNeedBuilt = true;
+            }
+            m_tables.needMasksAdding(m_parentNeed.data(), p[top - 1], m_need.data());
+        }
         m_prefixTotal = m_prefix.total(top - 1) + m_tables.total(p[top - 1]);
         return;
     }

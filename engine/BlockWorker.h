@@ -155,5 +155,9 @@ private:
     // A group whose prefix level is not built takes its need masks from the
     // level below (wide tables with day counts).
     bool m_wideGroups = false;
+    // There, the need masks of the level below the groups' (empty when the
+    // tables cannot add masks), and whether they hold its current prefix.
+    std::vector<uint64_t> m_parentNeed;
+    bool m_parentNeedBuilt = false;
     std::vector<int32_t> m_counted;
 };

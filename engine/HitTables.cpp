@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <emmintrin.h>
+#include <immintrin.h>
 
 namespace {
 
@@ -229,6 +230,93 @@ void HitTables::needMasks(const uint8_t* prefixCounts, uint64_t* out) const {
 
 void HitTables::needMasksOfSum(const uint8_t* a, const uint8_t* b, uint64_t* out) const {
     WideByteMasks::NeedMasksOfSum(a, b, m_valid.data(), m_words, m_threshold, m_levels, out);
+}
+
+namespace {
+
+// needMasksAdding with Levels levels (the threshold): a day lacking v that the
+// lô appears on exactly c times lacks v - c, a hit once c reaches v.
+template <int Levels>
+void AddMasks(const uint64_t* need, const uint64_t* atLeast, int words, uint64_t* out) {
+    for (int w = 0; w < words; ++w) {
+        uint64_t at[Levels + 2]; // at[c]: the lô there at least c times
+        at[0] = ~uint64_t{0};
+        for (int c = 1; c <= Levels; ++c)
+            at[c] = atLeast[(c - 1) * words + w];
+        at[Levels + 1] = 0;
+        uint64_t hit = need[w];
+        for (int v = 1; v <= Levels; ++v)
+            hit |= need[v * words + w] & at[v];
+        out[w] = hit;
+        for (int u = 1; u <= Levels; ++u) {
+            uint64_t lacking = 0;
+            for (int v = u; v <= Levels; ++v)
+                lacking |= need[v * words + w] & at[v - u] & ~at[v - u + 1];
+            out[u * words + w] = lacking;
+        }
+    }
+}
+
+// The same eight words at a time on AVX-512 (wide tables only); the last,
+// partial group of eight through a mask.
+template <int Levels>
+__attribute__((target("avx512f"))) void
+AddMasksAvx512(const uint64_t* need, const uint64_t* atLeast, int words, uint64_t* out) {
+    const __mmask8 tail =
+        words % 8 == 0 ? __mmask8{0xFF} : static_cast<__mmask8>((1u << (words % 8)) - 1);
+    for (int w = 0; w < words; w += 8) {
+        const __mmask8 lanes = w + 8 <= words ? __mmask8{0xFF} : tail;
+        __m512i at[Levels + 2];
+        at[0] = _mm512_set1_epi64(-1);
+        for (int c = 1; c <= Levels; ++c)
+            at[c] = _mm512_maskz_loadu_epi64(lanes, atLeast + (c - 1) * words + w);
+        at[Levels + 1] = _mm512_setzero_si512();
+        __m512i lacks[Levels + 1];
+        for (int v = 0; v <= Levels; ++v)
+            lacks[v] = _mm512_maskz_loadu_epi64(lanes, need + v * words + w);
+        __m512i hit = lacks[0];
+        for (int v = 1; v <= Levels; ++v)
+            hit = _mm512_ternarylogic_epi64(hit, lacks[v], at[v], 0xF8); // hit | (n & a)
+        _mm512_mask_storeu_epi64(out + w, lanes, hit);
+        for (int u = 1; u <= Levels; ++u) {
+            __m512i lacking = _mm512_setzero_si512();
+            for (int v = u; v <= Levels; ++v)
+                lacking = _mm512_or_si512( // lacking | (n & a & ~b)
+                    lacking, _mm512_ternarylogic_epi64(lacks[v], at[v - u], at[v - u + 1], 0x40));
+            _mm512_mask_storeu_epi64(out + u * words + w, lanes, lacking);
+        }
+    }
+}
+
+template <int Levels>
+void AddMasksOf(bool wide, const uint64_t* need, const uint64_t* atLeast, int words,
+                uint64_t* out) {
+    if (wide)
+        AddMasksAvx512<Levels>(need, atLeast, words, out);
+    else
+        AddMasks<Levels>(need, atLeast, words, out);
+}
+
+} // namespace
+
+void HitTables::needMasksAdding(const uint64_t* need, int position, uint64_t* out) const {
+    switch (m_levels) {
+    case 0:
+        std::copy(need, need + m_words, out);
+        return;
+    case 1:
+        return AddMasksOf<1>(m_wide, need, atLeast(position), m_words, out);
+    case 2:
+        return AddMasksOf<2>(m_wide, need, atLeast(position), m_words, out);
+    case 3:
+        return AddMasksOf<3>(m_wide, need, atLeast(position), m_words, out);
+    case 4:
+        return AddMasksOf<4>(m_wide, need, atLeast(position), m_words, out);
+    case 5:
+        return AddMasksOf<5>(m_wide, need, atLeast(position), m_words, out);
+    default: // 6: addsMasks() allows no more
+        return AddMasksOf<6>(m_wide, need, atLeast(position), m_words, out);
+    }
 }
 
 SetMeasures HitTables::measureSet(const int* p, int k) const {

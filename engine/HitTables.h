@@ -66,6 +66,13 @@ public:
     void needMasks(const uint8_t* prefixCounts, uint64_t* out) const;
     // needMasks of the day counts a + b, on wide tables only (wide()).
     void needMasksOfSum(const uint8_t* a, const uint8_t* b, uint64_t* out) const;
+    // Whether needMasksAdding works: each day that does not hit lacks at most
+    // levels() (levels() is the threshold), and that is at most 6.
+    bool addsMasks() const { return m_levels == m_threshold && m_levels <= 6; }
+    // needMasks of a set plus the lô at `position`, from the set's own needMasks
+    // (`need`) and the lô's rows, word by word: a day lacking v that the lô
+    // appears on c times lacks v - c. Only where addsMasks().
+    void needMasksAdding(const uint64_t* need, int position, uint64_t* out) const;
     // The days whose count (paddedDays() bytes) reaches the threshold.
     void hitMask(const uint8_t* counts, uint64_t* out) const;
 

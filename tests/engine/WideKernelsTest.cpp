@@ -13,13 +13,14 @@
 // The AVX-512 group kernel against the definition: a set hits a day when its
 // lô's counts there add up to the threshold; and the need masks it reads, from
 // wide tables, equal those of the portable code. Windows of one word, of word
-// edges, and of many words with a partial last group of eight; thresholds 0
+// edges, and of many words with a partial last group of eight (over 64 words
+// too, where the masks no longer stay in registers); thresholds 0
 // to 5; prefixes of 0 to 6 lô.
 TEST(GroupHitCounts, TheWideKernelCountsTheHitDaysOfEachSetOfAGroup) {
     if (!GroupHitCounts::HasAvx512())
         GTEST_SKIP() << "this processor has no AVX-512 VPOPCNTDQ";
     std::mt19937 rng(20261216);
-    for (int days : {1, 64, 65, 513, 1000, 3000}) {
+    for (int days : {1, 64, 65, 513, 1000, 3000, 4700}) {
         for (int threshold = 0; threshold <= 5; ++threshold) {
             const DayTable table = RandomDayTable(days, rng, threshold >= 2 ? 12 : 40);
             const HitTables tables(table, threshold);
@@ -55,6 +56,45 @@ TEST(GroupHitCounts, TheWideKernelCountsTheHitDaysOfEachSetOfAGroup) {
             EXPECT_EQ(counts, expected);
         }
     }
+}
+
+// The need masks of a prefix plus one lô, worked out from the prefix's masks
+// and the lô's rows, equal those of the summed day counts: wide tables and
+// portable ones, thresholds 0 to 6 (where each day lacks at most the levels),
+// windows of one word to many with a partial last group of eight.
+TEST(HitTables, MasksOfOneMoreLoFollowFromThePrefixMasks) {
+    std::mt19937 rng(1612);
+    int compared = 0;
+    for (int days : {40, 130, 3000}) {
+        for (int threshold = 0; threshold <= 6; ++threshold) {
+            const DayTable table = RandomDayTable(days, rng, threshold >= 2 ? 10 : 40);
+            for (const HitTables::Kernels kernels :
+                 {HitTables::Kernels::Fastest, HitTables::Kernels::Portable}) {
+                const HitTables tables(table, threshold, kernels);
+                if (!tables.addsMasks())
+                    continue;
+                SCOPED_TRACE(testing::Message()
+                             << "D=" << days << " T=" << threshold << " wide " << tables.wide());
+                std::vector<uint8_t> prefix(static_cast<std::size_t>(tables.paddedDays()), 0);
+                const std::size_t maskWords =
+                    static_cast<std::size_t>(tables.levels() + 1) * tables.words();
+                std::vector<uint64_t> need(maskWords), added(maskWords), expected(maskWords);
+                for (int position = 0; position < 6; ++position) {
+                    tables.needMasks(prefix.data(), need.data());
+                    const int lo = static_cast<int>(rng() % 100);
+                    tables.needMasksAdding(need.data(), lo, added.data());
+                    for (int bit = 0; bit < tables.paddedDays(); ++bit)
+                        prefix[static_cast<std::size_t>(bit)] =
+                            static_cast<uint8_t>(prefix[static_cast<std::size_t>(bit)] +
+                                                 tables.counts(lo)[static_cast<std::size_t>(bit)]);
+                    tables.needMasks(prefix.data(), expected.data());
+                    ASSERT_EQ(added, expected) << "lô " << lo << " after " << position;
+                    ++compared;
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 100);
 }
 
 // The AVX-512 byte work against its definition on random bytes, whole words of

@@ -31,6 +31,7 @@ BlockWorker::BlockWorker(const HitTables& tables, int k, ResultSlot sortSlot, in
     m_need.assign(static_cast<std::size_t>(m_levels + 1) * m_words, 0);
     m_hitsScratch.assign(static_cast<std::size_t>(m_words), 0);
     m_runScratch.assign(3 * static_cast<std::size_t>(m_words), 0);
+    m_lists = queue != nullptr && m_bounds.mayList();
     m_wideGroups = m_needsDays && m_k >= 2 && tables.wide() && !m_prefix.masksOnly();
     if (m_wideGroups && tables.addsMasks())
         m_parentNeed.assign(static_cast<std::size_t>(m_levels + 1) * m_words, 0);
@@ -196,7 +197,7 @@ bool BlockWorker::skipClosedSubtrees(int from, int* p, int64_t& rank, int64_t& r
                 timed ? BoundPayoff::Clock::now() : BoundPayoff::Clock::time_point{};
             // Sets kept in any order (a queue's worker) may also come from a
             // list of the subtree's few candidates, when the walk is at its start.
-            bool whole = m_queue != nullptr;
+            bool whole = m_lists;
             for (int t = level + 1; whole && t < k; ++t)
                 whole = p[t] == p[t - 1] + 1;
             whole = whole && remaining >= TabledCombinations(99 - p[level], k - 1 - level);

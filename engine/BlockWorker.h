@@ -133,6 +133,7 @@ private:
     SubtreeBounds m_bounds;
     BoundPayoff m_payoff; // which levels' bound tests pay
     SubtreeBounds::Listed m_listed;
+    bool m_lists = false; // a queue's worker whose bounds may list subtrees
     KeyTestTables m_keyTables;
 
     // The group being scanned: the last lô's hit test masks of its prefix

@@ -32,6 +32,10 @@ int SearchBudget(int remaining) {
 }
 // A search lists at most this many sets of a subtree.
 constexpr std::size_t kListedMost = 64;
+// and only with up to this many lô to add: above, the sets worth listing are
+// found no faster than by walking the subtree's children, which their own
+// searches list.
+constexpr int kListedLevels = 7;
 // Going for fewer hit days: up to this many lô to add.
 constexpr int kSearchedFewLevels = 4;
 // Only over up to this many words of days (512 days): over more, sets hit so
@@ -64,6 +68,13 @@ bool SubtreeBounds::closedOrListed(const PrefixCounts& prefix, int level, const 
     const bool closed = bestKey(prefix, level, p, limit) >= limit;
     m_listed = nullptr;
     return closed;
+}
+
+bool SubtreeBounds::mayList() const {
+    const bool hitDays =
+        m_slot == ResultSlot::Win || m_slot == ResultSlot::Miss || m_slot == ResultSlot::TyLeWin;
+    const bool largestWin = (m_direction < 0) == (m_slot != ResultSlot::Miss);
+    return hitDays && largestWin && m_tables.levels() == 1 && m_words <= kSearchedWords;
 }
 
 int64_t SubtreeBounds::bestKey(const PrefixCounts& prefix, int level, const int* p, int64_t limit) {
@@ -252,7 +263,7 @@ int SubtreeBounds::searchedMostHitDays(const Subtree& s, int most, int64_t limit
     }
     if (high <= m_hit)
         return most;
-    if (m_listed)
+    if (m_listed && s.remaining <= kListedLevels)
         return listedMostHitDays(s, most, high);
     // The pass of mostHitDays left the days the prefix misses in m_misses.
     const CoverageSearch::Answer answer = m_search.reaches(

@@ -44,6 +44,9 @@ public:
     // list them all.
     bool closedOrListed(const PrefixCounts& prefix, int level, const int* p, int64_t limit,
                         Listed& listed);
+    // Whether closedOrListed may ever list: going for more hit days at
+    // threshold 1 over windows the searches take.
+    bool mayList() const;
     // The best key any set of the subtree can have. The limit only spares work
     // where a cheap bound already shows the subtree closed (kOpen: the best bound).
     int64_t bestKey(const PrefixCounts& prefix, int level, const int* p, int64_t limit);

@@ -40,26 +40,23 @@ __attribute__((target("avx512f,avx512bw"))) void NeedMasksOfSum(const uint8_t* a
                                                                 const uint64_t* valid, int words,
                                                                 int threshold, int levels,
                                                                 uint64_t* out) {
-    // The compares go straight from mask registers to memory, the valid days
-    // masking them; the values compared with stay in registers.
+    // The compares go straight from mask registers to memory (the valid days
+    // mask them); the values compared with stay in registers.
     const __m512i limit = _mm512_set1_epi8(static_cast<char>(threshold));
     __m512i lacking[8];
     const int held = std::min(levels, 8);
     for (int v = 1; v <= held; ++v)
         lacking[v - 1] = _mm512_set1_epi8(static_cast<char>(threshold - v));
-    auto* masks = reinterpret_cast<__mmask64*>(out);
     for (int w = 0; w < words; ++w) {
         const __m512i sum =
             _mm512_add_epi8(_mm512_loadu_si512(a + 64 * w), _mm512_loadu_si512(b + 64 * w));
         const __mmask64 days = valid[w];
-        _store_mask64(masks + w, _mm512_mask_cmpge_epu8_mask(days, sum, limit));
+        out[w] = _mm512_mask_cmpge_epu8_mask(days, sum, limit);
         for (int v = 1; v <= held; ++v)
-            _store_mask64(masks + v * words + w,
-                          _mm512_mask_cmpeq_epu8_mask(days, sum, lacking[v - 1]));
+            out[v * words + w] = _mm512_mask_cmpeq_epu8_mask(days, sum, lacking[v - 1]);
         for (int v = held + 1; v <= levels; ++v)
-            _store_mask64(masks + v * words + w,
-                          _mm512_mask_cmpeq_epu8_mask(
-                              days, sum, _mm512_set1_epi8(static_cast<char>(threshold - v))));
+            out[v * words + w] = _mm512_mask_cmpeq_epu8_mask(
+                days, sum, _mm512_set1_epi8(static_cast<char>(threshold - v)));
     }
 }
 

@@ -59,42 +59,50 @@ TEST(GroupHitCounts, TheWideKernelCountsTheHitDaysOfEachSetOfAGroup) {
 }
 
 // The need masks of a prefix plus one lô, worked out from the prefix's masks
-// and the lô's rows, equal those of the summed day counts: wide tables and
-// portable ones, thresholds 0 to 6 (where each day lacks at most the levels),
-// windows of one word to many with a partial last group of eight.
+// and the lô's rows (where each day lacks at most the levels), and on wide
+// tables from the two day counts, equal those of the summed day counts: wide
+// tables and portable ones, thresholds 0 to 7 (7 above every count), windows
+// of one word to many with a partial last group of eight.
 TEST(HitTables, MasksOfOneMoreLoFollowFromThePrefixMasks) {
     std::mt19937 rng(1612);
-    int compared = 0;
+    int added = 0;
+    int summed = 0;
     for (int days : {40, 130, 3000}) {
-        for (int threshold = 0; threshold <= 6; ++threshold) {
+        for (int threshold = 0; threshold <= 7; ++threshold) {
             const DayTable table = RandomDayTable(days, rng, threshold >= 2 ? 10 : 40);
             for (const HitTables::Kernels kernels :
                  {HitTables::Kernels::Fastest, HitTables::Kernels::Portable}) {
                 const HitTables tables(table, threshold, kernels);
-                if (!tables.addsMasks())
-                    continue;
                 SCOPED_TRACE(testing::Message()
                              << "D=" << days << " T=" << threshold << " wide " << tables.wide());
                 std::vector<uint8_t> prefix(static_cast<std::size_t>(tables.paddedDays()), 0);
                 const std::size_t maskWords =
                     static_cast<std::size_t>(tables.levels() + 1) * tables.words();
-                std::vector<uint64_t> need(maskWords), added(maskWords), expected(maskWords);
+                std::vector<uint64_t> need(maskWords), got(maskWords), expected(maskWords);
                 for (int position = 0; position < 6; ++position) {
                     tables.needMasks(prefix.data(), need.data());
                     const int lo = static_cast<int>(rng() % 100);
-                    tables.needMasksAdding(need.data(), lo, added.data());
-                    for (int bit = 0; bit < tables.paddedDays(); ++bit)
-                        prefix[static_cast<std::size_t>(bit)] =
-                            static_cast<uint8_t>(prefix[static_cast<std::size_t>(bit)] +
-                                                 tables.counts(lo)[static_cast<std::size_t>(bit)]);
-                    tables.needMasks(prefix.data(), expected.data());
-                    ASSERT_EQ(added, expected) << "lô " << lo << " after " << position;
-                    ++compared;
+                    std::vector<uint8_t> sum = prefix;
+                    for (std::size_t bit = 0; bit < sum.size(); ++bit)
+                        sum[bit] = static_cast<uint8_t>(sum[bit] + tables.counts(lo)[bit]);
+                    tables.needMasks(sum.data(), expected.data());
+                    if (tables.addsMasks()) {
+                        tables.needMasksAdding(need.data(), lo, got.data());
+                        ASSERT_EQ(got, expected) << "added lô " << lo << " after " << position;
+                        ++added;
+                    }
+                    if (tables.wide()) {
+                        tables.needMasksOfSum(prefix.data(), tables.counts(lo), got.data());
+                        ASSERT_EQ(got, expected) << "summed lô " << lo << " after " << position;
+                        ++summed;
+                    }
+                    prefix = sum;
                 }
             }
         }
     }
-    EXPECT_GT(compared, 100);
+    EXPECT_GT(added, 100);
+    EXPECT_GT(summed, 20);
 }
 
 // The AVX-512 byte work against its definition on random bytes, whole words of

@@ -204,7 +204,7 @@ bool BlockWorker::skipClosedSubtrees(int from, int* p, int64_t& rank, int64_t& r
             const bool closed =
                 whole ? m_bounds.closedOrListed(m_prefix, level, p, keyLimit, m_listed)
                       : m_bounds.closed(m_prefix, level, p, keyLimit);
-            if (closed && whole && m_listed.listed)
+            if (closed && whole && !m_listed.lo.empty())
                 keepListed(level, p);
             if (timed)
                 testNanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(

@@ -176,8 +176,9 @@ CoverageSearch::Answer CoverageSearch::start(bool most, const uint64_t* open, in
                                 fewest.hi);
     // Collecting, the first branch's rows are the lô at next, next + 1, ...
     int8_t firstPositions[100];
-    for (int i = 0; i < n; ++i)
-        firstPositions[i] = static_cast<int8_t>(next + i);
+    if (m_found)
+        for (int i = 0; i < n; ++i)
+            firstPositions[i] = static_cast<int8_t>(next + i);
     auto run = [&]<int Words>() {
         if (!most)
             return searchFew<Words>(0, open, rows, fewest, m, days);

@@ -63,7 +63,6 @@ bool SubtreeBounds::closedOrListed(const PrefixCounts& prefix, int level, const 
                                    int64_t limit, Listed& listed) {
     listed.lo.clear();
     listed.keys.clear();
-    listed.listed = false;
     m_listed = &listed;
     const bool closed = bestKey(prefix, level, p, limit) >= limit;
     m_listed = nullptr;
@@ -290,7 +289,6 @@ int SubtreeBounds::listedMostHitDays(const Subtree& s, int most, int high) {
         }
         listed.keys.push_back(m_direction * hitDaysValue(hit));
     }
-    listed.listed = answer == CoverageSearch::Answer::Yes;
     return high - 1; // none of the others has high hit days
 }
 

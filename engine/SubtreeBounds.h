@@ -37,11 +37,10 @@ public:
     struct Listed {
         std::vector<CoverageSearch::Completion> lo;
         std::vector<int64_t> keys;
-        bool listed = false;
     };
     // closed() that may also close a subtree by listing the few sets in it that
-    // can beat the limit (into `listed`, listed.listed set) where a search can
-    // list them all.
+    // can beat the limit (into `listed`; empty when none was listed) where a
+    // search can list them all.
     bool closedOrListed(const PrefixCounts& prefix, int level, const int* p, int64_t limit,
                         Listed& listed);
     // Whether closedOrListed may ever list: going for more hit days at

@@ -1,6 +1,7 @@
 #include "engine/SubtreeBounds.h"
 
 #include "engine/BitRuns.h"
+#include "engine/BoundSearch.h"
 #include "engine/GroupHitCounts.h"
 #include "engine/KeptSets.h"
 #include "engine/SetMeasures.h"
@@ -11,38 +12,7 @@
 #include <numeric>
 
 using namespace BitRuns;
-
-namespace {
-
-// Subtrees of up to this many lô still to add are searched for how their lô
-// overlap, each search with up to kSearchBudget passes over a branch's lô.
-// Larger sets are searched further up, wherever the prefix holds two lô or
-// more (higher up, the limit is still loose and a search seldom closes
-// anything), with a budget that grows with the lô to add.
-constexpr int kSearchedLevels = 5;
-constexpr int kSearchBudget = 4096;
-
-int SearchedLevels(int k) {
-    return std::max(kSearchedLevels, k - 2);
-}
-
-int SearchBudget(int remaining) {
-    return remaining <= kSearchedLevels ? kSearchBudget
-                                        : kSearchBudget << std::min(10, 4 * (remaining - 5));
-}
-// A search lists at most this many sets of a subtree.
-constexpr std::size_t kListedMost = 64;
-// and only with up to this many lô to add: above, the sets worth listing are
-// found no faster than by walking the subtree's children, which their own
-// searches list.
-constexpr int kListedLevels = 7;
-// Going for fewer hit days: up to this many lô to add.
-constexpr int kSearchedFewLevels = 4;
-// Only over up to this many words of days (512 days): over more, sets hit so
-// many days that the searches seldom close a subtree and cost more per pass.
-constexpr int kSearchedWords = 8;
-
-} // namespace
+using namespace BoundSearch;
 
 SubtreeBounds::SubtreeBounds(const HitTables& tables, int k, ResultSlot slot, int direction)
     : m_tables(tables), m_k(k), m_slot(slot), m_direction(direction >= 0 ? 1 : -1),
@@ -52,6 +22,8 @@ SubtreeBounds::SubtreeBounds(const HitTables& tables, int k, ResultSlot slot, in
     m_reach.assign(static_cast<std::size_t>(m_words), 0);
     m_misses.assign(static_cast<std::size_t>(m_words), 0);
     m_more.assign(static_cast<std::size_t>(m_words), 0);
+    m_short.assign(static_cast<std::size_t>(m_words), 0);
+    m_shortRuns.reserve(static_cast<std::size_t>(m_days / 2 + 1));
     m_need.assign(static_cast<std::size_t>(tables.levels() + 1) * m_words, 0);
 }
 
@@ -90,9 +62,8 @@ int64_t SubtreeBounds::bestValue(const Subtree& s, int64_t limit) {
     case ResultSlot::Miss:
     case ResultSlot::TyLeWin:
         return hitDaysBound(s, limit);
-    case ResultSlot::TyLeVeDeu: // the mean of completed miss runs is at most the longest
-        return descending ? 100 * int64_t{longestPrefixMiss(s, reachableHits(s))}
-                          : leastMeanGap(s, limit);
+    case ResultSlot::TyLeVeDeu:
+        return descending ? mostMeanGap(s, limit) : leastMeanGap(s, limit);
     case ResultSlot::MaxGan:
         return descending ? longestPrefixMiss(s, reachableHits(s)) : 0;
     case ResultSlot::DangGan: // shrinks as hits grow
@@ -158,39 +129,6 @@ int64_t SubtreeBounds::hitDaysBound(const Subtree& s, int64_t limit) {
     return hitDaysValue(searchedFewestHitDays(s, fewest, limit));
 }
 
-namespace {
-
-// The `keep` best of the values offered so far (better: larger with `most`,
-// else smaller), best first, and their sum; keep is at most kMaxSetSize.
-struct BestValues {
-    BestValues(int keep, bool most) : keep(keep), most(most) {}
-    void offer(int value) {
-        int i = held;
-        if (held == keep) {
-            if (keep == 0 || !better(value, best[keep - 1]))
-                return;
-            sum -= best[keep - 1];
-            i = keep - 1;
-        } else {
-            ++held;
-        }
-        while (i > 0 && better(value, best[i - 1])) {
-            best[i] = best[i - 1];
-            --i;
-        }
-        best[i] = value;
-        sum += value;
-    }
-    bool better(int a, int b) const { return most ? a > b : a < b; }
-    int keep;
-    bool most;
-    int best[kMaxSetSize] = {};
-    int held = 0;
-    int sum = 0;
-};
-
-} // namespace
-
 int SubtreeBounds::mostHitDays(const Subtree& s) {
     // A day the prefix does not hit becomes a hit only when the added lô bring
     // the `need` appearances it lacks there. Counting each lô's appearances on
@@ -212,32 +150,8 @@ int SubtreeBounds::mostHitDays(const Subtree& s) {
         reachable += std::popcount(reach[w]);
         hit += std::popcount(sure[w]);
     }
-    const int levels = m_tables.levels();
-    int scale = 1;
-    uint64_t* need = m_need.data(); // need[v]: open days that lack exactly v
-    if (levels >= 2 && levels <= 7) {
-        s.prefix.needMasks(s.lo, need);
-        for (int w = 0; w < words; ++w)
-            for (int v = 1; v <= levels; ++v)
-                need[v * words + w] &= reach[w];
-        scale = std::lcm(levels + 1, 420); // 420 = lcm(1..7)
-    }
     int* gains = m_gains; // kept for the searches that follow
-    if (scale == 1) {
-        m_tables.appearancesWithin(open, s.next, gains);
-    } else {
-        uint64_t* more = m_more.data(); // open days lacking more than `levels`
-        for (int w = 0; w < words; ++w) {
-            uint64_t lacking = 0;
-            for (int v = 1; v <= levels; ++v)
-                lacking |= need[v * words + w];
-            more[w] = open[w] & ~lacking;
-        }
-        if (m_vector)
-            ShareGains::Avx512(m_tables, need, more, s.next, scale, gains);
-        else
-            ShareGains::Portable(m_tables, need, more, s.next, scale, gains);
-    }
+    const int scale = sharesWithin(s, open);
     m_hit = hit;
     int largest = keepChildBounds(s.lo - 1, s.next, s.remaining, gains, scale, hit, reachable);
     if (largest < 0) {
@@ -247,6 +161,32 @@ int SubtreeBounds::mostHitDays(const Subtree& s) {
         largest = best.sum;
     }
     return std::min(reachable, hit + largest / scale);
+}
+
+int SubtreeBounds::sharesWithin(const Subtree& s, const uint64_t* open) {
+    const int levels = m_tables.levels();
+    const int words = m_words;
+    if (levels < 2 || levels > 7) {
+        m_tables.appearancesWithin(open, s.next, m_gains);
+        return 1;
+    }
+    uint64_t* need = m_need.data(); // need[v]: days of open that lack exactly v
+    s.prefix.needMasks(s.lo, need);
+    uint64_t* more = m_more.data(); // days of open lacking more than `levels`
+    for (int w = 0; w < words; ++w) {
+        uint64_t lacking = 0;
+        for (int v = 1; v <= levels; ++v) {
+            need[v * words + w] &= open[w];
+            lacking |= need[v * words + w];
+        }
+        more[w] = open[w] & ~lacking;
+    }
+    const int scale = std::lcm(levels + 1, 420); // 420 = lcm(1..7)
+    if (m_vector)
+        ShareGains::Avx512(m_tables, need, more, s.next, scale, m_gains);
+    else
+        ShareGains::Portable(m_tables, need, more, s.next, scale, m_gains);
+    return scale;
 }
 
 int SubtreeBounds::searchedMostHitDays(const Subtree& s, int most, int64_t limit) {
@@ -393,73 +333,4 @@ const uint64_t* SubtreeBounds::reachableHits(const Subtree& s) {
     }
     m_tables.reachableMask(s.prefix.counts(s.lo), s.next, s.remaining, m_reach.data());
     return m_reach.data();
-}
-
-int64_t SubtreeBounds::leastMeanGap(const Subtree& s, int64_t limit) {
-    // A set has no completed miss run only when its misses are all newer than
-    // its hits: it hits every day older than its newest hit. A sure day (a hit
-    // of every set) is such a hit, so a set of mean gap 0 hits every day older
-    // than the newest sure day. When some of those days cannot be hit, or (at
-    // threshold 1) the m added lô cannot cover the ones the prefix misses even
-    // with the m largest numbers of them each lô appears on, every set has a
-    // completed miss run and a mean gap of at least 1 (1.00 shown).
-    const uint64_t* sure = sureHits(s);
-    const uint64_t* valid = m_tables.validMask();
-    const int words = m_words;
-    const int newestSure = TrailingMisses<0>(sure, words, m_days); // its day bit
-    if (newestSure >= m_days)
-        return 0;
-    uint64_t* open = m_misses.data(); // older than the newest sure day, not sure
-    int openDays = 0;
-    for (int w = 0; w < words; ++w) {
-        uint64_t older = valid[w];
-        if (newestSure >= (w + 1) * 64)
-            older = 0;
-        else if (newestSure >= w * 64)
-            older &= ~uint64_t{0} << (newestSure - w * 64) << 1;
-        open[w] = older & ~sure[w];
-        openDays += std::popcount(open[w]);
-    }
-    if (openDays == 0)
-        return 0;
-    const uint64_t* reach = reachableHits(s);
-    for (int w = 0; w < words; ++w)
-        if (open[w] & ~reach[w])
-            return 100;
-    if (m_tables.levels() != 1)
-        return 0;
-    BestValues largest(std::min(s.remaining, kMaxSetSize), true);
-    int covered[100];
-    m_tables.appearancesWithin(open, s.next, covered);
-    for (int position = s.next; position < 100; ++position)
-        largest.offer(covered[position - s.next]);
-    if (largest.sum < openDays)
-        return 100;
-    // At threshold 1, whether the lô can cover those days together, searched
-    // where a bound of 1.00 closes the subtree.
-    if (limit > 100 || !s.prefix.masksOnly() || s.remaining < 2 || s.remaining > kSearchedLevels ||
-        m_words > kSearchedWords)
-        return 0;
-    const CoverageSearch::Answer answer =
-        m_search.reaches(open, s.next, covered, s.remaining, openDays, kSearchBudget);
-    return answer == CoverageSearch::Answer::No ? 100 : 0;
-}
-
-int SubtreeBounds::longestPrefixMiss(const Subtree& s, const uint64_t* reach) {
-    // A completed run ends before the set's newest hit, which is a reachable
-    // day: only the prefix's misses older than the newest reachable day count.
-    const uint64_t* sure = sureHits(s);
-    const uint64_t* valid = m_tables.validMask();
-    bool older = false; // past the newest reachable day
-    for (int w = 0; w < m_words; ++w) {
-        uint64_t keep = ~uint64_t{0};
-        if (!older) {
-            const uint64_t r = reach[w];
-            // The bits above the lowest reachable one (none if r is 0).
-            keep = r ? ~(r ^ (r - 1)) : 0;
-            older = r != 0;
-        }
-        m_misses[static_cast<std::size_t>(w)] = ~sure[w] & valid[w] & keep;
-    }
-    return LongestRunInWords(m_misses.data(), m_words);
 }

@@ -358,6 +358,69 @@ TEST(BlockWorker, SkippingSubtreesKeepsTheSameSetsOnRealDraws) {
     }
 }
 
+// Going for the longest mean gap, a subtree is closed when its sets cannot
+// make up for the prefix's short miss runs: sparse random days (long runs,
+// the newest one among them) at thresholds 1 and 2, sets of two to four lô,
+// against the full walk.
+TEST(BlockWorker, MeanGapBoundsKeepTheSameSetsOnSparseDays) {
+    std::mt19937 rng(2026);
+    for (int days : {12, 40, 70, 130}) {
+        for (double density : {0.06, 0.2}) {
+            DayTable table(days);
+            std::bernoulli_distribution appears(density);
+            std::uniform_int_distribution<int> count(1, 3);
+            for (int d = 0; d < days; ++d)
+                for (int lo = 0; lo < 100; ++lo)
+                    table.row(d)[lo] = appears(rng) ? count(rng) : 0;
+            for (int threshold : {1, 2}) {
+                const HitTables tables(table, threshold);
+                for (int k = 2; k <= 4; ++k) {
+                    const int64_t total = CalculateCombinations(100, k);
+                    const RankBlock block{1, std::min<int64_t>(total, 40000)};
+                    for (int capacity : {1, 5, 40}) {
+                        SCOPED_TRACE(testing::Message()
+                                     << "D=" << days << " q=" << density << " T=" << threshold
+                                     << " k=" << k << " cap " << capacity);
+                        const WalkOutcome full =
+                            Walk(tables, k, ResultSlot::TyLeVeDeu, -1, block, capacity, false);
+                        const WalkOutcome pruned =
+                            Walk(tables, k, ResultSlot::TyLeVeDeu, -1, block, capacity, true);
+                        ASSERT_EQ(pruned.kept, full.kept);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The newest miss run of a prefix gives a set that hits the newest day a
+// completed run one day shorter: here the best mean gap (2.50, runs of 4 and
+// 1 days) comes from that run, behind a first subtree whose best is 2.00.
+TEST(BlockWorker, MeanGapBoundsKeepTheRunBeforeTheNewestHit) {
+    const int days = 10; // day bit b is row days - 1 - b
+    const int p0 = kNumberOrder[0];
+    const int a = kNumberOrder[1];
+    const int b = kNumberOrder[2];
+    DayTable table(days);
+    for (int bit = 0; bit < days; ++bit) {
+        int32_t* row = table.row(days - 1 - bit);
+        for (int lo = 0; lo < 100; ++lo)
+            row[lo] = bit != 7 ? 1 : 0;
+        row[p0] = bit != 3 && bit != 4 ? 1 : 0;
+        row[a] = bit >= 5 && bit != 7 ? 1 : 0;
+        row[b] = bit == 0 ? 1 : 0;
+    }
+    const HitTables tables(table, 1);
+    const RankBlock block{1, CalculateCombinations(100, 2)};
+    for (int capacity : {1, 2}) {
+        const WalkOutcome full = Walk(tables, 2, ResultSlot::TyLeVeDeu, -1, block, capacity, false);
+        const WalkOutcome pruned =
+            Walk(tables, 2, ResultSlot::TyLeVeDeu, -1, block, capacity, true);
+        ASSERT_EQ(full.kept.front().measures.TyLeVeDeuHundredths, 250);
+        EXPECT_EQ(pruned.kept, full.kept);
+    }
+}
+
 // Over long windows a group's sets are counted at once and its masks are worked
 // out from the level below (on AVX-512 where the processor has it): the walk
 // with and without skipping against the plain evaluation, where a group's

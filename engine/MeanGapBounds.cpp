@@ -1,0 +1,242 @@
+#include "engine/SubtreeBounds.h"
+
+#include "engine/BitRuns.h"
+#include "engine/BoundSearch.h"
+#include "engine/KeptSets.h"
+
+#include <algorithm>
+#include <bit>
+
+// The bounds on the mean gap (TyLeVeDeu) of a subtree's sets.
+
+using namespace BitRuns;
+using namespace BoundSearch;
+
+namespace {
+
+// Whether every bit first..last of `bits` is set.
+bool AllInRange(const uint64_t* bits, int first, int last) {
+    for (int w = first / 64; w <= last / 64; ++w) {
+        const int low = w == first / 64 ? first % 64 : 0;
+        const int high = w == last / 64 ? last % 64 : 63;
+        const uint64_t range = (~uint64_t{0} >> (63 - (high - low))) << low;
+        if (~bits[w] & range)
+            return false;
+    }
+    return true;
+}
+
+void SetRange(uint64_t* bits, int first, int last) {
+    for (int w = first / 64; w <= last / 64; ++w) {
+        const int low = w == first / 64 ? first % 64 : 0;
+        const int high = w == last / 64 ? last % 64 : 63;
+        bits[w] |= (~uint64_t{0} >> (63 - (high - low))) << low;
+    }
+}
+
+} // namespace
+
+int64_t SubtreeBounds::leastMeanGap(const Subtree& s, int64_t limit) {
+    // A set has no completed miss run only when its misses are all newer than
+    // its hits: it hits every day older than its newest hit. A sure day (a hit
+    // of every set) is such a hit, so a set of mean gap 0 hits every day older
+    // than the newest sure day. When some of those days cannot be hit, or (at
+    // threshold 1) the m added lô cannot cover the ones the prefix misses even
+    // with the m largest numbers of them each lô appears on, every set has a
+    // completed miss run and a mean gap of at least 1 (1.00 shown).
+    const uint64_t* sure = sureHits(s);
+    const uint64_t* valid = m_tables.validMask();
+    const int words = m_words;
+    const int newestSure = TrailingMisses<0>(sure, words, m_days); // its day bit
+    if (newestSure >= m_days)
+        return 0;
+    uint64_t* open = m_misses.data(); // older than the newest sure day, not sure
+    int openDays = 0;
+    for (int w = 0; w < words; ++w) {
+        uint64_t older = valid[w];
+        if (newestSure >= (w + 1) * 64)
+            older = 0;
+        else if (newestSure >= w * 64)
+            older &= ~uint64_t{0} << (newestSure - w * 64) << 1;
+        open[w] = older & ~sure[w];
+        openDays += std::popcount(open[w]);
+    }
+    if (openDays == 0)
+        return 0;
+    const uint64_t* reach = reachableHits(s);
+    for (int w = 0; w < words; ++w)
+        if (open[w] & ~reach[w])
+            return 100;
+    if (m_tables.levels() != 1)
+        return 0;
+    BestValues largest(std::min(s.remaining, kMaxSetSize), true);
+    int covered[100];
+    m_tables.appearancesWithin(open, s.next, covered);
+    for (int position = s.next; position < 100; ++position)
+        largest.offer(covered[position - s.next]);
+    if (largest.sum < openDays)
+        return 100;
+    // At threshold 1, whether the lô can cover those days together, searched
+    // where a bound of 1.00 closes the subtree.
+    if (limit > 100 || !s.prefix.masksOnly() || s.remaining < 2 || s.remaining > kSearchedLevels ||
+        m_words > kSearchedWords)
+        return 0;
+    const CoverageSearch::Answer answer =
+        m_search.reaches(open, s.next, covered, s.remaining, openDays, kSearchBudget);
+    return answer == CoverageSearch::Answer::No ? 100 : 0;
+}
+
+int64_t SubtreeBounds::mostMeanGap(const Subtree& s, int64_t limit) {
+    // The mean of completed miss runs is at most the longest of them; with a
+    // limit, also whether a set can reach it at all.
+    const uint64_t* reach = reachableHits(s);
+    const int64_t least = 1 - limit; // a set enters with a key (minus its value) below the limit
+    int longest = -1;
+    if (limit != KeptSets::kOpen && least > 0 && m_tables.levels() > 0 &&
+        !mayReachMeanGap(s, reach, least, longest))
+        return least - 1;
+    return 100 * int64_t{longest >= 0 ? longest : longestPrefixMiss(s, reach)};
+}
+
+bool SubtreeBounds::mayReachMeanGap(const Subtree& s, const uint64_t* reach, int64_t least,
+                                    int& longest) {
+    // A mean of `least` hundredths or more, rounded, is 200 * sum >= cost *
+    // count with cost = 2 * least - 1: each completed miss run of length l
+    // adds 200 * l - cost, and the runs must add up to 0 or more (a set with
+    // no completed run has a mean of 0). A set's misses lie within the
+    // prefix's, so its runs are parts of the prefix's miss runs. A completed
+    // prefix run the set does not hit on every day leaves it parts that add
+    // at most what the whole run adds (two parts add less); one it hits on
+    // every day adds nothing. The run holding the newest day adds nothing
+    // when the set misses that day; else its parts older than the set's
+    // newest hit there are completed, one day shorter than it at most.
+    //
+    // So the runs longer than the mean add at most their surplus, and a set
+    // makes up for the shorter runs' shortfall only by hitting every day of
+    // enough of them: at least the days of the fewest, shortest ones whose
+    // shortfall covers what the surplus does not. Those days lie among the
+    // reachable days of the short runs, and the added lô bring a bounded
+    // number of such days.
+    const uint64_t* sure = sureHits(s);
+    const uint64_t* valid = m_tables.validMask();
+    const int words = m_words;
+    uint64_t* misses = m_more.data(); // taken by the shares only once `within` is built
+    for (int w = 0; w < words; ++w)
+        misses[w] = valid[w] & ~sure[w];
+    // Where the runs start and end (their newest and oldest days).
+    auto starts = [&](int w) {
+        const uint64_t older = w > 0 ? misses[w - 1] >> 63 : 0;
+        return misses[w] & ~(misses[w] << 1 | older);
+    };
+    auto ends = [&](int w) {
+        const uint64_t newer = w + 1 < words ? misses[w + 1] << 63 : 0;
+        return misses[w] & ~(misses[w] >> 1 | newer);
+    };
+    const int64_t cost = 2 * least - 1;
+    // The completed runs together fall short by their count times cost less
+    // 200 times their days; the newest run makes up what it may.
+    const int trailing = TrailingMisses<0>(sure, words, m_days);
+    int runs = 0;
+    int missed = 0;
+    for (int w = 0; w < words; ++w) {
+        runs += std::popcount(starts(w));
+        missed += std::popcount(misses[w]);
+    }
+    if (trailing > 0)
+        --runs;
+    int64_t missing = runs * cost - 200 * int64_t{missed - trailing} -
+                      std::max<int64_t>(0, 200 * int64_t{trailing - 1} - cost);
+    if (missing <= 0)
+        return true;
+    uint64_t* within = m_short.data(); // the days of the short runs a set can hit
+    int needed = 0;                    // days the set must hit among them
+    if (cost <= 400) {
+        // Only runs of one day fall short, each by cost - 200.
+        int coverable = 0;
+        for (int w = 0; w < words; ++w) {
+            within[w] = starts(w) & ends(w) & reach[w];
+            coverable += std::popcount(within[w]);
+        }
+        if (trailing == 1) {
+            within[0] &= ~uint64_t{1};
+            coverable -= static_cast<int>(reach[0] & 1);
+        }
+        needed = static_cast<int>((missing + cost - 201) / (cost - 200));
+        if (coverable < needed)
+            return false;
+    } else {
+        // No completed run as long as the mean (cheaper to find than the runs
+        // below), and so no set reaching it.
+        longest = longestPrefixMiss(s, reach);
+        if (100 * int64_t{longest} < least)
+            return false;
+        // The short runs a set can hit on every day, shortest first.
+        m_shortRuns.clear(); // length << 32 | first day
+        int ws = 0;
+        int we = 0;
+        uint64_t cs = starts(0);
+        uint64_t ce = ends(0);
+        for (;;) {
+            while (cs == 0 && ++ws < words)
+                cs = starts(ws);
+            if (cs == 0)
+                break;
+            while (ce == 0 && ++we < words)
+                ce = ends(we);
+            const int first = ws * 64 + std::countr_zero(cs);
+            const int last = we * 64 + std::countr_zero(ce);
+            cs &= cs - 1;
+            ce &= ce - 1;
+            const int length = last - first + 1;
+            if (first > 0 && 200 * int64_t{length} < cost && AllInRange(reach, first, last))
+                m_shortRuns.push_back(uint64_t(length) << 32 | uint64_t(first));
+        }
+        std::sort(m_shortRuns.begin(), m_shortRuns.end());
+        for (uint64_t run : m_shortRuns) {
+            if (missing <= 0)
+                break;
+            const int length = static_cast<int>(run >> 32);
+            missing -= cost - 200 * int64_t{length};
+            needed += length;
+        }
+        if (missing > 0)
+            return false;
+        std::fill(within, within + words, 0);
+        for (uint64_t run : m_shortRuns) {
+            const int first = static_cast<int>(run & 0xffffffffu);
+            SetRange(within, first, first + static_cast<int>(run >> 32) - 1);
+        }
+    }
+    // The most days of `within` the m added lô can hit.
+    const int scale = sharesWithin(s, within);
+    BestValues best(std::min(s.remaining, kMaxSetSize), true);
+    for (int position = s.next; position < 100; ++position)
+        best.offer(m_gains[position - s.next]);
+    if (best.sum / scale < needed)
+        return false;
+    // At threshold 1 whether they can, searched.
+    if (m_tables.levels() != 1 || !s.prefix.masksOnly() || s.remaining < 2 ||
+        s.remaining > kSearchedLevels || m_words > kSearchedWords)
+        return true;
+    return m_search.reaches(within, s.next, m_gains, s.remaining, needed, kSearchBudget) !=
+           CoverageSearch::Answer::No;
+}
+
+int SubtreeBounds::longestPrefixMiss(const Subtree& s, const uint64_t* reach) {
+    // A completed run ends before the set's newest hit, which is a reachable
+    // day: only the prefix's misses older than the newest reachable day count.
+    const uint64_t* sure = sureHits(s);
+    const uint64_t* valid = m_tables.validMask();
+    bool older = false; // past the newest reachable day
+    for (int w = 0; w < m_words; ++w) {
+        uint64_t keep = ~uint64_t{0};
+        if (!older) {
+            const uint64_t r = reach[w];
+            // The bits above the lowest reachable one (none if r is 0).
+            keep = r ? ~(r ^ (r - 1)) : 0;
+            older = r != 0;
+        }
+        m_misses[static_cast<std::size_t>(w)] = ~sure[w] & valid[w] & keep;
+    }
+    return LongestRunInWords(m_misses.data(), m_words);
+}

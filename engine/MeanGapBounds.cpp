@@ -40,10 +40,11 @@ int64_t SubtreeBounds::leastMeanGap(const Subtree& s, int64_t limit) {
     // A set has no completed miss run only when its misses are all newer than
     // its hits: it hits every day older than its newest hit. A sure day (a hit
     // of every set) is such a hit, so a set of mean gap 0 hits every day older
-    // than the newest sure day. When some of those days cannot be hit, or (at
-    // threshold 1) the m added lô cannot cover the ones the prefix misses even
-    // with the m largest numbers of them each lô appears on, every set has a
-    // completed miss run and a mean gap of at least 1 (1.00 shown).
+    // than the newest sure day. When some of those days cannot be hit, or the
+    // m added lô cannot bring what the prefix lacks on all of them even with
+    // the m largest shares (at threshold 1: the m largest numbers of them each
+    // lô appears on), every set has a completed miss run and a mean gap of at
+    // least 1 (1.00 shown).
     const uint64_t* sure = sureHits(s);
     const uint64_t* valid = m_tables.validMask();
     const int words = m_words;
@@ -67,8 +68,15 @@ int64_t SubtreeBounds::leastMeanGap(const Subtree& s, int64_t limit) {
     for (int w = 0; w < words; ++w)
         if (open[w] & ~reach[w])
             return 100;
-    if (m_tables.levels() != 1)
-        return 0;
+    if (m_tables.levels() != 1) {
+        // Every one of those days needs what it lacks: no more of them than
+        // the m largest shares of the remaining lô.
+        const int scale = sharesWithin(s, open);
+        BestValues largest(std::min(s.remaining, kMaxSetSize), true);
+        for (int position = s.next; position < 100; ++position)
+            largest.offer(m_gains[position - s.next]);
+        return largest.sum / scale < openDays ? 100 : 0;
+    }
     BestValues largest(std::min(s.remaining, kMaxSetSize), true);
     int covered[100];
     m_tables.appearancesWithin(open, s.next, covered);

@@ -217,11 +217,18 @@ bool SubtreeBounds::mayReachMeanGap(const Subtree& s, const uint64_t* reach, int
     }
     // The most days of `within` the m added lô can hit.
     const int scale = sharesWithin(s, within);
-    BestValues best(std::min(s.remaining, kMaxSetSize), true);
-    for (int position = s.next; position < 100; ++position)
-        best.offer(m_gains[position - s.next]);
-    if (best.sum / scale < needed)
+    const int count = 100 - s.next;
+    const int most = *std::max_element(m_gains, m_gains + count); // m times it: a first bound
+    const int64_t needs = int64_t{needed} * scale;
+    if (int64_t{most} * s.remaining < needs)
         return false;
+    if (s.remaining > 1) {
+        BestValues best(std::min(s.remaining, kMaxSetSize), true);
+        for (int i = 0; i < count; ++i)
+            best.offer(m_gains[i]);
+        if (best.sum < needs)
+            return false;
+    }
     // At threshold 1 whether they can, searched.
     if (m_tables.levels() != 1 || !s.prefix.masksOnly() || s.remaining < 2 ||
         s.remaining > kSearchedLevels || m_words > kSearchedWords)

@@ -14,6 +14,11 @@ using namespace BoundSearch;
 
 namespace {
 
+// Short runs are counted length by length from their start and end bits up
+// to this length, over windows of up to this many words.
+constexpr int kClassLengths = 6;
+constexpr int kClassWords = 8;
+
 // Whether every bit first..last of `bits` is set.
 bool AllInRange(const uint64_t* bits, int first, int last) {
     for (int w = first / 64; w <= last / 64; ++w) {
@@ -172,12 +177,58 @@ bool SubtreeBounds::mayReachMeanGap(const Subtree& s, const uint64_t* reach, int
         needed = static_cast<int>((missing + cost - 201) / (cost - 200));
         if (coverable < needed)
             return false;
-    } else {
-        // No completed run as long as the mean (cheaper to find than the runs
-        // below), and so no set reaching it.
-        longest = longestPrefixMiss(s, reach);
-        if (100 * int64_t{longest} < least)
+    } else if (longest = longestPrefixMiss(s, reach); 100 * int64_t{longest} < least) {
+        // No completed run as long as the mean (cheaper to find than the
+        // runs), and so no set reaching it.
+        return false;
+    } else if (cost <= 200 * kClassLengths + 200 && words <= kClassWords) {
+        // Runs of up to kClassLengths days fall short: the runs of each
+        // length, from the start and end bits shifted, without listing them.
+        const int longestShort = static_cast<int>((cost - 1) / 200);
+        uint64_t open[kClassWords];  // reachable misses
+        uint64_t from[kClassWords];  // where a coverable run of length l or more starts
+        uint64_t end[kClassWords];   // where a run ends
+        uint64_t exact[kClassWords]; // where a coverable run of length l starts
+        for (int w = 0; w < words; ++w) {
+            open[w] = misses[w] & reach[w];
+            from[w] = starts(w) & reach[w];
+            end[w] = ends(w);
+            within[w] = 0;
+        }
+        if (trailing > 0)
+            from[0] &= ~uint64_t{1}; // not completed
+        // Bit i of x shifted down by n: bit i + n of x.
+        auto down = [&](const uint64_t* x, int w, int n) {
+            return n == 0 ? x[w] : x[w] >> n | (w + 1 < words ? x[w + 1] << (64 - n) : 0);
+        };
+        auto up = [&](const uint64_t* x, int w, int n) {
+            return n == 0 ? x[w] : x[w] << n | (w > 0 ? x[w - 1] >> (64 - n) : 0);
+        };
+        for (int length = 1; length <= longestShort; ++length) {
+            int count = 0;
+            for (int w = 0; w < words; ++w) {
+                exact[w] = from[w] & down(end, w, length - 1);
+                count += std::popcount(exact[w]);
+            }
+            for (int w = 0; w < words; ++w)
+                for (int d = 0; d < length; ++d)
+                    within[w] |= up(exact, w, d);
+            if (missing > 0 && count > 0) {
+                const int64_t shortBy = cost - 200 * int64_t{length};
+                const int64_t runs = std::min<int64_t>(count, (missing + shortBy - 1) / shortBy);
+                missing -= runs * shortBy;
+                needed += static_cast<int>(runs) * length;
+            }
+            if (length < longestShort) {
+                uint64_t next[kClassWords];
+                for (int w = 0; w < words; ++w)
+                    next[w] = from[w] & down(open, w, length);
+                std::copy(next, next + words, from);
+            }
+        }
+        if (missing > 0)
             return false;
+    } else {
         // The short runs a set can hit on every day, shortest first.
         m_shortRuns.clear(); // length << 32 | first day
         int ws = 0;

@@ -421,6 +421,33 @@ TEST(BlockWorker, MeanGapBoundsKeepTheRunBeforeTheNewestHit) {
     }
 }
 
+// A short miss run across two words of days (bits 63 and 64) that the best
+// set (10.00) must hit on both days: its only other run is 10 days long,
+// behind a first subtree whose best is 6.00.
+TEST(BlockWorker, MeanGapBoundsFindShortRunsAcrossWords) {
+    const int days = 80; // day bit b is row days - 1 - b
+    const int p0 = kNumberOrder[0];
+    const int a = kNumberOrder[1];
+    const int c = kNumberOrder[2];
+    auto within = [](int bit, int first, int last) { return bit >= first && bit <= last; };
+    DayTable table(days);
+    for (int bit = 0; bit < days; ++bit) {
+        int32_t* row = table.row(days - 1 - bit);
+        const bool runs = within(bit, 10, 19) || within(bit, 63, 64);
+        for (int lo = 0; lo < 100; ++lo)
+            row[lo] = runs ? 0 : 1;
+        row[p0] = within(bit, 30, 35) ? 0 : 1;
+        row[a] = runs ? 0 : 1;
+        row[c] = within(bit, 63, 64) ? 1 : 0;
+    }
+    const HitTables tables(table, 1);
+    const RankBlock block{1, CalculateCombinations(100, 2)};
+    const WalkOutcome full = Walk(tables, 2, ResultSlot::TyLeVeDeu, -1, block, 1, false);
+    const WalkOutcome pruned = Walk(tables, 2, ResultSlot::TyLeVeDeu, -1, block, 1, true);
+    ASSERT_EQ(full.kept.front().measures.TyLeVeDeuHundredths, 1000);
+    EXPECT_EQ(pruned.kept, full.kept);
+}
+
 // Over long windows a group's sets are counted at once and its masks are worked
 // out from the level below (on AVX-512 where the processor has it): the walk
 // with and without skipping against the plain evaluation, where a group's

@@ -393,59 +393,76 @@ TEST(BlockWorker, MeanGapBoundsKeepTheSameSetsOnSparseDays) {
     }
 }
 
-// The newest miss run of a prefix gives a set that hits the newest day a
-// completed run one day shorter: here the best mean gap (2.50, runs of 4 and
-// 1 days) comes from that run, behind a first subtree whose best is 2.00.
-TEST(BlockWorker, MeanGapBoundsKeepTheRunBeforeTheNewestHit) {
-    const int days = 10; // day bit b is row days - 1 - b
-    const int p0 = kNumberOrder[0];
-    const int a = kNumberOrder[1];
-    const int b = kNumberOrder[2];
+namespace {
+
+// A table of `days` days on which a lô appears once where appears(column,
+// bit) says: column 0, 1 and 2 for the lô at positions 0, 1 and 2, column 3
+// for every other lô; day bit 0 is the newest day.
+template <class Appears> DayTable TableByDayBits(int days, Appears appears) {
     DayTable table(days);
     for (int bit = 0; bit < days; ++bit) {
         int32_t* row = table.row(days - 1 - bit);
         for (int lo = 0; lo < 100; ++lo)
-            row[lo] = bit != 7 ? 1 : 0;
-        row[p0] = bit != 3 && bit != 4 ? 1 : 0;
-        row[a] = bit >= 5 && bit != 7 ? 1 : 0;
-        row[b] = bit == 0 ? 1 : 0;
+            row[lo] = appears(3, bit) ? 1 : 0;
+        for (int column = 0; column < 3; ++column)
+            row[kNumberOrder[column]] = appears(column, bit) ? 1 : 0;
     }
+    return table;
+}
+
+// Sets of two lô by the longest mean gap at threshold 1: the best has `best`
+// hundredths, and skipping subtrees keeps the sets the full walk keeps.
+void ExpectTheBestMeanGapKept(const DayTable& table, int64_t best, int capacity) {
     const HitTables tables(table, 1);
     const RankBlock block{1, CalculateCombinations(100, 2)};
-    for (int capacity : {1, 2}) {
-        const WalkOutcome full = Walk(tables, 2, ResultSlot::TyLeVeDeu, -1, block, capacity, false);
-        const WalkOutcome pruned =
-            Walk(tables, 2, ResultSlot::TyLeVeDeu, -1, block, capacity, true);
-        ASSERT_EQ(full.kept.front().measures.TyLeVeDeuHundredths, 250);
-        EXPECT_EQ(pruned.kept, full.kept);
-    }
+    const WalkOutcome full = Walk(tables, 2, ResultSlot::TyLeVeDeu, -1, block, capacity, false);
+    const WalkOutcome pruned = Walk(tables, 2, ResultSlot::TyLeVeDeu, -1, block, capacity, true);
+    ASSERT_EQ(full.kept.front().measures.TyLeVeDeuHundredths, best);
+    EXPECT_EQ(pruned.kept, full.kept);
+}
+
+bool Within(int bit, int first, int last) {
+    return bit >= first && bit <= last;
+}
+
+} // namespace
+
+// The newest miss run of a prefix gives a set that hits the newest day a
+// completed run one day shorter: here the best mean gap (2.50, runs of 4 and
+// 1 days) comes from that run, behind a first subtree whose best is 2.00.
+TEST(BlockWorker, MeanGapBoundsKeepTheRunBeforeTheNewestHit) {
+    const DayTable table = TableByDayBits(10, [](int column, int bit) {
+        switch (column) {
+        case 0:
+            return !Within(bit, 3, 4);
+        case 1:
+            return bit >= 5 && bit != 7;
+        case 2:
+            return bit == 0;
+        default:
+            return bit != 7;
+        }
+    });
+    for (int capacity : {1, 2})
+        ExpectTheBestMeanGapKept(table, 250, capacity);
 }
 
 // A short miss run across two words of days (bits 63 and 64) that the best
 // set (10.00) must hit on both days: its only other run is 10 days long,
 // behind a first subtree whose best is 6.00.
 TEST(BlockWorker, MeanGapBoundsFindShortRunsAcrossWords) {
-    const int days = 80; // day bit b is row days - 1 - b
-    const int p0 = kNumberOrder[0];
-    const int a = kNumberOrder[1];
-    const int c = kNumberOrder[2];
-    auto within = [](int bit, int first, int last) { return bit >= first && bit <= last; };
-    DayTable table(days);
-    for (int bit = 0; bit < days; ++bit) {
-        int32_t* row = table.row(days - 1 - bit);
-        const bool runs = within(bit, 10, 19) || within(bit, 63, 64);
-        for (int lo = 0; lo < 100; ++lo)
-            row[lo] = runs ? 0 : 1;
-        row[p0] = within(bit, 30, 35) ? 0 : 1;
-        row[a] = runs ? 0 : 1;
-        row[c] = within(bit, 63, 64) ? 1 : 0;
-    }
-    const HitTables tables(table, 1);
-    const RankBlock block{1, CalculateCombinations(100, 2)};
-    const WalkOutcome full = Walk(tables, 2, ResultSlot::TyLeVeDeu, -1, block, 1, false);
-    const WalkOutcome pruned = Walk(tables, 2, ResultSlot::TyLeVeDeu, -1, block, 1, true);
-    ASSERT_EQ(full.kept.front().measures.TyLeVeDeuHundredths, 1000);
-    EXPECT_EQ(pruned.kept, full.kept);
+    const DayTable table = TableByDayBits(80, [](int column, int bit) {
+        const bool runs = Within(bit, 10, 19) || Within(bit, 63, 64);
+        switch (column) {
+        case 0:
+            return !Within(bit, 30, 35);
+        case 2:
+            return Within(bit, 63, 64);
+        default:
+            return !runs;
+        }
+    });
+    ExpectTheBestMeanGapKept(table, 1000, 1);
 }
 
 // Over long windows a group's sets are counted at once and its masks are worked

@@ -66,4 +66,12 @@ struct BestValues {
     int sum = 0;
 };
 
+// The sum of the `keep` largest of values[0..count), keep at most kMaxSetSize.
+inline int SumOfLargest(const int* values, int count, int keep) {
+    BestValues best(std::min(keep, kMaxSetSize), true);
+    for (int i = 0; i < count; ++i)
+        best.offer(values[i]);
+    return best.sum;
+}
+
 } // namespace BoundSearch

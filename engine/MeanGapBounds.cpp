@@ -73,29 +73,18 @@ int64_t SubtreeBounds::leastMeanGap(const Subtree& s, int64_t limit) {
     for (int w = 0; w < words; ++w)
         if (open[w] & ~reach[w])
             return 100;
-    if (m_tables.levels() != 1) {
-        // Every one of those days needs what it lacks: no more of them than
-        // the m largest shares of the remaining lô.
-        const int scale = sharesWithin(s, open);
-        BestValues largest(std::min(s.remaining, kMaxSetSize), true);
-        for (int position = s.next; position < 100; ++position)
-            largest.offer(m_gains[position - s.next]);
-        return largest.sum / scale < openDays ? 100 : 0;
-    }
-    BestValues largest(std::min(s.remaining, kMaxSetSize), true);
-    int covered[100];
-    m_tables.appearancesWithin(open, s.next, covered);
-    for (int position = s.next; position < 100; ++position)
-        largest.offer(covered[position - s.next]);
-    if (largest.sum < openDays)
+    // Every one of those days needs what it lacks: no more of them than the m
+    // largest shares of the remaining lô (at threshold 1 their days there).
+    const int scale = sharesWithin(s, open);
+    if (SumOfLargest(m_gains, 100 - s.next, s.remaining) / scale < openDays)
         return 100;
     // At threshold 1, whether the lô can cover those days together, searched
     // where a bound of 1.00 closes the subtree.
-    if (limit > 100 || !s.prefix.masksOnly() || s.remaining < 2 || s.remaining > kSearchedLevels ||
-        m_words > kSearchedWords)
+    if (m_tables.levels() != 1 || limit > 100 || !s.prefix.masksOnly() || s.remaining < 2 ||
+        s.remaining > kSearchedLevels || m_words > kSearchedWords)
         return 0;
     const CoverageSearch::Answer answer =
-        m_search.reaches(open, s.next, covered, s.remaining, openDays, kSearchBudget);
+        m_search.reaches(open, s.next, m_gains, s.remaining, openDays, kSearchBudget);
     return answer == CoverageSearch::Answer::No ? 100 : 0;
 }
 
@@ -273,13 +262,8 @@ bool SubtreeBounds::mayReachMeanGap(const Subtree& s, const uint64_t* reach, int
     const int64_t needs = int64_t{needed} * scale;
     if (int64_t{most} * s.remaining < needs)
         return false;
-    if (s.remaining > 1) {
-        BestValues best(std::min(s.remaining, kMaxSetSize), true);
-        for (int i = 0; i < count; ++i)
-            best.offer(m_gains[i]);
-        if (best.sum < needs)
-            return false;
-    }
+    if (s.remaining > 1 && SumOfLargest(m_gains, count, s.remaining) < needs)
+        return false;
     // At threshold 1 whether they can, searched.
     if (m_tables.levels() != 1 || !s.prefix.masksOnly() || s.remaining < 2 ||
         s.remaining > kSearchedLevels || m_words > kSearchedWords)

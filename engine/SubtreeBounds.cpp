@@ -154,12 +154,8 @@ int SubtreeBounds::mostHitDays(const Subtree& s) {
     const int scale = sharesWithin(s, open);
     m_hit = hit;
     int largest = keepChildBounds(s.lo - 1, s.next, s.remaining, gains, scale, hit, reachable);
-    if (largest < 0) {
-        BestValues best(std::min(s.remaining, kMaxSetSize), true);
-        for (int position = s.next; position < 100; ++position)
-            best.offer(gains[position - s.next]);
-        largest = best.sum;
-    }
+    if (largest < 0)
+        largest = SumOfLargest(gains, 100 - s.next, s.remaining);
     return std::min(reachable, hit + largest / scale);
 }
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 
 // What the bounds of SubtreeBounds share between their files: how far the
 // overlap searches go, and a small list of the best values.
@@ -66,8 +68,41 @@ struct BestValues {
     int sum = 0;
 };
 
+// The sum of the Keep largest of values[0..count): each value is sorted into
+// the Keep best so far by a min/max network, without branches (a branch on
+// whether a value enters mispredicts about Keep log(count) times).
+template <int Keep> int SumOfLargestFew(const int* values, int count) {
+    int best[Keep];
+    for (int i = 0; i < Keep; ++i)
+        best[i] = std::numeric_limits<int>::min();
+    for (int n = 0; n < count; ++n) {
+        int v = values[n];
+        for (int i = 0; i < Keep; ++i) {
+            const int high = std::max(best[i], v);
+            v = std::min(best[i], v);
+            best[i] = high;
+        }
+    }
+    int sum = 0;
+    for (int i = 0; i < Keep && i < count; ++i)
+        sum += best[i];
+    return sum;
+}
+
 // The sum of the `keep` largest of values[0..count), keep at most kMaxSetSize.
 inline int SumOfLargest(const int* values, int count, int keep) {
+    switch (keep) {
+    case 1:
+        return SumOfLargestFew<1>(values, count);
+    case 2:
+        return SumOfLargestFew<2>(values, count);
+    case 3:
+        return SumOfLargestFew<3>(values, count);
+    case 4:
+        return SumOfLargestFew<4>(values, count);
+    default:
+        break;
+    }
     BestValues best(std::min(keep, kMaxSetSize), true);
     for (int i = 0; i < count; ++i)
         best.offer(values[i]);

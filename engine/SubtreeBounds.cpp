@@ -112,7 +112,7 @@ int64_t SubtreeBounds::hitDaysBound(const Subtree& s, int64_t limit) {
         if (m_direction * cheap >= limit || m_tables.levels() == 0 ||
             (s.remaining == 1 && limit != KeptSets::kOpen))
             return cheap;
-        const int most = mostHitDays(s);
+        const int most = mostHitDays(s, limit);
         if (limit == KeptSets::kOpen || m_direction * hitDaysValue(most) >= limit ||
             !s.prefix.masksOnly() || s.remaining > SearchedLevels(m_k) || m_words > kSearchedWords)
             return hitDaysValue(most);
@@ -129,7 +129,7 @@ int64_t SubtreeBounds::hitDaysBound(const Subtree& s, int64_t limit) {
     return hitDaysValue(searchedFewestHitDays(s, fewest, limit));
 }
 
-int SubtreeBounds::mostHitDays(const Subtree& s) {
+int SubtreeBounds::mostHitDays(const Subtree& s, int64_t limit) {
     // A day the prefix does not hit becomes a hit only when the added lô bring
     // the `need` appearances it lacks there. Counting each lô's appearances on
     // an open day as min(count, need) / need of that day (a new hit takes at
@@ -153,10 +153,16 @@ int SubtreeBounds::mostHitDays(const Subtree& s) {
     int* gains = m_gains; // kept for the searches that follow
     const int scale = sharesWithin(s, open);
     m_hit = hit;
-    int largest = keepChildBounds(s.lo - 1, s.next, s.remaining, gains, scale, hit, reachable);
-    if (largest < 0)
-        largest = SumOfLargest(gains, 100 - s.next, s.remaining);
-    return std::min(reachable, hit + largest / scale);
+    // The children's bounds only where the subtree stays open: most tests
+    // close it.
+    const int largest = SumOfLargest(gains, 100 - s.next, s.remaining);
+    const int most = std::min(reachable, hit + largest / scale);
+    if (limit != KeptSets::kOpen && m_direction * hitDaysValue(most) >= limit) {
+        forget(s.lo - 1);
+        return most;
+    }
+    keepChildBounds(s.lo - 1, s.next, s.remaining, gains, scale, hit, reachable);
+    return most;
 }
 
 int SubtreeBounds::sharesWithin(const Subtree& s, const uint64_t* open) {
@@ -286,25 +292,22 @@ int SubtreeBounds::fewestHitDays(const Subtree& s) {
 // positions after it) brings at most x's open days plus the m - 1 largest
 // counts of the later lô, within the parent's reachable days (the child's open
 // days are among the parent's). Worked out from the last position down.
-int SubtreeBounds::keepChildBounds(int level, int first, int m, const int* gains, int scale,
-                                   int hit, int reachable) {
+void SubtreeBounds::keepChildBounds(int level, int first, int m, const int* gains, int scale,
+                                    int hit, int reachable) {
     const int keep = m - 1; // lô a child still adds after its own
     if (keep < 1 || m > kMaxSetSize || level < 0 || level >= kMaxSetSize)
-        return -1;
+        return;
     ChildBounds& c = m_children[static_cast<std::size_t>(level)];
-    // The m best after x: their first m - 1 are what a child adds at most, and
-    // all m, once x = first, the parent's own bound.
-    BestValues later(m, true);
+    // Child x adds its own gain and at most the m - 1 best after it.
+    BestValues later(keep, true);
     for (int x = 99; x >= first; --x) {
         const int gain = gains[x - first];
-        const int laterSum = later.held == m ? later.sum - later.best[keep] : later.sum;
         // Too few lô after x: no set has it there; the bound closes nothing.
         c.win[static_cast<std::size_t>(x)] =
-            later.held >= keep ? std::min(reachable, hit + (gain + laterSum) / scale) : reachable;
+            later.held >= keep ? std::min(reachable, hit + (gain + later.sum) / scale) : reachable;
         later.offer(gain);
     }
     m_childrenKnown |= 1u << level;
-    return later.sum;
 }
 
 int64_t SubtreeBounds::totalBound(const Subtree& s) const {

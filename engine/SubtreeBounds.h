@@ -84,7 +84,8 @@ private:
     // Bounds on the hit days of the subtree's sets tighter than the sure and
     // reachable days, from one pass over the remaining lô.
     int fewestHitDays(const Subtree& s);
-    int mostHitDays(const Subtree& s);
+    // With a limit it closes, the children's bounds are not worked out.
+    int mostHitDays(const Subtree& s, int64_t limit);
     // The most hit days at threshold 1 given the bound `most` from
     // mostHitDays: the largest number of hit days below the first that beats
     // the limit when no set of the subtree reaches that one, else `most`.
@@ -101,10 +102,10 @@ private:
         std::array<int, 100> win{};
     };
     // From the pass's open days per lô (lô x at index x - first): the child
-    // bounds of the subtree at `level` with m lô to add. Returns the sum of
-    // the m largest gains, or -1 when there are no child bounds to keep.
-    int keepChildBounds(int level, int first, int m, const int* gains, int scale, int hit,
-                        int reachable);
+    // bounds of the subtree at `level` with m lô to add, where a child still
+    // adds a lô after its own.
+    void keepChildBounds(int level, int first, int m, const int* gains, int scale, int hit,
+                         int reachable);
 
     // Day masks of the subtree, into the scratch words.
     const uint64_t* sureHits(const Subtree& s);

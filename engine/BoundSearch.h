@@ -109,4 +109,8 @@ inline int SumOfLargest(const int* values, int count, int keep) {
     return best.sum;
 }
 
+// The same for keep 1 to 4 and count at least keep, sixteen values at a time
+// on AVX-512 (only where GroupHitCounts::HasAvx512()).
+int SumOfLargestAvx512(const int* values, int count, int keep);
+
 } // namespace BoundSearch

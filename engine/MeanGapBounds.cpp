@@ -76,7 +76,7 @@ int64_t SubtreeBounds::leastMeanGap(const Subtree& s, int64_t limit) {
     // Every one of those days needs what it lacks: no more of them than the m
     // largest shares of the remaining lô (at threshold 1 their days there).
     const int scale = sharesWithin(s, open);
-    if (SumOfLargest(m_gains, 100 - s.next, s.remaining) / scale < openDays)
+    if (sumOfLargest(m_gains, 100 - s.next, s.remaining) / scale < openDays)
         return 100;
     // At threshold 1, whether the lô can cover those days together, searched
     // where a bound of 1.00 closes the subtree.
@@ -262,7 +262,7 @@ bool SubtreeBounds::mayReachMeanGap(const Subtree& s, const uint64_t* reach, int
     const int64_t needs = int64_t{needed} * scale;
     if (int64_t{most} * s.remaining < needs)
         return false;
-    if (s.remaining > 1 && SumOfLargest(m_gains, count, s.remaining) < needs)
+    if (s.remaining > 1 && sumOfLargest(m_gains, count, s.remaining) < needs)
         return false;
     // At threshold 1 whether they can, searched.
     if (m_tables.levels() != 1 || !s.prefix.masksOnly() || s.remaining < 2 ||

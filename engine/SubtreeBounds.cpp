@@ -155,7 +155,7 @@ int SubtreeBounds::mostHitDays(const Subtree& s, int64_t limit) {
     m_hit = hit;
     // The children's bounds only where the subtree stays open: most tests
     // close it.
-    const int largest = SumOfLargest(gains, 100 - s.next, s.remaining);
+    const int largest = sumOfLargest(gains, 100 - s.next, s.remaining);
     const int most = std::min(reachable, hit + largest / scale);
     if (limit != KeptSets::kOpen && m_direction * hitDaysValue(most) >= limit) {
         forget(s.lo - 1);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/BoundSearch.h"
 #include "engine/CoverageSearch.h"
 #include "engine/HitTables.h"
 #include "engine/NumberOrder.h"
@@ -125,6 +126,12 @@ private:
     // prefix does not hit), as mostHitDays counts it: into m_gains, in units
     // of 1 / the returned scale.
     int sharesWithin(const Subtree& s, const uint64_t* open);
+    // BoundSearch::SumOfLargest, on AVX-512 where it pays.
+    int sumOfLargest(const int* values, int count, int keep) const {
+        return m_vector && keep <= 4 && count >= 16
+                   ? BoundSearch::SumOfLargestAvx512(values, count, keep)
+                   : BoundSearch::SumOfLargest(values, count, keep);
+    }
     // The longest miss run of the prefix older than the newest reachable day
     // (reach: reachableHits(s)): no set of the subtree has a longer completed
     // miss run.
@@ -148,6 +155,6 @@ private:
     CoverageSearch m_search;
     std::array<ChildBounds, kMaxSetSize> m_children{};
     uint32_t m_childrenKnown = 0; // bit per level: m_children[level] holds
-    bool m_vector;                // mostHitDays's shares on AVX-512
+    bool m_vector;                // the shares and the sums of the largest on AVX-512
     Listed* m_listed = nullptr;   // where closedOrListed wants the sets
 };

@@ -1,4 +1,5 @@
 #include "engine/BoundSearch.h"
+#include "engine/GroupHitCounts.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,26 @@ TEST(BoundSearch, SumOfLargestIsTheSumOfTheSortedLargest) {
                                                     << " values below " << range);
                     EXPECT_EQ(BoundSearch::SumOfLargest(values.data(), count, keep), expected);
                 }
+            }
+        }
+    }
+}
+
+// The AVX-512 sums equal the portable ones, for every count from keep to 100
+// (the last sixteen partial or whole).
+TEST(BoundSearch, TheWideSumOfLargestGivesThePortableSum) {
+    if (!GroupHitCounts::HasAvx512())
+        GTEST_SKIP() << "this processor has no AVX-512";
+    std::mt19937 rng(20261217);
+    for (int keep = 1; keep <= 4; ++keep) {
+        for (int count = keep; count <= 100; ++count) {
+            for (int range : {3, 100000}) {
+                std::vector<int> values(static_cast<std::size_t>(count));
+                for (int& v : values)
+                    v = static_cast<int>(rng() % static_cast<unsigned>(range));
+                SCOPED_TRACE(testing::Message() << "keep " << keep << " of " << count);
+                EXPECT_EQ(BoundSearch::SumOfLargestAvx512(values.data(), count, keep),
+                          BoundSearch::SumOfLargest(values.data(), count, keep));
             }
         }
     }

@@ -225,9 +225,19 @@ bool BlockWorker::skipClosedSubtrees(int from, int* p, int64_t& rank, int64_t& r
             first = first && p[t] == p[t - 1] + 1;
         for (int t = level + 1; t < k; ++t)
             p[t] = 100 - k + t; // the last set of the subtree
-        const int64_t sets =
-            std::min(remaining, first ? TabledCombinations(99 - p[level], k - 1 - level)
-                                      : RankOfCombination(p, 100, k) - rank + 1);
+        int64_t sets = std::min(remaining, first ? TabledCombinations(99 - p[level], k - 1 - level)
+                                                 : RankOfCombination(p, 100, k) - rank + 1);
+        if (!tested) {
+            // The next siblings the parent's bounds close too, all at once.
+            while (sets < remaining && p[level] < 100 - k + level) {
+                ++p[level];
+                if (!m_bounds.closedByParent(level, p, limit.keyFor(rank + sets))) {
+                    --p[level];
+                    break;
+                }
+                sets = std::min(remaining, sets + TabledCombinations(99 - p[level], k - 1 - level));
+            }
+        }
         rank += sets;
         remaining -= sets;
         addSkipped(sets);

@@ -15,7 +15,8 @@
 // Skipping a test only means walking sets a test might have skipped: the kept
 // sets stay the same.
 //
-// Test times are sampled with the clock (one test in kTimedEvery); what a set
+// Test times are sampled with the clock (one test in kTimedEvery, and every
+// test of a level that does not pay, so that it learns again soon); what a set
 // of the walk costs is the worker's time so far over the sets it visited.
 // Counts are halved now and then, so the recent tests weigh most.
 class BoundPayoff {
@@ -36,7 +37,8 @@ public:
     }
     // Whether to time the test about to run at this level.
     bool timeNext(int level) const {
-        return m_levels[static_cast<std::size_t>(level)].tests % kTimedEvery == 0;
+        const Level& l = m_levels[static_cast<std::size_t>(level)];
+        return !l.pays || l.tests % kTimedEvery == 0;
     }
     // A test at this level ran: it closed `skippedSets` sets (0 when it left
     // the subtree open), took `nanoseconds` when timed (else negative); the
@@ -54,7 +56,7 @@ public:
     }
 
 private:
-    static constexpr int64_t kTimedEvery = 8;
+    static constexpr int64_t kTimedEvery = 32;
     static constexpr int64_t kLearning = 16;   // timed tests before a level may go untested
     static constexpr int64_t kDecideEvery = 4; // timed tests between decisions
     static constexpr int64_t kRetestEvery = 32;

@@ -19,6 +19,12 @@ namespace {
 constexpr int kClassLengths = 6;
 constexpr int kClassWords = 8;
 
+// The days of the shortest completed run whose length, in hundredths, reaches
+// `least` (> 0).
+int RunDaysFor(int64_t least) {
+    return static_cast<int>((least + 99) / 100);
+}
+
 // Whether every bit first..last of `bits` is set.
 bool AllInRange(const uint64_t* bits, int first, int last) {
     for (int w = first / 64; w <= last / 64; ++w) {
@@ -90,18 +96,24 @@ int64_t SubtreeBounds::leastMeanGap(const Subtree& s, int64_t limit) {
 
 int64_t SubtreeBounds::mostMeanGap(const Subtree& s, int64_t limit) {
     // The mean of completed miss runs is at most the longest of them; with a
-    // limit, also whether a set can reach it at all.
+    // limit, also whether a set can reach it at all. Against a limit only
+    // whether the bound reaches it counts: the value returned is then the
+    // limit's own (open) or one hundredth less (closed).
     const uint64_t* reach = reachableHits(s);
     const int64_t least = 1 - limit; // a set enters with a key (minus its value) below the limit
-    int longest = -1;
-    if (limit != KeptSets::kOpen && least > 0 && m_tables.levels() > 0 &&
-        !mayReachMeanGap(s, reach, least, longest))
+    if (limit == KeptSets::kOpen || least <= 0 || m_tables.levels() == 0)
+        return 100 * int64_t{longestPrefixMiss(s, reach)};
+    bool runFound = false;
+    if (!mayReachMeanGap(s, reach, least, runFound))
         return least - 1;
-    return 100 * int64_t{longest >= 0 ? longest : longestPrefixMiss(s, reach)};
+    // No completed run as long as the mean: no set reaching it.
+    if (!runFound && !hasPrefixMissRun(s, reach, RunDaysFor(least)))
+        return least - 1;
+    return least;
 }
 
 bool SubtreeBounds::mayReachMeanGap(const Subtree& s, const uint64_t* reach, int64_t least,
-                                    int& longest) {
+                                    bool& runFound) {
     // A mean of `least` hundredths or more, rounded, is 200 * sum >= cost *
     // count with cost = 2 * least - 1: each completed miss run of length l
     // adds 200 * l - cost, and the runs must add up to 0 or more (a set with
@@ -166,7 +178,7 @@ bool SubtreeBounds::mayReachMeanGap(const Subtree& s, const uint64_t* reach, int
         needed = static_cast<int>((missing + cost - 201) / (cost - 200));
         if (coverable < needed)
             return false;
-    } else if (longest = longestPrefixMiss(s, reach); 100 * int64_t{longest} < least) {
+    } else if (runFound = hasPrefixMissRun(s, reach, RunDaysFor(least)); !runFound) {
         // No completed run as long as the mean (cheaper to find than the
         // runs), and so no set reaching it.
         return false;
@@ -272,7 +284,7 @@ bool SubtreeBounds::mayReachMeanGap(const Subtree& s, const uint64_t* reach, int
            CoverageSearch::Answer::No;
 }
 
-int SubtreeBounds::longestPrefixMiss(const Subtree& s, const uint64_t* reach) {
+const uint64_t* SubtreeBounds::prefixMissesBeforeReach(const Subtree& s, const uint64_t* reach) {
     // A completed run ends before the set's newest hit, which is a reachable
     // day: only the prefix's misses older than the newest reachable day count.
     const uint64_t* sure = sureHits(s);
@@ -288,5 +300,13 @@ int SubtreeBounds::longestPrefixMiss(const Subtree& s, const uint64_t* reach) {
         }
         m_misses[static_cast<std::size_t>(w)] = ~sure[w] & valid[w] & keep;
     }
-    return LongestRunInWords(m_misses.data(), m_words);
+    return m_misses.data();
+}
+
+int SubtreeBounds::longestPrefixMiss(const Subtree& s, const uint64_t* reach) {
+    return LongestRunInWords(prefixMissesBeforeReach(s, reach), m_words);
+}
+
+bool SubtreeBounds::hasPrefixMissRun(const Subtree& s, const uint64_t* reach, int length) {
+    return HasRunInWords(prefixMissesBeforeReach(s, reach), m_words, length, m_runScratch.data());
 }

@@ -23,6 +23,7 @@ SubtreeBounds::SubtreeBounds(const HitTables& tables, int k, ResultSlot slot, in
     m_misses.assign(static_cast<std::size_t>(m_words), 0);
     m_more.assign(static_cast<std::size_t>(m_words), 0);
     m_short.assign(static_cast<std::size_t>(m_words), 0);
+    m_runScratch.assign(static_cast<std::size_t>(2 * m_words), 0);
     m_shortRuns.reserve(static_cast<std::size_t>(m_days / 2 + 1));
     m_need.assign(static_cast<std::size_t>(tables.levels() + 1) * m_words, 0);
 }

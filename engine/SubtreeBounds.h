@@ -119,9 +119,9 @@ private:
     // or one hundredth less than the limit's value where no set can reach it.
     int64_t mostMeanGap(const Subtree& s, int64_t limit);
     // Whether some set of the subtree may have a mean gap of `least`
-    // hundredths or more (false: surely none has). Sets `longest` to
-    // longestPrefixMiss where it works that out.
-    bool mayReachMeanGap(const Subtree& s, const uint64_t* reach, int64_t least, int& longest);
+    // hundredths or more (false: surely none has). Sets `runFound` where it
+    // found a completed prefix miss run of that many hundredths.
+    bool mayReachMeanGap(const Subtree& s, const uint64_t* reach, int64_t least, bool& runFound);
     // Each remaining lô's share of the days of `open` (reachable days the
     // prefix does not hit), as mostHitDays counts it: into m_gains, in units
     // of 1 / the returned scale.
@@ -136,6 +136,10 @@ private:
     // (reach: reachableHits(s)): no set of the subtree has a longer completed
     // miss run.
     int longestPrefixMiss(const Subtree& s, const uint64_t* reach);
+    // Whether that longest run is `length` days or more (cheaper to learn).
+    bool hasPrefixMissRun(const Subtree& s, const uint64_t* reach, int length);
+    // The prefix's misses older than the newest reachable day, in m_misses.
+    const uint64_t* prefixMissesBeforeReach(const Subtree& s, const uint64_t* reach);
 
     const HitTables& m_tables;
     int m_k;
@@ -143,15 +147,16 @@ private:
     int m_direction;
     int m_days;
     int m_words;
-    std::vector<uint64_t> m_sure;      // words
-    std::vector<uint64_t> m_reach;     // words
-    std::vector<uint64_t> m_misses;    // words
-    std::vector<uint64_t> m_more;      // words
-    std::vector<uint64_t> m_short;     // words
-    std::vector<uint64_t> m_shortRuns; // up to one per two days
-    std::vector<uint64_t> m_need;      // (levels + 1) * words
-    int m_gains[100] = {};             // the last mostHitDays pass: each lô's open days
-    int m_hit = 0;                     // and the prefix's hit days
+    std::vector<uint64_t> m_sure;       // words
+    std::vector<uint64_t> m_reach;      // words
+    std::vector<uint64_t> m_misses;     // words
+    std::vector<uint64_t> m_more;       // words
+    std::vector<uint64_t> m_short;      // words
+    std::vector<uint64_t> m_shortRuns;  // up to one per two days
+    std::vector<uint64_t> m_need;       // (levels + 1) * words
+    std::vector<uint64_t> m_runScratch; // 2 * words: hasPrefixMissRun's
+    int m_gains[100] = {};              // the last mostHitDays pass: each lô's open days
+    int m_hit = 0;                      // and the prefix's hit days
     CoverageSearch m_search;
     std::array<ChildBounds, kMaxSetSize> m_children{};
     uint32_t m_childrenKnown = 0; // bit per level: m_children[level] holds

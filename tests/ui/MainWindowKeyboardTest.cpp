@@ -2,9 +2,12 @@
 // F5 anywhere in the window, Enter on a result row, Tab out of the grid.
 #include "tests/ui/MainWindowFixture.h"
 
+#include "ui/main/EnterClicks.h"
 #include "ui/viewers/TfrmTanSuat.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -47,6 +50,34 @@ TEST_F(MainWindowTest, EnterInAnyRunInputOrOnTheStartButtonStartsARun) {
     EXPECT_EQ(gridRows(), 0);
     EXPECT_EQ(memo->toPlainText(), QStringLiteral("12, 13"));
     EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
+}
+
+// Enter that picks an item of a combo box's open list only picks it, whether
+// the list keeps the key or the press reaches the box after the list closed;
+// a later Enter on the box starts the run.
+TEST_F(MainWindowTest, EnterInAComboBoxListPicksTheItemWithoutStartingARun) {
+    window = openWindow();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    typeInto("edtSoLoTren1Bo", QStringLiteral("1"));
+    auto* combo = control<QComboBox>("cbbKieuThongKe");
+    Focus(combo);
+    combo->showPopup();
+    QWidget* list = combo->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(combo->currentIndex(), 1);
+    // The press as the window system may deliver it after the list closed.
+    QTest::keyClick(Focus(combo), Qt::Key_Return);
+    QTest::qWait(50);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_FALSE(window->isProcessing());
+    EXPECT_EQ(gridRows(), 0);
+    QTest::qWait(static_cast<int>(EnterClicks::kPickedMs));
+    QTest::keyClick(Focus(combo), Qt::Key_Return);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(gridRows(), 100);
 }
 
 TEST_F(MainWindowTest, EnterOnTheStartButtonOrF5StopsTheRun) {

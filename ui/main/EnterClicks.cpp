@@ -1,6 +1,7 @@
 #include "ui/main/EnterClicks.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QWidget>
@@ -8,6 +9,11 @@
 void EnterClicks::watch(QWidget* control, QAbstractButton* button) {
     m_targets.insert(control, button);
     control->installEventFilter(this);
+    if (auto* box = qobject_cast<QComboBox*>(control))
+        connect(box, &QComboBox::activated, this, [this, box] {
+            m_picked = box;
+            m_sincePick.start();
+        });
 }
 
 void EnterClicks::watchInputs(std::initializer_list<QWidget*> inputs, QAbstractButton* button) {
@@ -29,6 +35,10 @@ bool EnterClicks::isEnterKey(const QEvent* event) {
 bool EnterClicks::eventFilter(QObject* watched, QEvent* event) {
     if (!isEnterKey(event))
         return QObject::eventFilter(watched, event);
+    if (watched == m_picked && m_sincePick.isValid() && m_sincePick.elapsed() < kPickedMs) {
+        m_picked = nullptr; // the Enter that picked the item
+        return true;
+    }
     if (QAbstractButton* button = m_targets.value(watched))
         button->click();
     return true;

@@ -115,8 +115,9 @@ private:
     // when every set surely has a completed miss run, else 0. The limit only
     // spares a search that could not close the subtree.
     int64_t leastMeanGap(const Subtree& s, int64_t limit);
-    // The most mean gap going down: the longest completed prefix miss run,
-    // or one hundredth less than the limit's value where no set can reach it.
+    // The most mean gap going down. Without a limit: the longest completed
+    // prefix miss run. Against one: the limit's value where a set may reach
+    // it, else one hundredth less.
     int64_t mostMeanGap(const Subtree& s, int64_t limit);
     // Whether some set of the subtree may have a mean gap of `least`
     // hundredths or more (false: surely none has). Sets `runFound` where it

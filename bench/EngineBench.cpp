@@ -1,10 +1,12 @@
 // Sets per second per core of the block kernel and of the plain per-set
 // evaluation, for k = 4 and 5, 30 and 365 days, thresholds 1 and 3, every sort
-// measure in both directions. Days come from the shipped draw history (or the
+// measure in both directions, and of the group count kernel of long windows
+// alone. Days come from the shipped draw history (or the
 // archive in the environment variable KQXS_ARCHIVE), random when it cannot be
 // read.
 #include "core/ArchiveReader.h"
 #include "engine/BlockWorker.h"
+#include "engine/GroupHitCounts.h"
 #include "engine/HitTables.h"
 #include "engine/NumberOrder.h"
 #include "engine/SetStatistics.h"
@@ -123,6 +125,37 @@ void Plain(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(sets), benchmark::Counter::kIsRate);
 }
 
+// The AVX-512 group count of long windows alone: one group of `lo` sets after
+// a prefix of five lô, again and again. Its rows stay in the first-level cache
+// for small groups and not for large ones over many days, which shows here.
+void GroupCounts(benchmark::State& state) {
+    if (!GroupHitCounts::HasAvx512()) {
+        state.SkipWithError("no AVX-512 VPOPCNTDQ");
+        return;
+    }
+    const int days = static_cast<int>(state.range(0));
+    const int threshold = static_cast<int>(state.range(1));
+    const int lo = static_cast<int>(state.range(2));
+    const DayTable table = Days(days);
+    const HitTables tables(table, threshold);
+    std::vector<uint8_t> prefix(static_cast<std::size_t>(tables.paddedDays()), 0);
+    for (int position = 0; position < 5; ++position)
+        for (int bit = 0; bit < tables.paddedDays(); ++bit)
+            prefix[static_cast<std::size_t>(bit)] += tables.counts(position)[bit];
+    std::vector<uint64_t> need(static_cast<std::size_t>(tables.levels() + 1) * tables.words());
+    tables.needMasks(prefix.data(), need.data());
+    std::vector<int32_t> counts(100);
+    int64_t sets = 0;
+    for (auto _ : state) {
+        GroupHitCounts::Avx512(need.data(), tables.atLeast(0), tables.levels(), tables.words(),
+                               100 - lo, 99, counts.data());
+        benchmark::DoNotOptimize(counts.data());
+        sets += lo;
+    }
+    state.counters["sets/s/core"] =
+        benchmark::Counter(static_cast<double>(sets), benchmark::Counter::kIsRate);
+}
+
 void KernelArgs(benchmark::internal::Benchmark* b) {
     b->ArgNames({"k", "days", "T", "slot", "dir"});
     for (int k : {4, 5})
@@ -148,8 +181,17 @@ void PlainArgs(benchmark::internal::Benchmark* b) {
                 b->Args({k, days, threshold});
 }
 
+void GroupCountsArgs(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"days", "T", "lo"});
+    for (int days : {1000, 3000})
+        for (int threshold : {1, 2})
+            for (int lo : {16, 40, 95})
+                b->Args({days, threshold, lo});
+}
+
 } // namespace
 
+BENCHMARK(GroupCounts)->Apply(GroupCountsArgs);
 BENCHMARK(Kernel)->Apply(KernelArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(Plain)->Apply(PlainArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

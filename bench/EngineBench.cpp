@@ -1,9 +1,8 @@
 // Sets per second per core of the block kernel and of the plain per-set
 // evaluation, for k = 4 and 5, 30 and 365 days, thresholds 1 and 3, every sort
 // measure in both directions, and of the group count kernel of long windows
-// alone. Days come from the shipped draw history (or the
-// archive in the environment variable KQXS_ARCHIVE), random when it cannot be
-// read.
+// alone. Days come from the shipped draw history (or the archive in the
+// environment variable KQXS_ARCHIVE), random when it cannot be read.
 #include "core/ArchiveReader.h"
 #include "engine/BlockWorker.h"
 #include "engine/GroupHitCounts.h"
@@ -126,8 +125,8 @@ void Plain(benchmark::State& state) {
 }
 
 // The AVX-512 group count of long windows alone: one group of `lo` sets after
-// a prefix of five lô, again and again. Its rows stay in the first-level cache
-// for small groups and not for large ones over many days, which shows here.
+// a prefix of five lô, again and again. A large group over many days reads more
+// rows than the first-level cache holds (95 lô of 3000 days at threshold 2).
 void GroupCounts(benchmark::State& state) {
     if (!GroupHitCounts::HasAvx512()) {
         state.SkipWithError("no AVX-512 VPOPCNTDQ");

@@ -98,14 +98,53 @@ constexpr int kCountRange = 512;
     }
 }
 
+// Counts of at most this narrow a range, for at most kGatheredMost lô, go in
+// order one count at a time on AVX-512: the lô of each count are gathered from
+// the whole list at once.
+constexpr int kGatheredRange = 32;
+constexpr int kGatheredMost = 128;
+
+// SortInRange's order by gathering the lô of each count in turn, most (or
+// fewest) first; within a count they keep their order in the list. at and g
+// have room for 16 more.
+__attribute__((target("avx512f"))) void SortByGathering(const int* index, const int* count,
+                                                        int kept, int lo, int hi, bool descending,
+                                                        int* at, int* g) {
+    constexpr int kVectors = kGatheredMost / 16;
+    __m512i counts[kVectors];
+    __m512i indices[kVectors];
+    __mmask16 lanes[kVectors];
+    const int vectors = (kept + 15) / 16;
+    for (int v = 0; v < vectors; ++v) {
+        const int left = kept - 16 * v;
+        lanes[v] = left >= 16 ? __mmask16{0xFFFF} : static_cast<__mmask16>((1u << left) - 1);
+        counts[v] = _mm512_maskz_loadu_epi32(lanes[v], count + 16 * v);
+        indices[v] = _mm512_maskz_loadu_epi32(lanes[v], index + 16 * v);
+    }
+    int slot = 0;
+    for (int step = 0; step <= hi - lo && slot < kept; ++step) {
+        const __m512i value = _mm512_set1_epi32(descending ? hi - step : lo + step);
+        for (int v = 0; v < vectors; ++v) {
+            const __mmask16 same = _mm512_mask_cmpeq_epi32_mask(lanes[v], counts[v], value);
+            _mm512_storeu_si512(at + slot, _mm512_maskz_compress_epi32(same, indices[v]));
+            _mm512_storeu_si512(g + slot, value);
+            slot += std::popcount(static_cast<unsigned>(same));
+        }
+    }
+}
+
 } // namespace
 
 // The lô of an in-range list (index, count: kept of them, counts lo..hi) in
 // the order of their counts (most first when `descending`, ties by index):
 // their indices into `at`, their counts into g.
-void SortInRange(const int* index, const int* count, int kept, int lo, int hi, bool descending,
-                 int* at, int* g) {
+void SortInRange(bool vector, const int* index, const int* count, int kept, int lo, int hi,
+                 bool descending, int* at, int* g) {
     const int range = hi - lo + 1;
+    if (vector && range <= kGatheredRange && kept <= kGatheredMost) {
+        SortByGathering(index, count, kept, lo, hi, descending, at, g);
+        return;
+    }
     if (range > kCountRange) { // more days than the searches are made for
         SortBySorting(index, count, kept, descending, at, g);
         return;
@@ -139,7 +178,7 @@ int SortByCount(bool vector, const int* gains, int n, int lowest, int highest, b
     int hi = 0;
     const int kept = InRangeOf(vector, gains, n, lowest, highest, index, count, lo, hi);
     if (kept > 0)
-        SortInRange(index, count, kept, lo, hi, descending, at, g);
+        SortInRange(vector, index, count, kept, lo, hi, descending, at, g);
     return kept;
 }
 

@@ -14,12 +14,14 @@ int InRangeOf(bool vector, const int* gains, int n, int lowest, int highest, int
 
 // The lô of an in-range list (index, count: kept of them, counts lo..hi) in
 // the order of their counts (most first when `descending`, ties by index):
-// their indices into `at`, their counts into g.
-void SortInRange(const int* index, const int* count, int kept, int lo, int hi, bool descending,
-                 int* at, int* g);
+// their indices into `at`, their counts into g, both with room for 16 more.
+// vector: AVX-512 for narrow ranges (the caller checks the processor).
+void SortInRange(bool vector, const int* index, const int* count, int kept, int lo, int hi,
+                 bool descending, int* at, int* g);
 
 // The indices i < n whose count lies in [lowest, highest], in the order of
-// their counts as above, into `at`, and their counts into g; returns how many.
+// their counts as above, into `at`, and their counts into g (room for 16
+// more); returns how many.
 int SortByCount(bool vector, const int* gains, int n, int lowest, int highest, bool descending,
                 int* at, int* g);
 

@@ -354,9 +354,9 @@ CoverageSearch::Answer CoverageSearch::searchFew(int depth, const uint64_t* open
         return Answer::No;
     if (m == 1)
         return Answer::Yes;
-    int at[100]; // the lô in rows, fewest days first
-    int g[100];
-    SortInRange(list.index, list.count, list.kept, list.lo, list.hi, false, at, g);
+    int at[100 + 16]; // the lô in rows, fewest days first
+    int g[100 + 16];
+    SortInRange(m_vector, list.index, list.count, list.kept, list.lo, list.hi, false, at, g);
     const int kept = list.kept;
     const uint64_t* plane = order<Words>(depth, rows, at, kept);
     const int words = BitRuns::WordCount<Words>(m_searchWords);
@@ -470,8 +470,8 @@ CoverageSearch::Answer CoverageSearch::search(int depth, const uint64_t* open, R
         return searchPair<Words, Collect>(depth, open, rows, rowPos, gains, n, need);
     // A lô of an answer brings at least what the other m - 1 cannot.
     const int floor = need - (m - 1) * best;
-    int at[100]; // the lô in rows, most days first
-    int g[100];
+    int at[100 + 16]; // the lô in rows, most days first
+    int g[100 + 16];
     const int kept = SortByCount(m_vector, gains, n, floor, best, true, at, g);
     if (kept < m)
         return Answer::No;

@@ -1,3 +1,4 @@
+#include "engine/CountOrder.h"
 #include "engine/GroupHitCounts.h"
 #include "engine/HitTables.h"
 #include "engine/NumberOrder.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <vector>
 
@@ -169,6 +171,53 @@ TEST(ShareGains, TheWideKernelGivesThePortableShares) {
             SCOPED_TRACE(testing::Message()
                          << "D=" << days << " T=" << threshold << " from " << next);
             EXPECT_EQ(wide, portable);
+        }
+    }
+}
+
+// Both ways of putting a branch's lô in the order of their counts (AVX-512 for
+// narrow ranges, the counting sort otherwise) give the definition: the lô with
+// counts in range, most first (or fewest), ties by index. Lists of 0 to 100
+// lô, ranges from one count to past the narrow ones, windows that cut some out.
+TEST(CountOrder, BothWaysOrderTheLoByTheirCountsTiesByIndex) {
+    const bool wide = GroupHitCounts::HasAvx512();
+    std::mt19937 rng(20261218);
+    for (int n : {0, 1, 15, 16, 17, 40, 100}) {
+        for (int spread : {1, 7, 32, 33, 400}) {
+            std::vector<int> gains(static_cast<std::size_t>(n));
+            for (int& g : gains)
+                g = 50 + static_cast<int>(rng() % static_cast<unsigned>(spread));
+            for (const auto& [lowest, highest] : {std::pair{0, 1000}, std::pair{52, 60}}) {
+                for (bool descending : {true, false}) {
+                    std::vector<int> expected;
+                    for (int i = 0; i < n; ++i)
+                        if (gains[static_cast<std::size_t>(i)] >= lowest &&
+                            gains[static_cast<std::size_t>(i)] <= highest)
+                            expected.push_back(i);
+                    std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+                        const int ga = gains[static_cast<std::size_t>(a)];
+                        const int gb = gains[static_cast<std::size_t>(b)];
+                        return descending ? ga > gb : ga < gb;
+                    });
+                    for (bool vector : {false, true}) {
+                        if (vector && !wide)
+                            continue;
+                        SCOPED_TRACE(testing::Message()
+                                     << n << " lô, spread " << spread << ", range " << lowest << "-"
+                                     << highest << (descending ? " most" : " fewest") << " first"
+                                     << (vector ? ", AVX-512" : ""));
+                        int at[100 + 16];
+                        int g[100 + 16];
+                        const int kept = CountOrder::SortByCount(vector, gains.data(), n, lowest,
+                                                                 highest, descending, at, g);
+                        ASSERT_EQ(kept, static_cast<int>(expected.size()));
+                        for (int i = 0; i < kept; ++i) {
+                            EXPECT_EQ(at[i], expected[static_cast<std::size_t>(i)]);
+                            EXPECT_EQ(g[i], gains[static_cast<std::size_t>(at[i])]);
+                        }
+                    }
+                }
+            }
         }
     }
 }

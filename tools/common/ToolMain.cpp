@@ -29,6 +29,9 @@ int ParseAndRun(const ToolMain& tool) {
 }
 
 // The results file's days, or the exit status that says why there are none.
+// Once the program has run, the process ends here with its days still loaded:
+// giving thousands of rows back to the heap one by one would take longer than
+// a small run itself.
 int LoadAndRun(const ToolProgram& program, const QString& database) {
     // A missing results file is not a shortage of days: it has a status of its
     // own, and the message names the path that was tried.
@@ -42,7 +45,7 @@ int LoadAndRun(const ToolProgram& program, const QString& database) {
     if (!store.isConnected())
         return kExitNoDatabase;
     store.LoadKQXSData();
-    return program.run(store);
+    Exit(program.run(store));
 }
 
 } // namespace

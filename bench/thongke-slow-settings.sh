@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Whole-process CPU and wall seconds of kqxs-thongke on the settings users ask
 # for that have been slow (sets of 5-10 lô over long windows, high thresholds,
-# the mean gap), 500 rows, 2 workers, on the real draw history. With --before,
-# each setting runs on both programs in turn, and the rows of the two are
-# compared.
+# the mean gap), 500 rows, 2 workers, on the real draw history, and the share
+# of the sets each run visited (--stats). With --before, each setting runs on
+# both programs in turn, and the rows of the two are compared.
 #
 #   bench/thongke-slow-settings.sh [--bin DIR] [--before DIR] [--cap S]
 #
@@ -33,7 +33,7 @@ trap 'rm -rf "$tmp"' EXIT
 newest=$(sqlite3 "$tmp/KQXS.db" "SELECT MAX(Ngay) FROM KQXS")
 chosen=$(date -d "$newest + 1 day" +%F)
 echo "history to $newest; chosen day $chosen; cap $CAP s"
-printf '%-28s %-8s %10s %10s %s\n' setting program cpu wall rows
+printf '%-28s %-8s %10s %10s %-8s %s\n' setting program cpu wall rows visited
 
 # k days threshold sort order (sort: 0 Số nháy ra, 1 Số ngày về, 2 Tỷ lệ ra đều).
 settings=(
@@ -46,13 +46,15 @@ run() {
   local bin=$1 k=$2 days=$3 t=$4 sort=$5 order=$6 rc=0
   /usr/bin/time -f "%U %S %e" -o "$tmp/time" timeout -s KILL "$CAP" "$bin/kqxs-thongke" \
     --db "$tmp/KQXS.db" --date "$chosen" --days "$days" --k "$k" --threshold "$t" \
-    --sort "$sort" --order "$order" --results 500 --workers 2 --format csv \
-    >"$tmp/rows" 2>/dev/null || rc=$?
+    --sort "$sort" --order "$order" --results 500 --workers 2 --format csv --stats \
+    >"$tmp/rows" 2>"$tmp/stats" || rc=$?
   if [ "$rc" -ne 0 ]; then
     echo "capped"
   else
     awk '{ printf "%10.2f %10.2f ", $1 + $2, $3 }' "$tmp/time"
-    md5sum <"$tmp/rows" | cut -c1-8
+    # The share of the sets the run visited, from the --stats line.
+    printf '%s %s\n' "$(md5sum <"$tmp/rows" | cut -c1-8)" \
+      "$(grep -o '([^)]*%)' "$tmp/stats" | head -1 | tr -d '()')"
   fi
 }
 for s in "${settings[@]}"; do

@@ -275,10 +275,14 @@ void KQXSDatabase::markDay(const QString& table, const QString& ngay) {
 }
 
 void KQXSDatabase::clearPending(const QString& ngay) {
-    if (!hasTable(QStringLiteral("KQXSPending")))
+    clearDay(QStringLiteral("KQXSPending"), ngay);
+}
+
+void KQXSDatabase::clearDay(const QString& table, const QString& ngay) {
+    if (!hasTable(table))
         return;
     QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
-    if (!query.prepare(QStringLiteral("DELETE FROM KQXSPending WHERE Ngay = :Ngay")))
+    if (!query.prepare(QStringLiteral("DELETE FROM %1 WHERE Ngay = :Ngay").arg(table)))
         fail(query);
     query.bindValue(QStringLiteral(":Ngay"), ngay);
     if (!query.exec())
@@ -356,4 +360,55 @@ void KQXSDatabase::rollback() {
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     if (!db.rollback())
         throw KqxsError(db.lastError().text());
+}
+
+QStringList KQXSDatabase::confirmedDaysBetween(const QString& fromDate, const QString& toDate) {
+    return markedDaysBetween(QStringLiteral("KQXSConfirmed"), fromDate, toDate);
+}
+
+void KQXSDatabase::markConfirmed(const QString& ngay) {
+    markDay(QStringLiteral("KQXSConfirmed"), ngay);
+}
+
+void KQXSDatabase::clearConfirmed(const QString& ngay) {
+    clearDay(QStringLiteral("KQXSConfirmed"), ngay);
+}
+
+void KQXSDatabase::replaceDay(const TKQXSRecord& record, const QString& oldPrizes,
+                              const QString& when) {
+    ensureOpen();
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    if (!query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS KQXSReplaced (Ngay TEXT NOT NULL, "
+                                   "OldPrizes TEXT NOT NULL, NewPrizes TEXT NOT NULL, "
+                                   "ReplacedAt TEXT NOT NULL)")))
+        fail(query);
+    if (!query.prepare(QStringLiteral("INSERT INTO KQXSReplaced (Ngay, OldPrizes, NewPrizes, "
+                                      "ReplacedAt) VALUES (:Ngay, :OldPrizes, :NewPrizes, :When)")))
+        fail(query);
+    QStringList prizes;
+    for (const QString& prize : record.Prizes)
+        prizes.append(prize);
+    query.bindValue(QStringLiteral(":Ngay"), record.Ngay);
+    query.bindValue(QStringLiteral(":OldPrizes"), oldPrizes);
+    query.bindValue(QStringLiteral(":NewPrizes"), prizes.join(QLatin1Char(',')));
+    query.bindValue(QStringLiteral(":When"), when);
+    if (!query.exec())
+        fail(query);
+    upsert(record);
+    clearConfirmed(record.Ngay);
+}
+
+QList<QStringList> KQXSDatabase::replacedDays() {
+    ensureOpen();
+    QList<QStringList> rows;
+    if (!hasTable(QStringLiteral("KQXSReplaced")))
+        return rows;
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    if (!query.exec(QStringLiteral(
+            "SELECT Ngay, OldPrizes, NewPrizes, ReplacedAt FROM KQXSReplaced ORDER BY rowid")))
+        fail(query);
+    while (query.next())
+        rows.append({textOf(query.value(0)), textOf(query.value(1)), textOf(query.value(2)),
+                     textOf(query.value(3))});
+    return rows;
 }

@@ -68,6 +68,21 @@ public:
     void markPending(const QString& ngay);
     void clearPending(const QString& ngay);
 
+    // Stored days a later update's sources agreed with again, kept in
+    // KQXSConfirmed (made at the first mark): they are not asked again.
+    QStringList confirmedDaysBetween(const QString& fromDate, const QString& toDate);
+    void markConfirmed(const QString& ngay);
+    void clearConfirmed(const QString& ngay);
+
+    // Replaces a stored day whose sources now agree on other prizes, keeping
+    // the prizes it had in KQXSReplaced (Ngay, OldPrizes, NewPrizes,
+    // ReplacedAt; prizes as their 27 texts joined by ","), made when missing.
+    // Belongs in the caller's transaction, so that no day is replaced
+    // without its trace.
+    void replaceDay(const TKQXSRecord& record, const QString& oldPrizes, const QString& when);
+    // KQXSReplaced's rows, oldest first: each as its four texts.
+    QList<QStringList> replacedDays();
+
     // SQLite's quick_check: an empty list when the file is sound, else its
     // findings.
     QStringList quickCheck();
@@ -93,6 +108,7 @@ private:
     // Adds the day to a table of day texts (KQXSNoDraw, KQXSPending), made
     // when missing.
     void markDay(const QString& table, const QString& ngay);
+    void clearDay(const QString& table, const QString& ngay);
     // The days of such a table between two day texts; none without the table.
     QStringList markedDaysBetween(const QString& table, const QString& fromDate,
                                   const QString& toDate);

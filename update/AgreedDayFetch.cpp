@@ -7,6 +7,9 @@
 #include "update/UpdateLog.h"
 
 #include <QStringList>
+#include <QThread>
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -15,6 +18,24 @@ QString SourceList(const std::vector<int>& sources) {
     for (int s : sources)
         names.append(QString::number(s + 1));
     return names.join(QStringLiteral(", "));
+}
+
+// Asks the sources at the same time, the first on the calling thread; each
+// answer at its source's position.
+std::vector<TKQXSFetcher::SourceAnswer> AskTogether(TKQXSFetcher& fetcher, DayNumber date,
+                                                    const std::vector<int>& sources) {
+    std::vector<TKQXSFetcher::SourceAnswer> answers(sources.size());
+    std::vector<std::unique_ptr<QThread>> others;
+    for (size_t k = 1; k < sources.size(); ++k) {
+        others.emplace_back(
+            QThread::create([&, k] { answers[k] = fetcher.FetchFromSource(date, sources[k]); }));
+        others.back()->start();
+    }
+    if (!sources.empty())
+        answers[0] = fetcher.FetchFromSource(date, sources[0]);
+    for (const auto& thread : others)
+        thread->wait();
+    return answers;
 }
 
 } // namespace
@@ -27,43 +48,66 @@ DayFetchResult FetchAgreedDay(DayNumber date, TKQXSFetcher& fetcher, TKQXSParser
     SourceAgreement agreement(needed);
     QStringList problems;
     int accepted = 0;
-    for (int i = 0; i < TKQXSFetcher::kSourceCount && !agreement.agreed(); ++i) {
-        if (!fetcher.SourceUsable(i))
-            continue;
-        result.askedSources.push_back(i);
-        const TKQXSFetcher::SourceAnswer answer = fetcher.FetchFromSource(date, i);
-        if (answer.answered)
-            result.noSourceAnswered = false;
-        if (!answer.delivered()) {
-            if (answer.notFound)
-                result.notFoundSources.push_back(i);
-            problems.append(QStringLiteral("source %1: %2").arg(i + 1).arg(answer.error));
-            continue;
+    const int wanted = std::max(1, needed);
+    int next = 0;
+    while (!agreement.agreed() && next < TKQXSFetcher::kSourceCount) {
+        // As many sources as agreement still lacks, asked together.
+        const int lacking = wanted - agreement.largestGroup();
+        std::vector<int> wave;
+        for (; next < TKQXSFetcher::kSourceCount && static_cast<int>(wave.size()) < lacking;
+             ++next) {
+            if (!fetcher.SourceUsable(next))
+                continue;
+            if (fetcher.SourceStalled(next)) {
+                problems.append(QStringLiteral("source %1: stopped answering").arg(next + 1));
+                continue;
+            }
+            wave.push_back(next);
         }
-        QString problem;
-        TKQXSRecord record;
-        try {
-            record = parser.ParseHTML(answer.page, date);
-            problem = TKQXSParser::FullCheckProblem(record);
-        } catch (const std::exception& e) {
-            problem = ErrorMessage(e);
-        }
-        if (!problem.isEmpty()) {
-            log(QStringLiteral("Refused page for %1 from source %2: %3")
-                    .arg(day)
-                    .arg(i + 1)
-                    .arg(problem));
-            problems.append(QStringLiteral("source %1: refused page: %2").arg(i + 1).arg(problem));
-            continue;
-        }
-        ++accepted;
-        const size_t before = agreement.disagreements().size();
-        agreement.offer(i, record);
-        for (size_t d = before; d < agreement.disagreements().size(); ++d) {
-            const QString text = SourceAgreement::Describe(agreement.disagreements()[d]);
-            log(QStringLiteral("Sources disagree on %1: %2").arg(day, text));
-            problems.append(text);
-            result.disagreed = true;
+        const std::vector<TKQXSFetcher::SourceAnswer> answers = AskTogether(fetcher, date, wave);
+        for (size_t k = 0; k < wave.size(); ++k) {
+            const int i = wave[k];
+            const TKQXSFetcher::SourceAnswer& answer = answers[k];
+            result.askedSources.push_back(i);
+            if (answer.stoppedNow) {
+                result.stoppedSources.push_back(i);
+                log(QStringLiteral("Source %1 stopped answering; not asked for the remaining days")
+                        .arg(i + 1));
+            }
+            if (answer.answered)
+                result.noSourceAnswered = false;
+            if (!answer.delivered()) {
+                if (answer.notFound)
+                    result.notFoundSources.push_back(i);
+                problems.append(QStringLiteral("source %1: %2").arg(i + 1).arg(answer.error));
+                continue;
+            }
+            QString problem;
+            TKQXSRecord record;
+            try {
+                record = parser.ParseHTML(answer.page, date);
+                problem = TKQXSParser::FullCheckProblem(record);
+            } catch (const std::exception& e) {
+                problem = ErrorMessage(e);
+            }
+            if (!problem.isEmpty()) {
+                log(QStringLiteral("Refused page for %1 from source %2: %3")
+                        .arg(day)
+                        .arg(i + 1)
+                        .arg(problem));
+                problems.append(
+                    QStringLiteral("source %1: refused page: %2").arg(i + 1).arg(problem));
+                continue;
+            }
+            ++accepted;
+            const size_t before = agreement.disagreements().size();
+            agreement.offer(i, record);
+            for (size_t d = before; d < agreement.disagreements().size(); ++d) {
+                const QString text = SourceAgreement::Describe(agreement.disagreements()[d]);
+                log(QStringLiteral("Sources disagree on %1: %2").arg(day, text));
+                problems.append(text);
+                result.disagreed = true;
+            }
         }
     }
     if (agreement.agreed()) {

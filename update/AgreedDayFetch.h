@@ -19,6 +19,7 @@ struct DayFetchResult {
     std::vector<int> notFoundSources; // answered "not found" on their last attempt
     bool noSourceAnswered = true;     // no HTTP answer from any source asked
     bool disagreed = false;           // two pages that passed the check differed
+    std::vector<int> stoppedSources;  // sources whose time-out on this day stopped them
     QString failure;                  // why there is no record
 
     bool everySourceNotFound() const {
@@ -27,8 +28,10 @@ struct DayFetchResult {
 };
 
 // Asks the usable sources in their fixed order until `needed` of them give the
-// same 27 prizes for the day. A source that fails, or whose page the parser
-// refuses or which disagrees, is that source's failure and the next one is
-// asked. Every agreement and disagreement goes to `log`. Never throws.
+// same 27 prizes for the day: the first `needed` at the same time, then, while
+// they fall short, as many more as agreement still lacks. A source that fails,
+// or whose page the parser refuses or which disagrees, is that source's failure
+// and the next one is asked; a source that stopped answering is not asked.
+// Every agreement, disagreement and stopped source goes to `log`. Never throws.
 DayFetchResult FetchAgreedDay(DayNumber date, TKQXSFetcher& fetcher, TKQXSParser& parser,
                               int needed, const std::function<void(const QString&)>& log);

@@ -35,6 +35,7 @@ const Entry kTable[] = {
     {"Sources", "Source2", Kind::Source, nullptr, nullptr, 1},
     {"Sources", "Source3", Kind::Source, nullptr, nullptr, 2},
     {"Sources", "Agree", Kind::Number, nullptr, &S::agree, 0, 1, S::kSourceCount},
+    {"Sources", "RecheckDays", Kind::Number, nullptr, &S::recheckDays, 0, 0, 60},
 };
 
 } // namespace

@@ -25,6 +25,7 @@ struct CoordinatorSettings {
     int retryDelayMs = 2000;
     std::array<QString, kSourceCount> sources; // base addresses; empty: the fetcher's defaults
     int agree = 2;
+    int recheckDays = 7;
 
     // A key as it is written.
     struct Text {

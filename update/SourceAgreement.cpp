@@ -33,6 +33,7 @@ bool SourceAgreement::offer(int source, const TKQXSRecord& record) {
             {earlier.source, source, prize, earlier.record.Prizes[p], record.Prizes[p]});
     }
     m_offered.push_back({source, record});
+    m_largestGroup = std::max(m_largestGroup, static_cast<int>(same.size()));
     if (static_cast<int>(same.size()) < m_needed)
         return false;
     std::sort(same.begin(), same.end());

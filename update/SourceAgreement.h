@@ -35,6 +35,8 @@ public:
     // The sources that gave the agreed prizes, in the order they were asked.
     const std::vector<int>& agreeingSources() const { return m_agreeing; }
     const std::vector<Disagreement>& disagreements() const { return m_disagreements; }
+    // The most pages offered so far that give the same prizes; 0 before any.
+    int largestGroup() const { return m_largestGroup; }
 
     // The first prize (index) where the two records differ, or -1.
     static int FirstDifference(const TKQXSRecord& a, const TKQXSRecord& b);
@@ -51,4 +53,5 @@ private:
     std::vector<Disagreement> m_disagreements;
     std::vector<int> m_agreeing;
     std::optional<TKQXSRecord> m_agreed;
+    int m_largestGroup = 0;
 };

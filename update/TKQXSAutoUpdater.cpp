@@ -206,15 +206,24 @@ void TKQXSAutoUpdater::UpdateDateRange(DayNumber fromDate, DayNumber toDate) {
         return;
     // Asked for by name, a range is asked for whole again: a day remembered
     // as without a draw may have been remembered wrongly.
-    StartRange(fromDate, toDate, true, {});
+    StartRange({.from = fromDate, .to = toDate, .includeNoDraw = true});
 }
 
-void TKQXSAutoUpdater::StartRange(DayNumber fromDate, DayNumber toDate, bool includeNoDraw,
-                                  std::vector<DayNumber> extra) {
+void TKQXSAutoUpdater::VerifyDateRange(DayNumber fromDate, DayNumber toDate) {
+    const QString ignored = QStringLiteral("Update already running, ignoring date range request");
+    if (RefuseRange(fromDate, toDate, ignored))
+        return;
+    StartRange({.from = fromDate, .to = toDate, .includeNoDraw = true, .verify = true});
+}
+
+std::vector<QString> TKQXSAutoUpdater::MendedDays() const {
+    return m_core->MendedList();
+}
+
+void TKQXSAutoUpdater::StartRange(UpdateTasks::RangeRequest request) {
     UpdateCore* core = m_core.get();
-    UpdateTasks::RangeRequest request{fromDate, toDate, includeNoDraw, std::move(extra),
-                                      // A batch of no dates would never advance.
-                                      std::max(1, m_maxParallelFetches)};
+    // A batch of no dates would never advance.
+    request.batchSize = std::max(1, m_maxParallelFetches);
     BeginTask(QStringLiteral("Update already running, ignoring date range request"),
               [core, request] { UpdateTasks::RunDateRange(*core, request); });
 }
@@ -229,7 +238,8 @@ void TKQXSAutoUpdater::UpdateMissingDates() {
     try {
         m_core->SetNotStored({});
         const DayNumber end = GetUpdateEndDate();
-        std::optional<UpdatePlan> plan = UpdatePlan::Make(m_core->dao, end, kLookBackDays);
+        std::optional<UpdatePlan> plan =
+            UpdatePlan::Make(m_core->dao, end, kLookBackDays, m_recheckDays);
         if (!plan) {
             LogMessage(UnreadableFileText());
             CompleteHere(false, UnreadableFileText());
@@ -240,10 +250,16 @@ void TKQXSAutoUpdater::UpdateMissingDates() {
         if (!plan->earlier.empty())
             LogMessage(QStringLiteral("Asking again for %1 earlier days not stored")
                            .arg(plan->earlier.size()));
+        if (!plan->recheck.empty())
+            LogMessage(QStringLiteral("Asking again for %1 stored days not yet confirmed")
+                           .arg(plan->recheck.size()));
         if (plan->empty())
             CompleteHere(true, QStringLiteral("No missing dates found"));
         else
-            StartRange(std::min(plan->from, end + 1), end, false, std::move(plan->earlier));
+            StartRange({.from = std::min(plan->from, end + 1),
+                        .to = end,
+                        .extra = std::move(plan->earlier),
+                        .recheck = std::move(plan->recheck)});
     } catch (const std::exception& e) {
         const QString message = QStringLiteral("Missing dates update error: ") + ErrorMessage(e);
         LogMessage(message);
@@ -302,6 +318,7 @@ CoordinatorSettings TKQXSAutoUpdater::CurrentSettings() const {
     for (int i = 0; i < TKQXSFetcher::kSourceCount; ++i)
         settings.sources[static_cast<size_t>(i)] = fetcher.SourceBase(i);
     settings.agree = Agree();
+    settings.recheckDays = m_recheckDays;
     return settings;
 }
 
@@ -327,6 +344,7 @@ void TKQXSAutoUpdater::ApplySettings(const CoordinatorSettings& settings) {
                            .arg(text));
     }
     setAgree(settings.agree);
+    m_recheckDays = settings.recheckDays;
     if (settings.agree > usable)
         LogMessage(QStringLiteral("Warning: %1 sources must agree but only %2 are usable: "
                                   "no day can be stored")

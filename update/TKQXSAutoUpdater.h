@@ -6,6 +6,7 @@
 #include "update/TKQXSDao.h"
 #include "update/TaskThreads.h"
 #include "update/UpdateLog.h"
+#include "update/UpdateTasks.h"
 #include "update/UpdaterSettings.h"
 
 #include <QObject>
@@ -87,6 +88,13 @@ public:
     // without a draw included. A range the update may not cover (RangeProblem)
     // completes at once with success false.
     void UpdateDateRange(DayNumber fromDate, DayNumber toDate);
+    // The same, and every stored day of the range asked for again: a day the
+    // sources now agree on other prizes for is replaced, its old prizes kept
+    // in KQXSReplaced.
+    void VerifyDateRange(DayNumber fromDate, DayNumber toDate);
+    // The stored days the last update replaced: "2026-12-16 (GDB 12345 →
+    // 54321, …)".
+    std::vector<QString> MendedDays() const;
     void UpdateSingleDate(DayNumber date);
     // Empty when an update may cover the range: nothing before the first day
     // the program keeps (1 January 2005), nothing after GetUpdateEndDate.
@@ -131,8 +139,7 @@ private:
     bool BeginTask(const QString& ignoredMessage, std::function<void()> body);
     // True when the range is refused (and its completion delivered).
     bool RefuseRange(DayNumber fromDate, DayNumber toDate, const QString& ignoredMessage);
-    void StartRange(DayNumber fromDate, DayNumber toDate, bool includeNoDraw,
-                    std::vector<DayNumber> extra);
+    void StartRange(UpdateTasks::RangeRequest request);
     // Completes from this thread, before returning, after whatever a
     // finished task reported earlier.
     void CompleteHere(bool success, const QString& message);
@@ -154,6 +161,9 @@ private:
     int m_autoUpdateHour = 18;
     int m_autoUpdateMinute = 45;
     int m_maxParallelFetches = 4;
+    // Days back from the end an update asks again for stored days no later
+    // update has confirmed.
+    int m_recheckDays = 7;
     // The settings as read from the file; nothing when there was none.
     std::optional<CoordinatorSettings> m_loadedSettings;
 };

@@ -66,6 +66,7 @@ void TKQXSDao::ProcessWriteQueue() {
                 batch.noDrawDays.swap(m_noDrawQueue);
                 batch.pendingAdd.swap(m_pendingAddQueue);
                 batch.pendingClear.swap(m_pendingClearQueue);
+                batch.outcomes.swap(m_outcomeQueue);
                 if (!batch.empty())
                     m_writing = true;
             }
@@ -115,6 +116,8 @@ void TKQXSDao::WriteBatch(std::unique_ptr<KQXSDatabase>& connection, const Batch
                              .arg(record.Ngay, ErrorMessage(e)));
             }
         }
+        for (const Outcome& outcome : batch.outcomes)
+            WriteOutcome(*connection, outcome);
         connection->commit();
         LogMessage(QStringLiteral("Successfully processed %1 records in batch").arg(count));
     } catch (const std::exception& e) {
@@ -128,6 +131,54 @@ void TKQXSDao::WriteBatch(std::unique_ptr<KQXSDatabase>& connection, const Batch
             LogError(QStringLiteral("Rollback error: ") + ErrorMessage(rollbackError));
         }
     }
+}
+
+void TKQXSDao::WriteOutcome(KQXSDatabase& connection, const Outcome& outcome) const {
+    // As the other lists of a batch: each day on its own, so that one that
+    // fails is logged and the rest go on. A day whose row fails stays to ask
+    // again.
+    const auto each = [this](const QString& day, const char* what, const auto& write) {
+        try {
+            write();
+            return true;
+        } catch (const std::exception& e) {
+            LogError(QStringLiteral("Error %1 for %2: %3")
+                         .arg(QLatin1String(what), day, ErrorMessage(e)));
+            return false;
+        }
+    };
+    std::vector<QString> notWritten;
+    for (const TKQXSRecord& record : outcome.records)
+        if (!each(record.Ngay, "inserting the record", [&] { connection.upsert(record); }))
+            notWritten.push_back(record.Ngay);
+    for (const Replacement& r : outcome.replacements)
+        each(r.record.Ngay, "replacing the record",
+             [&] { connection.replaceDay(r.record, r.oldPrizes, outcome.when); });
+    if (m_options.afterDaysWritten)
+        m_options.afterDaysWritten();
+    for (const TKQXSRecord& record : outcome.records)
+        if (std::find(notWritten.begin(), notWritten.end(), record.Ngay) == notWritten.end())
+            each(record.Ngay, "clearing a day to ask again",
+                 [&] { connection.clearPending(record.Ngay); });
+    for (const QString& day : notWritten)
+        each(day, "keeping a day to ask again", [&] { connection.markPending(day); });
+    for (DayNumber day : outcome.pending)
+        each(FormatNgayText(day), "keeping a day to ask again",
+             [&] { connection.markPending(FormatNgayText(day)); });
+    for (DayNumber day : outcome.noDraw)
+        each(FormatNgayText(day), "marking a day without a draw", [&] {
+            connection.markNoDraw(FormatNgayText(day));
+            connection.clearPending(FormatNgayText(day));
+        });
+    for (DayNumber day : outcome.confirmed)
+        each(FormatNgayText(day), "confirming a day",
+             [&] { connection.markConfirmed(FormatNgayText(day)); });
+}
+
+void TKQXSDao::QueueOutcome(Outcome outcome) {
+    std::lock_guard<std::mutex> guard(m_queueLock);
+    m_outcomeQueue.push_back(std::move(outcome));
+    m_writeEvent.set();
 }
 
 bool TKQXSDao::QueueRecord(const TKQXSRecord& record) {
@@ -163,7 +214,7 @@ void TKQXSDao::QueuePendingChanges(const std::vector<DayNumber>& add,
 
 int TKQXSDao::PendingCountLocked() const {
     return static_cast<int>(m_writeQueue.size() + m_noDrawQueue.size() + m_pendingAddQueue.size() +
-                            m_pendingClearQueue.size());
+                            m_pendingClearQueue.size() + m_outcomeQueue.size());
 }
 
 int TKQXSDao::QueuedCount() const {
@@ -268,19 +319,43 @@ QString TKQXSDao::PrizeKey(const TKQXSRecord& record) {
     return key;
 }
 
-std::optional<QHash<QString, QString>> TKQXSDao::StoredPrizeKeys() {
+std::optional<QHash<DayNumber, QString>> TKQXSDao::StoredPrizeKeys() {
     try {
         KQXSDatabase connection(m_databasePath, KQXSDatabase::OpenMode::ExistingFile,
                                 m_options.busyTimeoutMs);
         std::vector<TKQXSRecord> stored;
         connection.loadAll(stored);
-        QHash<QString, QString> keys;
+        QHash<DayNumber, QString> keys;
         keys.reserve(static_cast<qsizetype>(stored.size()));
         for (const TKQXSRecord& record : stored)
-            keys.insert(PrizeKey(record), record.Ngay);
+            if (const DayNumber day = ParseNgayText(record.Ngay); day != 0)
+                keys.insert(day, PrizeKey(record));
         return keys;
     } catch (const std::exception& e) {
         LogError(QStringLiteral("Error reading stored days: ") + ErrorMessage(e));
+        return std::nullopt;
+    }
+}
+
+std::optional<std::vector<DayNumber>> TKQXSDao::FindStoredDays(DayNumber fromDate, DayNumber toDate,
+                                                               bool unconfirmedOnly) {
+    try {
+        KQXSDatabase connection(m_databasePath, KQXSDatabase::OpenMode::ExistingFile,
+                                m_options.busyTimeoutMs);
+        const QString from = FormatNgayText(fromDate);
+        const QString to = FormatNgayText(toDate);
+        QSet<QString> confirmed;
+        if (unconfirmedOnly)
+            for (const QString& day : connection.confirmedDaysBetween(from, to))
+                confirmed.insert(day);
+        std::vector<DayNumber> days;
+        for (const QString& text : connection.completeDaysBetween(from, to))
+            if (const DayNumber day = ParseNgayText(text); day != 0 && !confirmed.contains(text))
+                days.push_back(day);
+        std::sort(days.begin(), days.end());
+        return days;
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("Error querying stored days: ") + ErrorMessage(e));
         return std::nullopt;
     }
 }

@@ -36,6 +36,26 @@ public:
         // Receives every failed write as well (the debug output gets it
         // anyway): the coordinator puts it into its log file.
         std::function<void(const QString&)> errorLog;
+        // Runs on the writer thread inside an update's transaction, after its
+        // days are written and before its days to ask again are: lets a test
+        // end the process there.
+        std::function<void()> afterDaysWritten;
+    };
+
+    // A stored day whose sources now agree on other prizes.
+    struct Replacement {
+        TKQXSRecord record; // the new prizes
+        QString oldPrizes;  // the stored ones, joined by ","
+    };
+    // All that one update writes, in one transaction: a process that ends at
+    // any moment leaves each of its days either stored or still to ask again.
+    struct Outcome {
+        std::vector<TKQXSRecord> records;      // new days; each, once written, no longer pending
+        std::vector<Replacement> replacements; // kept with their old prizes in KQXSReplaced
+        std::vector<DayNumber> confirmed;      // stored days the sources agreed with again
+        std::vector<DayNumber> noDraw;         // days without a draw; no longer pending
+        std::vector<DayNumber> pending;        // asked and not stored: to ask again
+        QString when;                          // the update's time, for KQXSReplaced
     };
 
     explicit TKQXSDao(QString databasePath);
@@ -70,9 +90,16 @@ public:
     // days to forget.
     void QueuePendingChanges(const std::vector<DayNumber>& add,
                              const std::vector<DayNumber>& clear);
-    // Every stored day's 27 prizes joined by "," (PrizeKey), with its Ngay
-    // text; nothing when the file cannot be read.
-    std::optional<QHash<QString, QString>> StoredPrizeKeys();
+    // Queues an update's outcome as one batch: the writer never takes part of it.
+    void QueueOutcome(Outcome outcome);
+    // Stored days from fromDate to toDate with all 27 prizes, ascending;
+    // with unconfirmedOnly, only those no update has confirmed yet. Nothing
+    // when the file cannot be read.
+    std::optional<std::vector<DayNumber>> FindStoredDays(DayNumber fromDate, DayNumber toDate,
+                                                         bool unconfirmedOnly);
+    // Every stored day's 27 prizes joined by "," (PrizeKey), by day; nothing
+    // when the file cannot be read.
+    std::optional<QHash<DayNumber, QString>> StoredPrizeKeys();
     static QString PrizeKey(const TKQXSRecord& record);
     // Wakes the writer and waits, a bounded time, until the queue is written.
     void FlushQueue();
@@ -90,13 +117,15 @@ private:
         std::vector<QString> noDrawDays;
         std::vector<QString> pendingAdd;
         std::vector<QString> pendingClear;
+        std::vector<Outcome> outcomes;
         bool empty() const {
             return records.empty() && noDrawDays.empty() && pendingAdd.empty() &&
-                   pendingClear.empty();
+                   pendingClear.empty() && outcomes.empty();
         }
     };
     void ProcessWriteQueue();
     void WriteBatch(std::unique_ptr<class KQXSDatabase>& connection, const Batch& batch);
+    void WriteOutcome(class KQXSDatabase& connection, const Outcome& outcome) const;
     void LogMessage(const QString& message) const;
     // A failed write: debug output and the error log.
     void LogError(const QString& message) const;
@@ -109,6 +138,7 @@ private:
     std::vector<QString> m_noDrawQueue;
     std::vector<QString> m_pendingAddQueue;
     std::vector<QString> m_pendingClearQueue;
+    std::vector<Outcome> m_outcomeQueue;
     std::thread m_writerThread;
     SyncEvent m_writeEvent{SyncEvent::Reset::Auto};
     SyncEvent m_shutdownEvent{SyncEvent::Reset::Manual};

@@ -152,7 +152,7 @@ void TKQXSFetcher::Pause(int ms) const {
         QThread::msleep(static_cast<unsigned long>(std::min(left, kAbortPollMs)));
 }
 
-TKQXSFetcher::AttemptOutcome TKQXSFetcher::Get(const QString& address) const {
+TKQXSFetcher::AttemptOutcome TKQXSFetcher::Get(const QString& address, int source) const {
     // A client per call, on the calling thread: a QNetworkAccessManager and its
     // replies belong to the thread that made them.
     auto client = std::make_unique<QNetworkAccessManager>();
@@ -203,13 +203,14 @@ TKQXSFetcher::AttemptOutcome TKQXSFetcher::Get(const QString& address) const {
         reply->abort();
     });
     deadline.start(timeout);
+    // Another day's attempt may find the source silent meanwhile: this one
+    // then ends too, instead of waiting out its own time-out.
     QTimer abortPoll;
     QObject::connect(&abortPoll, &QTimer::timeout, &loop, [&] {
-        if (Aborted())
+        if (Aborted() || SourceStalled(source))
             reply->abort();
     });
-    if (m_abort)
-        abortPoll.start(kAbortPollMs);
+    abortPoll.start(kAbortPollMs);
     if (!reply->isFinished())
         loop.exec();
     deadline.stop();
@@ -221,6 +222,9 @@ TKQXSFetcher::AttemptOutcome TKQXSFetcher::Get(const QString& address) const {
     outcome.errorText = reply->errorString();
     if (outcome.timedOut && !Aborted())
         outcome.errorText = QStringLiteral("Request timed out after %1 ms").arg(timeout);
+    else if (outcome.error == QNetworkReply::OperationCanceledError && !Aborted() &&
+             SourceStalled(source))
+        outcome.errorText = QStringLiteral("Source stopped answering");
     if (outcome.tooLarge)
         outcome.errorText =
             QStringLiteral("Response too large: more than %1 bytes").arg(kMaxBodyBytes);
@@ -229,24 +233,32 @@ TKQXSFetcher::AttemptOutcome TKQXSFetcher::Get(const QString& address) const {
     // (a server that sends header lines without end), and releasing the
     // client waits up to five seconds for that thread: it is released on the
     // reaper thread instead, so that the attempt ends at its deadline.
-    if (outcome.timedOut || Aborted()) {
+    if (outcome.timedOut || Aborted() || SourceStalled(source)) {
         client->moveToThread(m_reaper.get());
         client.release()->deleteLater();
     }
     return outcome;
 }
 
-QString TKQXSFetcher::DownloadWithRetry(const QString& address, bool& answered, bool& notFound) {
+QString TKQXSFetcher::DownloadWithRetry(const QString& address, int source, SourceAnswer& answer) {
     // Whatever the setting says, a source is asked at least once.
     const int retryCount = std::max(1, m_retryCount.load());
     const int retryDelay = m_retryDelayMs;
     QString lastError;
     int made = 0;
     bool cutShort = false;
-    notFound = false;
+    answer.notFound = false;
     for (int attempt = 1; attempt <= retryCount; ++attempt) {
         if (Aborted()) {
             lastError = QStringLiteral("Download aborted");
+            cutShort = true;
+            break;
+        }
+        if (SourceStalled(source)) {
+            // Another day's attempts found it silent meanwhile.
+            answer.stalled = true;
+            if (made == 0)
+                lastError = QStringLiteral("Source stopped answering");
             cutShort = true;
             break;
         }
@@ -255,11 +267,14 @@ QString TKQXSFetcher::DownloadWithRetry(const QString& address, bool& answered, 
                        .arg(attempt)
                        .arg(retryCount)
                        .arg(address));
-        const AttemptOutcome outcome = Get(address);
+        const AttemptOutcome outcome = Get(address, source);
         bool unreachable = false;
-        notFound = false;
+        answer.notFound = false;
         if (outcome.status != 0)
-            answered = true;
+            answer.answered = true;
+        if (outcome.timedOut && !Aborted() &&
+            m_timeouts.at(static_cast<size_t>(source)).fetch_add(1) + 1 == kStallTimeouts)
+            answer.stoppedNow = true;
         if (!outcome.refusedRedirect.isEmpty()) {
             lastError = QStringLiteral("Redirect from https to http refused: %1")
                             .arg(outcome.refusedRedirect.toString());
@@ -280,7 +295,7 @@ QString TKQXSFetcher::DownloadWithRetry(const QString& address, bool& answered, 
         } else if (outcome.status != 0 && outcome.status != 200) {
             lastError = QStringLiteral("HTTP %1: %2").arg(outcome.status).arg(outcome.reason);
             LogMessage(QStringLiteral("HTTP Error: ") + lastError);
-            notFound = outcome.status == 404 || outcome.status == 410;
+            answer.notFound = outcome.status == 404 || outcome.status == 410;
         } else {
             // No answer, or a status 200 whose body did not arrive whole: a
             // page cut short is never parsed.
@@ -294,7 +309,7 @@ QString TKQXSFetcher::DownloadWithRetry(const QString& address, bool& answered, 
             cutShort = true;
             break;
         }
-        if (attempt < retryCount) {
+        if (attempt < retryCount && !SourceStalled(source)) {
             LogMessage(QStringLiteral("Waiting %1 ms before retry...").arg(retryDelay));
             Pause(retryDelay);
         }
@@ -311,7 +326,7 @@ TKQXSFetcher::SourceAnswer TKQXSFetcher::AskSource(DayNumber date, int index) {
     const QString address = BuildSourceURL(date, index);
     LogMessage(QStringLiteral("Trying source %1: %2").arg(index + 1).arg(address));
     try {
-        answer.page = DownloadWithRetry(address, answer.answered, answer.notFound);
+        answer.page = DownloadWithRetry(address, index, answer);
         if (!answer.page.isEmpty())
             LogMessage(QStringLiteral("Successfully fetched from source %1").arg(index + 1));
     } catch (const KqxsError& e) {
@@ -321,8 +336,22 @@ TKQXSFetcher::SourceAnswer TKQXSFetcher::AskSource(DayNumber date, int index) {
     return answer;
 }
 
+bool TKQXSFetcher::SourceStalled(int index) const {
+    return m_timeouts.at(static_cast<size_t>(index)).load() >= kStallTimeouts;
+}
+
+void TKQXSFetcher::ResetStalls() {
+    for (std::atomic<int>& count : m_timeouts)
+        count = 0;
+}
+
 TKQXSFetcher::SourceAnswer TKQXSFetcher::FetchFromSource(DayNumber date, int index) {
-    std::lock_guard<std::mutex> guard(m_callLock);
+    if (SourceStalled(index)) {
+        SourceAnswer answer;
+        answer.stalled = true;
+        answer.error = QStringLiteral("Source stopped answering: not asked");
+        return answer;
+    }
     LogMessage(QStringLiteral("Fetching KQXS for date %1 from source %2")
                    .arg(LogDateText(date))
                    .arg(index + 1));

@@ -31,10 +31,15 @@ private:
 };
 
 // Downloads one draw day's results page, trying the results sources in a fixed
-// order with retries. Safe to call from several threads: calls run one after
-// another (one download in flight at a time). Each call makes its own HTTP
-// client on the calling thread and runs a local event loop there, so it works
-// on pool threads without an event loop of their own.
+// order with retries. Safe to call from several threads: FetchKQXSHTML calls
+// run one after another, FetchFromSource calls at the same time (the days of a
+// batch and the sources of a day are asked together). Each call makes its own
+// HTTP client on the calling thread and runs a local event loop there, so it
+// works on pool threads without an event loop of their own.
+//
+// A source whose attempts timed out kStallTimeouts times since ResetStalls
+// has stopped answering: it is not asked again until the next ResetStalls,
+// so a silent server costs one time-out per update instead of one per day.
 //
 // Only a whole answer counts: a body cut short (closed or reset connection,
 // fewer bytes than declared, a chunked body without its end), a body that does
@@ -45,6 +50,7 @@ class TKQXSFetcher {
 public:
     static constexpr int kSourceCount = 3;
     static constexpr qint64 kMaxBodyBytes = 5 * 1024 * 1024;
+    static constexpr int kStallTimeouts = 2;
     // Base addresses (scheme and host, optionally a port) of the three sources.
     static const std::array<QString, kSourceCount>& DefaultSources();
 
@@ -87,24 +93,31 @@ public:
 
     // What one source gave for a day, after all its attempts.
     struct SourceAnswer {
-        QString page;          // the whole page; empty when the source failed
-        QString error;         // why it failed
-        bool answered = false; // some attempt got an HTTP answer
-        bool notFound = false; // its last attempt was answered "not found" (404 or 410)
+        QString page;            // the whole page; empty when the source failed
+        QString error;           // why it failed
+        bool answered = false;   // some attempt got an HTTP answer
+        bool notFound = false;   // its last attempt was answered "not found" (404 or 410)
+        bool stalled = false;    // the source has stopped answering (see SourceStalled)
+        bool stoppedNow = false; // this call's time-out was the one that stopped it
         bool delivered() const { return !page.isEmpty(); }
     };
     // The page of that day from one source (index 0..2), every attempt on it
-    // included; never throws. Calls run one after another, like
-    // FetchKQXSHTML's.
+    // included; never throws. Calls may run at the same time.
     SourceAnswer FetchFromSource(DayNumber date, int index);
+
+    // Whether the source's attempts timed out kStallTimeouts times since the
+    // last ResetStalls; such a source is not asked.
+    bool SourceStalled(int index) const;
+    // Forgets the time-outs: each update starts with every source answering.
+    void ResetStalls();
 
     QString BuildSourceURL(DayNumber date, int index) const;
 
 private:
     struct AttemptOutcome;
-    QString DownloadWithRetry(const QString& address, bool& answered, bool& notFound);
+    QString DownloadWithRetry(const QString& address, int source, SourceAnswer& answer);
     SourceAnswer AskSource(DayNumber date, int index);
-    AttemptOutcome Get(const QString& address) const;
+    AttemptOutcome Get(const QString& address, int source) const;
     void Pause(int ms) const;
     bool Aborted() const { return m_abort && m_abort->load(); }
     void LogMessage(const QString& message) const;
@@ -119,6 +132,7 @@ private:
     std::function<void(int)> m_sleep;
     std::function<QString(const QString&)> m_pageCheck;
     const std::atomic<bool>* m_abort = nullptr;
+    std::array<std::atomic<int>, kSourceCount> m_timeouts{};
     // Releases the HTTP clients of attempts cut off by their deadline.
     std::unique_ptr<QThread> m_reaper;
 };

@@ -3,12 +3,24 @@
 #include "core/KqxsError.h"
 #include "update/UpdateLog.h"
 
+#include <QRegularExpression>
 #include <algorithm>
+#include <vector>
 
 namespace {
 const QString kStartMarker = QStringLiteral("<td class=\"giaidb\">");
 const QString kEndMarker = QStringLiteral("</table></tr></table>");
 const QString kSeparator = QStringLiteral("</div>");
+
+// How far before a special-prize cell its heading may stand. A table's title
+// row and its column captions sit within a few hundred characters of the
+// cell; a date further up (a clock in the page's header, a calendar) is no
+// heading of the table.
+constexpr qsizetype kHeadingChars = 2000;
+
+QString ShownDay(DayNumber day) {
+    return DateFromDayNumber(day).toString(QStringLiteral("dd/MM/yyyy"));
+}
 } // namespace
 
 TKQXSParser::~TKQXSParser() {
@@ -47,10 +59,50 @@ QString TKQXSParser::CleanSegmentText(const QString& segment) {
     return text.mid(begin, end - begin);
 }
 
+DayNumber TKQXSParser::LastNamedDay(QStringView text) {
+    static const QRegularExpression kDate(
+        QStringLiteral("(?<![0-9])([0-9]{1,2})([/.-])([0-9]{1,2})\\2([0-9]{4})(?![0-9])"));
+    DayNumber last = 0;
+    for (auto it = kDate.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QDate date(m.captured(4).toInt(), m.captured(3).toInt(), m.captured(1).toInt());
+        if (date.isValid())
+            last = DayNumberFromDate(date);
+    }
+    return last;
+}
+
+qsizetype TKQXSParser::TableStartFor(const QString& page, DayNumber date) {
+    qsizetype unnamed = -1;
+    DayNumber firstOther = 0;
+    qsizetype headingFrom = 0;
+    for (qsizetype start = page.indexOf(kStartMarker); start >= 0;
+         start = page.indexOf(kStartMarker, start + kStartMarker.size())) {
+        const qsizetype from = std::max(headingFrom, start - kHeadingChars);
+        const DayNumber named = LastNamedDay(QStringView(page).mid(from, start - from));
+        headingFrom = start + kStartMarker.size();
+        if (named == date)
+            return start;
+        if (named == 0 && unnamed < 0)
+            unnamed = start;
+        if (named != 0 && firstOther == 0)
+            firstOther = named;
+    }
+    // A page that names no day leaves the judging to the agreement of sources.
+    if (unnamed >= 0 || firstOther == 0)
+        return unnamed;
+    throw KqxsError(
+        QStringLiteral("the page shows %1, not %2").arg(ShownDay(firstOther), ShownDay(date)));
+}
+
 std::array<QString, kPrizeCount> TKQXSParser::ExtractNumbers(const QString& page) const {
+    return ExtractNumbersAt(page, page.indexOf(kStartMarker));
+}
+
+std::array<QString, kPrizeCount> TKQXSParser::ExtractNumbersAt(const QString& page,
+                                                               qsizetype start) const {
     std::array<QString, kPrizeCount> numbers;
     try {
-        const qsizetype start = page.indexOf(kStartMarker);
         if (start < 0) {
             LogMessage(QStringLiteral("Error: Start marker not found in HTML"));
             return numbers;
@@ -92,7 +144,14 @@ TKQXSRecord TKQXSParser::ParseHTML(const QString& html, DayNumber date) {
     record.NgayDate = date;
     record.Ngay = FormatNgayText(date);
     record.Thu = GetThuLabel(date);
-    record.Prizes = ExtractNumbers(html);
+    qsizetype start = -1;
+    try {
+        start = TableStartFor(html, date);
+    } catch (const KqxsError& e) {
+        LogMessage(QStringLiteral("Error: ") + e.message());
+        throw;
+    }
+    record.Prizes = ExtractNumbersAt(html, start);
     if (!ValidateRecord(record))
         LogMessage(QStringLiteral("Warning: Parsed record failed validation"));
     LogMessage(QStringLiteral("HTML parsing completed successfully"));

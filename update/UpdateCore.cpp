@@ -4,6 +4,7 @@
 #include "update/UpdateReview.h"
 
 #include <QSet>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -47,63 +48,109 @@ void UpdateCore::Complete(bool success, int count, const QString& message) {
     emit reports.completed(success, count, message);
 }
 
+void UpdateCore::BeginRun() {
+    fetcher.ResetStalls();
+    std::lock_guard<std::mutex> guard(m_resultLock);
+    m_mended.clear();
+}
+
 TUpdateResult UpdateCore::ProcessSingleDate(DayNumber date, DayFetchResult& outcome) {
     TUpdateResult result;
     result.Date = date;
     Log(QStringLiteral("Processing date: ") + LogDateText(date));
-    {
-        // A day's sources are asked one after another with no other day's
-        // download in between, as one fetch of a day always held the fetcher.
-        std::lock_guard<std::mutex> guard(dayFetchLock);
-        outcome = FetchAgreedDay(date, fetcher, parser, agree,
-                                 [this](const QString& message) { Log(message); });
-    }
+    outcome = FetchAgreedDay(date, fetcher, parser, agree,
+                             [this](const QString& message) { Log(message); });
     result.Success = outcome.record.has_value();
     result.Message = result.Success ? QStringLiteral("Successfully processed")
                                     : QStringLiteral("Error: ") + outcome.failure;
     return result;
 }
 
-QHash<DayNumber, QString> UpdateCore::CommitOutcomes(const std::vector<DayFetchResult>& outcomes) {
+void UpdateCore::MarkToAskAgain(const std::vector<DayNumber>& toStore) {
+    if (toStore.empty())
+        return;
+    dao.QueuePendingChanges(toStore, {});
+    dao.FlushQueue();
+}
+
+QHash<DayNumber, QString> UpdateCore::CommitOutcomes(const std::vector<DayFetchResult>& outcomes,
+                                                     const std::vector<DayNumber>& toStore,
+                                                     const QSet<DayNumber>& recheck) {
     QHash<DayNumber, QString> reasons;
-    std::vector<const DayFetchResult*> pages;
+    bool anyPage = false;
     for (const DayFetchResult& outcome : outcomes) {
         if (outcome.record)
-            pages.push_back(&outcome);
-        else if (outcome.date != 0)
+            anyPage = true;
+        else if (outcome.date != 0 && !recheck.contains(outcome.date))
             reasons.insert(outcome.date, outcome.failure);
+        else if (outcome.date != 0)
+            Log(QStringLiteral("Stored day %1 not checked again: %2")
+                    .arg(LogDateText(outcome.date), outcome.failure));
     }
-    const QHash<DayNumber, QString> duplicates = UpdateReview::SamePrizeProblems(
-        outcomes, pages.empty() ? std::optional<QHash<QString, QString>>(QHash<QString, QString>())
-                                : dao.StoredPrizeKeys());
+    const std::optional<QHash<DayNumber, QString>> stored =
+        anyPage ? dao.StoredPrizeKeys()
+                : std::optional<QHash<DayNumber, QString>>(QHash<DayNumber, QString>());
+    const UpdateReview::Verdicts verdicts = UpdateReview::Judge(outcomes, recheck, stored);
+    TKQXSDao::Outcome write;
+    write.when = clock().toString(Qt::ISODate);
+    write.confirmed = verdicts.confirmed;
     QSet<DayNumber> queued;
-    for (const DayFetchResult* page : pages) {
-        const TKQXSRecord& record = *page->record;
-        const QString problem = duplicates.value(page->date);
-        if (!problem.isEmpty()) {
-            Log(QStringLiteral("Refused page for %1: %2").arg(LogDateText(page->date), problem));
-            reasons.insert(page->date, QStringLiteral("refused page: ") + problem);
+    std::vector<QString> mended;
+    for (const DayFetchResult& outcome : outcomes) {
+        if (!outcome.record)
             continue;
-        }
-        if (dao.QueueRecord(record)) {
-            queued.insert(page->date);
-        } else {
-            Log(QStringLiteral("Error processing date %1: Failed to queue record")
-                    .arg(LogDateText(page->date)));
-            reasons.insert(page->date, QStringLiteral("failed to queue the record"));
+        const DayNumber day = outcome.date;
+        const bool mend = std::binary_search(verdicts.mended.begin(), verdicts.mended.end(), day);
+        if (const QString problem = verdicts.refused.value(day); !problem.isEmpty()) {
+            if (recheck.contains(day)) {
+                Log(QStringLiteral("Refused page for %1, the stored day is kept: %2")
+                        .arg(LogDateText(day), problem));
+            } else {
+                Log(QStringLiteral("Refused page for %1: %2").arg(LogDateText(day), problem));
+                reasons.insert(day, QStringLiteral("refused page: ") + problem);
+            }
+        } else if (mend) {
+            QString oldKey = stored->value(day);
+            oldKey.chop(1); // PrizeKey's closing ","
+            const QString text = UpdateReview::MendedText(*outcome.record, oldKey);
+            Log(QStringLiteral("Mended: ") + text);
+            mended.push_back(text);
+            write.replacements.push_back({*outcome.record, oldKey});
+        } else if (!recheck.contains(day)) {
+            write.records.push_back(*outcome.record);
+            queued.insert(day);
         }
     }
+    for (DayNumber day : verdicts.confirmed)
+        Log(QStringLiteral("Sources agree again with the stored day %1").arg(LogDateText(day)));
     // A "not found" for a day that only just passed may mean "not published
     // yet": such a day stays missing and is asked again until it is older.
+    // A stored day asked again is never taken for one without a draw.
+    std::vector<DayFetchResult> asked;
+    for (const DayFetchResult& outcome : outcomes)
+        if (!recheck.contains(outcome.date))
+            asked.push_back(outcome);
     const DayNumber today = DayNumberFromDate(clock().date());
-    const std::vector<DayNumber> noDraw = UpdateReview::NoDrawDays(
-        outcomes, [&](DayNumber day) { return queued.contains(day); },
+    write.noDraw = UpdateReview::NoDrawDays(
+        asked, [&](DayNumber day) { return queued.contains(day); },
         today - TKQXSAutoUpdater::kNoDrawAfterDays);
-    for (DayNumber day : noDraw) {
+    for (DayNumber day : write.noDraw)
         Log(QStringLiteral("No draw on %1: every source answered not found").arg(LogDateText(day)));
-        dao.QueueNoDraw(day);
+    for (DayNumber day : toStore)
+        if (!queued.contains(day) &&
+            std::find(write.noDraw.begin(), write.noDraw.end(), day) == write.noDraw.end())
+            write.pending.push_back(day);
+    dao.QueueOutcome(std::move(write));
+    {
+        std::lock_guard<std::mutex> guard(m_resultLock);
+        m_mended.insert(m_mended.end(), mended.begin(), mended.end());
     }
     return reasons;
+}
+
+std::vector<QString> UpdateCore::MendedList() const {
+    std::lock_guard<std::mutex> guard(m_resultLock);
+    return m_mended;
 }
 
 void UpdateCore::SetNotStored(std::vector<DayNumber> days, QHash<DayNumber, QString> reasons) {
@@ -115,7 +162,7 @@ void UpdateCore::SetNotStored(std::vector<DayNumber> days, QHash<DayNumber, QStr
 bool UpdateCore::RecordDaysNotStored(const std::vector<DayNumber>& days,
                                      const QHash<DayNumber, QString>& reasons) {
     std::vector<DayNumber> notStored;
-    std::optional<std::vector<DayNumber>> missing;
+    std::optional<std::vector<DayNumber>> missing = std::vector<DayNumber>();
     if (!days.empty())
         missing = dao.FindMissingDates(days.front(), days.back());
     const QSet<DayNumber> asked(days.begin(), days.end());
@@ -129,17 +176,6 @@ bool UpdateCore::RecordDaysNotStored(const std::vector<DayNumber>& days,
         why.insert(day, !missing ? QStringLiteral("the results file could not be read")
                                  : reasons.value(day, QStringLiteral("not in the results file "
                                                                      "after writing")));
-    }
-    // What is still missing is asked for again by the next update, however far
-    // back it lies; what is stored now is no longer.
-    if (missing) {
-        const QSet<DayNumber> left(notStored.begin(), notStored.end());
-        std::vector<DayNumber> done;
-        for (DayNumber day : days)
-            if (!left.contains(day))
-                done.push_back(day);
-        dao.QueuePendingChanges(notStored, done);
-        dao.FlushQueue();
     }
     SetNotStored(std::move(notStored), std::move(why));
     return missing.has_value();

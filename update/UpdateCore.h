@@ -10,6 +10,7 @@
 #include "update/UpdateLog.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <atomic>
 #include <memory>
@@ -33,17 +34,28 @@ struct UpdateCore {
     // after every progress step of the task.
     void Complete(bool success, int count, const QString& message);
 
+    // At the start of a task: every source answering again, no day mended yet.
+    void BeginRun();
     TUpdateResult ProcessSingleDate(DayNumber date, DayFetchResult& outcome);
-    // Queues the days of one update whose sources agreed, refusing each page
-    // whose 27 prizes equal another day's (stored, or fetched in the same
-    // update: a source that answers every date with one page), and the marks
-    // of days without a draw. Gives why each day that was not queued was not.
-    QHash<DayNumber, QString> CommitOutcomes(const std::vector<DayFetchResult>& outcomes);
+    // Marks the days to store as days to ask again, before anything is asked:
+    // whenever the process ends, a day not yet stored stays asked for.
+    void MarkToAskAgain(const std::vector<DayNumber>& toStore);
+    // Queues, as one transaction, what one update's sources agreed on: the
+    // new days of `toStore`, the stored days of `recheck` confirmed or mended
+    // (the old prizes kept), the marks of days without a draw, and every day
+    // of `toStore` not stored as a day to ask again. A page whose 27 prizes
+    // equal another day's is refused. Gives why each day that was not queued
+    // was not.
+    QHash<DayNumber, QString> CommitOutcomes(const std::vector<DayFetchResult>& outcomes,
+                                             const std::vector<DayNumber>& toStore,
+                                             const QSet<DayNumber>& recheck);
     // After the writer's flush: which of the days are still not stored, with
-    // their reasons, kept for the report and as the days to ask again. False
-    // when the file could not be read (every day then counts as not stored).
+    // their reasons, kept for the report. False when the file could not be
+    // read (every day then counts as not stored).
     bool RecordDaysNotStored(const std::vector<DayNumber>& days,
                              const QHash<DayNumber, QString>& reasons);
+    // The stored days the last update replaced, as MendedText gives them.
+    std::vector<QString> MendedList() const;
     void SetNotStored(std::vector<DayNumber> days, QHash<DayNumber, QString> reasons = {});
     std::vector<DayNumber> DaysNotStoredList() const;
     QString NotStoredReason(DayNumber day) const;
@@ -68,10 +80,10 @@ struct UpdateCore {
 
     // Sources that must give the same prizes before a day is stored.
     std::atomic<int> agree{2};
-    std::mutex dayFetchLock; // held while one day's sources are asked
 
 private:
-    mutable std::mutex m_resultLock; // guards m_daysNotStored and m_notStoredReasons
+    mutable std::mutex m_resultLock; // guards the three lists of the last update's outcome
+    std::vector<QString> m_mended;
     std::vector<DayNumber> m_daysNotStored;
     QHash<DayNumber, QString> m_notStoredReasons;
 };

@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <iterator>
 
-std::optional<UpdatePlan> UpdatePlan::Make(TKQXSDao& dao, DayNumber end, int lookBackDays) {
+std::optional<UpdatePlan> UpdatePlan::Make(TKQXSDao& dao, DayNumber end, int lookBackDays,
+                                           int recheckDays) {
     // A day stored after the end (a wrong date in the file) must not hide the
     // days missing before it.
     const std::optional<DayNumber> last = dao.FindLastUpdateDate(end);
@@ -34,6 +35,12 @@ std::optional<UpdatePlan> UpdatePlan::Make(TKQXSDao& dao, DayNumber end, int loo
         if (!found)
             return std::nullopt;
         plan.missing = *found;
+    }
+    if (recheckDays > 0) {
+        const auto unconfirmed = dao.FindStoredDays(end - recheckDays + 1, end, true);
+        if (!unconfirmed)
+            return std::nullopt;
+        plan.recheck = *unconfirmed;
     }
     return plan;
 }

@@ -4,6 +4,7 @@
 #include "update/TKQXSDao.h"
 #include "update/TKQXSFetcher.h"
 
+#include <QSet>
 #include <QStringList>
 #include <algorithm>
 
@@ -56,37 +57,96 @@ std::vector<int> BrokenSources(const std::vector<DayFetchResult>& days) {
     return broken;
 }
 
-QHash<DayNumber, QString> SamePrizeProblems(const std::vector<DayFetchResult>& days,
-                                            const std::optional<QHash<QString, QString>>& stored) {
-    QHash<QString, QList<DayNumber>> fetched;
-    for (const DayFetchResult& day : days)
-        if (day.record)
-            fetched[TKQXSDao::PrizeKey(*day.record)].append(day.date);
-    QHash<DayNumber, QString> problems;
+Verdicts Judge(const std::vector<DayFetchResult>& days, const QSet<DayNumber>& recheck,
+               const std::optional<QHash<DayNumber, QString>>& stored) {
+    Verdicts verdicts;
+    QHash<DayNumber, QString> fetched; // the agreed pages to judge, by day
+    QSet<DayNumber> mending;
     for (const DayFetchResult& day : days) {
         if (!day.record)
             continue;
         const QString key = TKQXSDao::PrizeKey(*day.record);
         if (!stored) {
-            problems.insert(day.date,
-                            QStringLiteral("the stored days could not be read to compare with"));
-        } else if (const auto it = stored->constFind(key);
-                   it != stored->cend() && it.value() != day.record->Ngay) {
-            problems.insert(
-                day.date,
-                QStringLiteral("its 27 prizes equal those of the stored day %1").arg(*it));
-        } else if (const QList<DayNumber>& same = fetched[key]; same.size() > 1) {
-            QStringList others;
-            for (DayNumber other : same)
-                if (other != day.date)
+            verdicts.refused.insert(
+                day.date, QStringLiteral("the stored days could not be read to compare with"));
+            continue;
+        }
+        const auto own = stored->constFind(day.date);
+        if (recheck.contains(day.date) && own != stored->cend()) {
+            if (*own == key) {
+                verdicts.confirmed.push_back(day.date);
+                continue;
+            }
+            mending.insert(day.date);
+        }
+        fetched.insert(day.date, key);
+    }
+    if (!stored)
+        return verdicts;
+    // A mend that is refused keeps its day's old prizes, which may in turn
+    // refuse another page: judged again until nothing changes.
+    for (bool changed = true; changed;) {
+        changed = false;
+        verdicts.refused.clear();
+        QHash<QString, QList<DayNumber>> storedOwners;
+        for (auto it = stored->cbegin(); it != stored->cend(); ++it)
+            if (!mending.contains(it.key()))
+                storedOwners[it.value()].append(it.key());
+        QHash<QString, QList<DayNumber>> fetchedOwners;
+        for (auto it = fetched.cbegin(); it != fetched.cend(); ++it)
+            fetchedOwners[it.value()].append(it.key());
+        for (auto it = fetched.cbegin(); it != fetched.cend(); ++it) {
+            const DayNumber day = it.key();
+            QList<DayNumber> storedOthers = storedOwners.value(it.value());
+            storedOthers.removeAll(day);
+            QList<DayNumber> fetchedOthers = fetchedOwners.value(it.value());
+            fetchedOthers.removeAll(day);
+            QString problem;
+            if (!storedOthers.isEmpty()) {
+                std::sort(storedOthers.begin(), storedOthers.end());
+                problem = QStringLiteral("its 27 prizes equal those of the stored day %1")
+                              .arg(FormatNgayText(storedOthers.first()));
+            } else if (!fetchedOthers.isEmpty()) {
+                std::sort(fetchedOthers.begin(), fetchedOthers.end());
+                QStringList others;
+                for (DayNumber other : fetchedOthers)
                     others.append(FormatNgayText(other));
-            problems.insert(day.date,
-                            QStringLiteral("its 27 prizes equal those of %1, fetched in the same "
-                                           "update")
-                                .arg(others.join(QStringLiteral(", "))));
+                problem = QStringLiteral("its 27 prizes equal those of %1, fetched in the same "
+                                         "update")
+                              .arg(others.join(QStringLiteral(", ")));
+            }
+            if (problem.isEmpty())
+                continue;
+            verdicts.refused.insert(day, problem);
+            if (mending.remove(day))
+                changed = true;
         }
     }
-    return problems;
+    for (DayNumber day : mending)
+        verdicts.mended.push_back(day);
+    std::sort(verdicts.mended.begin(), verdicts.mended.end());
+    std::sort(verdicts.confirmed.begin(), verdicts.confirmed.end());
+    return verdicts;
+}
+
+QString MendedText(const TKQXSRecord& mended, const QString& oldKey) {
+    constexpr int kShown = 3;
+    const QStringList old = oldKey.split(QLatin1Char(','));
+    QStringList changes;
+    int differing = 0;
+    for (int p = 0; p < kPrizeCount; ++p) {
+        const QString before = p < old.size() ? old[p] : QString();
+        const QString& after = mended.Prizes[static_cast<size_t>(p)];
+        if (before == after)
+            continue;
+        if (++differing <= kShown)
+            changes.append(
+                QStringLiteral("%1 %2 → %3")
+                    .arg(QLatin1String(kPrizeNames[static_cast<size_t>(p)]), before, after));
+    }
+    if (differing > kShown)
+        changes.append(QStringLiteral("…"));
+    return QStringLiteral("%1 (%2)").arg(mended.Ngay, changes.join(QStringLiteral(", ")));
 }
 
 QString IncompleteText(int processed, int total, int notStored, const std::vector<int>& broken) {

@@ -4,6 +4,7 @@
 #include "update/AgreedDayFetch.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -29,12 +30,27 @@ std::vector<DayNumber> NoDrawDays(const std::vector<DayFetchResult>& days,
 // more than a holiday: a moved site or a mistyped address.
 std::vector<int> BrokenSources(const std::vector<DayFetchResult>& days);
 
-// Why each day whose sources agreed may still not be stored: its 27 prizes
-// equal those of another day, stored (`stored`: PrizeKey to Ngay; nothing
-// when the file could not be read) or fetched in the same update (a source
-// that answers every date with one page).
-QHash<DayNumber, QString> SamePrizeProblems(const std::vector<DayFetchResult>& days,
-                                            const std::optional<QHash<QString, QString>>& stored);
+// What an update does with the pages its sources agreed on.
+struct Verdicts {
+    // Why a day's page is not written: its 27 prizes equal those of another
+    // day, stored or fetched in the same update (a source that answers every
+    // date with one page, a page that shows another day's table).
+    QHash<DayNumber, QString> refused;
+    std::vector<DayNumber> confirmed; // stored days the sources agree with again
+    std::vector<DayNumber> mended;    // stored days the sources now give other prizes for
+};
+
+// Judges the agreed pages of an update. `recheck`: the stored days it asked
+// for again; `stored`: every stored day's PrizeKey (nothing when the file could
+// not be read, which refuses every page). A stored day whose prizes are
+// mended no longer counts with its old prizes, so a day refused earlier for
+// equalling them is taken in the same update.
+Verdicts Judge(const std::vector<DayFetchResult>& days, const QSet<DayNumber>& recheck,
+               const std::optional<QHash<DayNumber, QString>>& stored);
+
+// "2026-12-16 (GDB 12345 → 54321, G1_1 11111 → 22222, …)": the day and its
+// first differing prizes, old and new.
+QString MendedText(const TKQXSRecord& mended, const QString& oldKey);
 
 // The completion message of an update that left days out or met a broken
 // source address.

@@ -6,6 +6,7 @@
 #include "update/UpdateReview.h"
 
 #include <QList>
+#include <QSet>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
@@ -51,6 +52,11 @@ RangeFetch FetchBatches(UpdateCore& core, const std::vector<DayNumber>& days, in
             if (!outcome.record && outcome.noSourceAnswered)
                 ++unreachableDates;
             const int c = ++processedCount;
+            for (int source : outcome.stoppedSources)
+                core.Progress(date, c, totalCount,
+                              QStringLiteral("Source %1 stopped answering; not asked for the "
+                                             "remaining days")
+                                  .arg(source + 1));
             if (c % 5 == 0)
                 core.Progress(date, c, totalCount,
                               QStringLiteral("Processed %1/%2 dates").arg(c).arg(totalCount));
@@ -68,10 +74,10 @@ RangeFetch FetchBatches(UpdateCore& core, const std::vector<DayNumber>& days, in
 }
 
 // Stores what the range's sources agreed on and completes the task.
-void FinishRange(UpdateCore& core, const std::vector<DayNumber>& days, const RangeFetch& fetch,
-                 int processed) {
-    const int totalCount = static_cast<int>(days.size());
-    QHash<DayNumber, QString> reasons = core.CommitOutcomes(fetch.outcomes);
+void FinishRange(UpdateCore& core, const std::vector<DayNumber>& days,
+                 const QSet<DayNumber>& recheck, const RangeFetch& fetch, int processed,
+                 int totalCount) {
+    QHash<DayNumber, QString> reasons = core.CommitOutcomes(fetch.outcomes, days, recheck);
     for (DayNumber day : days)
         if (!reasons.contains(day) &&
             std::none_of(fetch.outcomes.begin(), fetch.outcomes.end(),
@@ -108,19 +114,28 @@ void FinishRange(UpdateCore& core, const std::vector<DayNumber>& days, const Ran
 
 void RunSingleDate(UpdateCore& core, DayNumber date) {
     try {
+        core.BeginRun();
         core.Log(QStringLiteral("Starting single date update for: ") + LogDateText(date));
         core.Progress(date, 0, 1, QStringLiteral("Starting update..."));
-        core.SetNotStored({date});
+        // A stored day is asked again: confirmed, or mended with its old
+        // prizes kept.
+        const auto storedNow = core.dao.FindStoredDays(date, date, false);
+        const bool stored = storedNow && !storedNow->empty();
+        const std::vector<DayNumber> toStore =
+            stored ? std::vector<DayNumber>{} : std::vector<DayNumber>{date};
+        const QSet<DayNumber> recheck = stored ? QSet<DayNumber>{date} : QSet<DayNumber>{};
+        core.SetNotStored(toStore);
+        core.MarkToAskAgain(toStore);
         std::vector<DayFetchResult> outcomes(1);
         TUpdateResult result = core.ProcessSingleDate(date, outcomes[0]);
-        const QHash<DayNumber, QString> reasons = core.CommitOutcomes(outcomes);
+        const QHash<DayNumber, QString> reasons = core.CommitOutcomes(outcomes, toStore, recheck);
         if (result.Success && reasons.contains(date)) {
             result.Success = false;
             result.Message = reasons.value(date);
         }
         core.Progress(date, 1, 1, QStringLiteral("Flushing to database..."));
         core.dao.FlushQueue();
-        const bool read = core.RecordDaysNotStored({date}, reasons);
+        const bool read = core.RecordDaysNotStored(toStore, reasons);
         const std::vector<int> broken = UpdateReview::BrokenSources(outcomes);
         if (!broken.empty())
             core.Log(UpdateReview::BrokenSourcesText(broken));
@@ -142,26 +157,40 @@ void RunSingleDate(UpdateCore& core, DayNumber date) {
 void RunDateRange(UpdateCore& core, const RangeRequest& request) {
     std::atomic<int> processedCount{0};
     try {
+        core.BeginRun();
         core.Log(QStringLiteral("Starting date range update: %1 to %2")
                      .arg(LogDateText(request.from), LogDateText(request.to)));
         const std::optional<std::vector<DayNumber>> found =
             core.dao.FindMissingDates(request.from, request.to, request.includeNoDraw);
-        if (!found) {
+        const std::optional<std::vector<DayNumber>> storedInRange =
+            request.verify ? core.dao.FindStoredDays(request.from, request.to, false)
+                           : std::optional<std::vector<DayNumber>>(std::vector<DayNumber>());
+        if (!found || !storedInRange) {
             core.SetNotStored({});
             core.Complete(false, 0, TKQXSAutoUpdater::UnreadableFileText());
             return;
         }
-        const std::vector<DayNumber> days = UpdateReview::Union(request.extra, *found);
+        const std::vector<DayNumber> toStore = UpdateReview::Union(request.extra, *found);
+        std::vector<DayNumber> recheckDays = UpdateReview::Union(request.recheck, *storedInRange);
+        // A day both missing and asked again (an incomplete row) is to store.
+        std::erase_if(recheckDays, [&](DayNumber day) {
+            return std::binary_search(toStore.begin(), toStore.end(), day);
+        });
+        const QSet<DayNumber> recheck(recheckDays.begin(), recheckDays.end());
+        const std::vector<DayNumber> days = UpdateReview::Union(toStore, recheckDays);
         const int totalCount = static_cast<int>(days.size());
-        core.SetNotStored(days);
+        core.SetNotStored(toStore);
         if (totalCount == 0) {
             core.Complete(true, 0, QStringLiteral("No missing dates found in range"));
             return;
         }
-        core.Progress(0, 0, totalCount,
-                      QStringLiteral("Found %1 missing dates to process").arg(totalCount));
+        core.MarkToAskAgain(toStore);
+        QString foundText = QStringLiteral("Found %1 missing dates to process").arg(toStore.size());
+        if (!recheckDays.empty())
+            foundText += QStringLiteral(", %1 stored days to check again").arg(recheckDays.size());
+        core.Progress(0, 0, totalCount, foundText);
         const RangeFetch fetch = FetchBatches(core, days, request.batchSize, processedCount);
-        FinishRange(core, days, fetch, processedCount);
+        FinishRange(core, toStore, recheck, fetch, processedCount, totalCount);
     } catch (const std::exception& e) {
         core.Complete(false, processedCount,
                       QStringLiteral("Date range update error: ") + ErrorMessage(e));

@@ -11,13 +11,17 @@ struct UpdateCore;
 namespace UpdateTasks {
 
 // The days of a range update: the missing days of the range (remembered
-// days without a draw too, when asked) and `extra` days before it.
+// days without a draw too, when asked) and `extra` days before it, to store;
+// and stored days to ask again: `recheck`, or with `verify` every stored day
+// of the range.
 struct RangeRequest {
     DayNumber from = 0;
     DayNumber to = -1;
     bool includeNoDraw = false;
     std::vector<DayNumber> extra;
     int batchSize = 1; // days fetched at once
+    std::vector<DayNumber> recheck;
+    bool verify = false;
 };
 
 void RunSingleDate(UpdateCore& core, DayNumber date);

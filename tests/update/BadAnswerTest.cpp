@@ -189,6 +189,8 @@ public:
             for (const char* key : {"Sources/Source1", "Sources/Source2", "Sources/Source3"})
                 ini.setValue(QLatin1String(key), server.base());
             ini.setValue(QStringLiteral("HTTP/RetryCount"), 1);
+            // Asking stored days again has tests of its own; here it would only add requests.
+            ini.setValue(QStringLiteral("Sources/RecheckDays"), 0);
         }
         TKQXSAutoUpdater::Environment environment;
         environment.configFile = configPath;

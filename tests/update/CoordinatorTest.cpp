@@ -86,6 +86,8 @@ protected:
         ini.setValue(QStringLiteral("HTTP/RetryCount"), 1);
         ini.setValue(QStringLiteral("HTTP/RetryDelayMs"), 1);
         ini.setValue(QStringLiteral("HTTP/TimeoutMs"), 10000);
+        // Asking stored days again has tests of its own; here it would only add requests.
+        ini.setValue(QStringLiteral("Sources/RecheckDays"), 0);
         for (const auto& [key, value] : extra)
             ini.setValue(key, value);
     }
@@ -212,11 +214,10 @@ TEST_F(CoordinatorTest, At1845TheRangeIsTodayAlone) {
     ASSERT_TRUE(WaitForCompletion());
     EXPECT_EQ(completions.first(),
               (Completion{true, 1, "Date range update completed. Processed 1 dates"}));
-    // A normal daily update: two requests, sources 1 and 2, which agree.
+    // A normal daily update: two requests, sources 1 and 2 together, which agree.
     ASSERT_EQ(server->paths().size(), 2);
     EXPECT_EQ(DaysAsked(), (QList<DayNumber>{kToday, kToday}));
-    EXPECT_EQ(SourceOfPath(server->paths()[0]), 1);
-    EXPECT_EQ(SourceOfPath(server->paths()[1]), 2);
+    EXPECT_EQ(SourceOfPath(server->paths()[0]) + SourceOfPath(server->paths()[1]), 1 + 2);
     EXPECT_EQ(StoredDays(dbPath).mid(StoredDays(dbPath).size() - 2),
               (QStringList{"2024-03-19", "2024-03-20"}));
 }
@@ -374,21 +375,18 @@ TEST_F(CoordinatorTest, CancelInTheSecondBatchSkipsTheThird) {
     const DayNumber from = Day(2024, 3, 1);
     DayNumber firstOfSecondBatch = 0; // used on the server's thread only
     StartServer([&](const Request& request) {
-        // Past the first date of the second batch (both of its sources),
-        // answers wait until the cancel has been asked for, so that it lands
-        // inside that batch.
+        // The days of a batch are asked together. Past the first date of the
+        // second batch (both of its sources), answers wait until the cancel
+        // has been asked for, so that it lands inside that batch.
         const DayNumber day = DayOfPath(request.path);
         if (day >= from + 4 && firstOfSecondBatch == 0)
             firstOfSecondBatch = day;
-        if (day >= from + 4 && day != firstOfSecondBatch) {
-            const QString cancelling =
-                QStringLiteral("[TKQXSAutoUpdater] Cancelling update operation...");
-            QDeadlineTimer limit(30000);
-            while (!LogCapture::contains(cancelling) && !limit.hasExpired())
-                QThread::msleep(5);
-            QThread::msleep(20);
-        }
-        return PageResponse(request);
+        Response response = PageResponse(request);
+        if (day >= from + 4 && day != firstOfSecondBatch &&
+            !LogCapture::contains(
+                QStringLiteral("[TKQXSAutoUpdater] Cancelling update operation...")))
+            response.delayMs = 1000;
+        return response;
     });
     WriteConfig({{QStringLiteral("Performance/MaxParallelFetches"), 4}});
     CreateUpdater();
@@ -406,7 +404,8 @@ TEST_F(CoordinatorTest, CancelInTheSecondBatchSkipsTheThird) {
     EXPECT_LE(done.count, 8);
     EXPECT_EQ(done.message,
               QStringLiteral("Update cancelled. Processed %1/12 dates").arg(done.count));
-    // Only dates actually processed were asked for and stored; none of the third batch.
+    // Only dates actually processed were asked for and stored: the whole
+    // second batch, which was asked together, and none of the third.
     EXPECT_EQ(server->paths().size(), 2 * done.count);
     for (DayNumber day : DaysAsked())
         EXPECT_LT(day, from + 8);
@@ -531,7 +530,8 @@ TEST_F(CoordinatorTest, ADestroyedCoordinatorIsNeverCalledBackAndItsTaskEnds) {
     EXPECT_TRUE(LogCapture::contains(QStringLiteral("[TKQXSDao] TKQXSDao destroyed")));
     QCoreApplication::processEvents();
     EXPECT_TRUE(completions.isEmpty());
-    EXPECT_LE(server->paths().size(), 1);
+    // Nothing after the first batch's requests, which went out together.
+    EXPECT_LE(server->paths().size(), 8);
     // The server's handler refers to the gate: the server goes first.
     server.reset();
 }
@@ -588,7 +588,8 @@ TEST_F(CoordinatorTest, DestructionDoesNotWaitForATaskTheCancelGaveUpOn) {
     EXPECT_TRUE(LogCapture::contains(
         QStringLiteral("[TKQXSAutoUpdater] Warning: Task did not complete within timeout")));
     EXPECT_FALSE(LogCapture::contains(QStringLiteral("[TKQXSDao] TKQXSDao destroyed")));
-    gate.release();
+    // Both days and both of their sources pause at once.
+    gate.release(100);
     QDeadlineTimer limit(20000);
     while (!LogCapture::contains(QStringLiteral("[TKQXSDao] TKQXSDao destroyed")) &&
            !limit.hasExpired())
@@ -720,8 +721,9 @@ TEST_F(CoordinatorTest, SettingsRoundTripAndDefaults) {
     updater.reset();
     {
         QSettings ini(configPath, QSettings::IniFormat);
-        EXPECT_EQ(ini.allKeys().size(), 12);
+        EXPECT_EQ(ini.allKeys().size(), 13);
         EXPECT_EQ(ini.value(QStringLiteral("Sources/Agree")).toString(), "2");
+        EXPECT_EQ(ini.value(QStringLiteral("Sources/RecheckDays")).toString(), "7");
         EXPECT_EQ(ini.value(QStringLiteral("AutoUpdate/Enabled")).toString(), "0");
         EXPECT_EQ(ini.value(QStringLiteral("Logging/Enabled")).toString(), "1");
         EXPECT_EQ(ini.value(QStringLiteral("HTTP/TimeoutMs")).toString(), "30000");
@@ -920,10 +922,9 @@ TEST_F(CoordinatorTest, ASkippedSourceIsNeverAskedAndKeptAsWritten) {
     ASSERT_TRUE(WaitForCompletion());
     EXPECT_EQ(completions.first(),
               (Completion{true, 1, "Single date update completed successfully"}));
-    // Sources 2 and 3 agree.
+    // Sources 2 and 3, asked together, agree.
     ASSERT_EQ(server->paths().size(), 2);
-    EXPECT_EQ(SourceOfPath(server->paths()[0]), 2);
-    EXPECT_EQ(SourceOfPath(server->paths()[1]), 3);
+    EXPECT_EQ(SourceOfPath(server->paths()[0]) + SourceOfPath(server->paths()[1]), 2 + 3);
     updater.reset();
     EXPECT_EQ(QSettings(configPath, QSettings::IniFormat).value("Sources/Source1").toString(),
               "file:///etc/passwd");

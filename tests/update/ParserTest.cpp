@@ -1,3 +1,4 @@
+#include "core/KqxsError.h"
 #include "tests/update/LogCapture.h"
 #include "tests/update/TestPages.h"
 #include "update/TKQXSParser.h"
@@ -188,4 +189,69 @@ TEST(ParserTest, ValidationChecksFiveFieldsInOrder) {
             EXPECT_EQ(LogCapture::lines(),
                       QStringList{"[TKQXSParser] " + QString::fromLatin1(c.logLine)});
     }
+}
+
+TEST(ParserTest, ReadsTheTableWhoseHeadingNamesTheDay) {
+    const DayNumber day = Day(2026, 12, 17);
+    struct Case {
+        const char* what;
+        QByteArray page;
+        DayNumber read; // whose prizes the record holds; 0: the page is refused
+        QString refusal;
+    };
+    const Case cases[] = {
+        {"the day before's table above the day's", PageWithTables({day - 1, day}), day, {}},
+        {"a week of days, newest first", PageWithTables({day + 1, day, day - 1, day - 7}), day, {}},
+        {"only the day before's", PageWithTables({day - 1}), 0,
+         QStringLiteral("the page shows 16/12/2026, not 17/12/2026")},
+        {"a week earlier's", PageWithTables({day - 7, day - 8}), 0,
+         QStringLiteral("the page shows 10/12/2026, not 17/12/2026")},
+        {"no day named at all", PageFor(PrizesOf(day - 1)), day - 1, {}},
+        {"a table naming no day after one naming another",
+         PageWithTables({day - 1}) + PageFor(PrizesOf(day)),
+         day,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TKQXSParser parser;
+        const QString page = QString::fromUtf8(c.page);
+        if (c.read == 0) {
+            try {
+                parser.ParseHTML(page, day);
+                ADD_FAILURE() << "page accepted";
+            } catch (const KqxsError& e) {
+                EXPECT_EQ(e.message(), c.refusal);
+            }
+            continue;
+        }
+        EXPECT_EQ(parser.ParseHTML(page, day).Prizes, PrizesOf(c.read));
+    }
+}
+
+TEST(ParserTest, HeadingFormsAndHowFarAHeadingReaches) {
+    const DayNumber day = Day(2026, 12, 17);
+    struct Case {
+        QString text;
+        DayNumber named;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Kết quả ngày 17/12/2026"), day},
+        {QStringLiteral("XSMB 17-12-2026"), day},
+        {QStringLiteral("Thứ năm, 17/12/2026"), day},
+        {QStringLiteral("<b>7.1.2026</b>"), Day(2026, 1, 7)},
+        {QStringLiteral("16/12/2026 and then 17/12/2026"), day},
+        {QStringLiteral("17/12-2026"), 0},   // two different marks
+        {QStringLiteral("31/02/2026"), 0},   // no such day
+        {QStringLiteral("117/12/20266"), 0}, // digits run on
+        {QStringLiteral("no date here"), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(TKQXSParser::LastNamedDay(c.text), c.named);
+    }
+    // A date far above the table (the page header's clock) is not its heading.
+    const QString page = QStringLiteral("Hôm nay 18/12/2026") + QString(3000, QLatin1Char(' ')) +
+                         QString::fromUtf8(PageFor(PrizesOf(day)));
+    EXPECT_EQ(TKQXSParser().ParseHTML(page, day).Prizes, PrizesOf(day));
 }

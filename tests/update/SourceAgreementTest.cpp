@@ -5,6 +5,7 @@
 #include "tests/update/LogCapture.h"
 #include "tests/update/TestHttpServer.h"
 #include "tests/update/TestPages.h"
+#include "tests/update/UpdateRig.h"
 #include "update/TKQXSAutoUpdater.h"
 #include "update/UpdateReview.h"
 
@@ -20,93 +21,15 @@
 #include <gtest/gtest.h>
 
 using namespace TestPages;
-using Response = TestHttpServer::Response;
-using Request = TestHttpServer::Request;
+using namespace UpdateRigs;
 
 namespace {
-
-const DayNumber kToday = Day(2024, 3, 20);
-
-Response Ok(const QByteArray& page) {
-    return {200, "OK", page};
-}
-Response NotFound() {
-    return {404, "Not Found", "gone"};
-}
 
 TKQXSRecord WithPrizes(const std::array<QString, kPrizeCount>& prizes) {
     TKQXSRecord record;
     record.Prizes = prizes;
     return record;
 }
-
-// One update against one local server that serves all three sources.
-class Rig {
-public:
-    // How source 1..3 answers for a day.
-    using Answer = std::function<Response(int source, DayNumber day)>;
-
-    explicit Rig(Answer answer)
-        : server([answer](const Request& request) {
-              return answer(SourceOfPath(request.path), DayOfPath(request.path));
-          }) {
-        EXPECT_TRUE(dir.isValid());
-        dbPath = dir.filePath(QStringLiteral("KQXS.db"));
-        configPath = dir.filePath(QStringLiteral("KQXSUpdater.ini"));
-        CreateDatabase(dbPath);
-        QSettings ini(configPath, QSettings::IniFormat);
-        for (const char* key : {"Sources/Source1", "Sources/Source2", "Sources/Source3"})
-            ini.setValue(QLatin1String(key), server.base());
-        ini.setValue(QStringLiteral("HTTP/RetryCount"), 1);
-        LogCapture::clear();
-    }
-
-    // Runs one update (`start` on a fresh coordinator) and waits for its completion.
-    void Run(const std::function<void(TKQXSAutoUpdater&)>& start, int agree = 2) {
-        QSettings(configPath, QSettings::IniFormat)
-            .setValue(QStringLiteral("Sources/Agree"), agree);
-        TKQXSAutoUpdater::Environment environment;
-        environment.configFile = configPath;
-        environment.clock = [] { return QDateTime(DateFromDayNumber(kToday), QTime(10, 0)); };
-        environment.retrySleep = [](int) {};
-        TKQXSAutoUpdater updater(dbPath, environment);
-        completed = false;
-        updater.setOnComplete([this](bool s, int, const QString& m) {
-            completed = true;
-            success = s;
-            message = m;
-        });
-        requestsBefore = static_cast<int>(server.paths().size());
-        start(updater);
-        QDeadlineTimer limit(60000);
-        while (!completed && !limit.hasExpired()) {
-            QCoreApplication::processEvents();
-            QThread::msleep(2);
-        }
-        EXPECT_TRUE(completed);
-        notStored = updater.DaysNotStored();
-        reasons.clear();
-        for (DayNumber day : notStored)
-            reasons.append(updater.NotStoredReason(day));
-    }
-    int Requests() const { return static_cast<int>(server.paths().size()) - requestsBefore; }
-
-    std::vector<TKQXSRecord> Stored() const {
-        std::vector<TKQXSRecord> days;
-        KQXSDatabase(dbPath).loadAll(days);
-        return days;
-    }
-
-    QTemporaryDir dir;
-    QString dbPath, configPath;
-    TestHttpServer server;
-    bool completed = false;
-    bool success = false;
-    QString message;
-    std::vector<DayNumber> notStored;
-    QStringList reasons;
-    int requestsBefore = 0;
-};
 
 } // namespace
 
@@ -182,9 +105,10 @@ TEST(SourceAgreementTest, WhatTheSourcesSayDecidesWhatIsStored) {
         QString logLine; // a line the log must have ("%1": the first day)
     };
     const std::vector<Case> cases = {
-        {"misleading first source: yesterday's table above today's", 2,
+        {"misleading first source: yesterday's table above today's, neither named", 2,
          [](int source, DayNumber day) {
-             return source == 1 ? Ok(PageFor(day - 1) + PageFor(day)) : Ok(PageFor(day));
+             return source == 1 ? Ok(PageFor(PrizesOf(day - 1)) + PageFor(PrizesOf(day)))
+                                : Ok(PageFor(day));
          },
          true, 12, "Sources 2, 3 agree on %1"},
         {"refusing first source: no results yet", 2,
@@ -205,7 +129,8 @@ TEST(SourceAgreementTest, WhatTheSourcesSayDecidesWhatIsStored) {
          [](int source, DayNumber day) {
              if (source == 3)
                  return NotFound();
-             return Ok(PageFor(source == 1 ? day : day + 100));
+             // Another day's prizes under no heading: only agreement can tell.
+             return Ok(source == 1 ? PageFor(day) : PageFor(PrizesOf(day + 100)));
          },
          false, 12, "Sources disagree on %1: sources 1 and 2 differ at GDB"},
         {"a normal day: two requests", 2, [](int, DayNumber day) { return Ok(PageFor(day)); }, true,
@@ -217,6 +142,7 @@ TEST(SourceAgreementTest, WhatTheSourcesSayDecidesWhatIsStored) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        LogCapture::clear();
         Rig rig(c.answer);
         rig.Run([&](TKQXSAutoUpdater& u) { u.UpdateDateRange(from, to); }, c.agree);
         EXPECT_EQ(rig.success, c.stored) << rig.message.toStdString();

@@ -23,19 +23,59 @@ std::array<QString, kPrizeCount> PrizesOf(DayNumber day) {
     return prizes;
 }
 
-QByteArray PageFor(const std::array<QString, kPrizeCount>& prizes) {
-    QString page = QStringLiteral("<!DOCTYPE html><html><head><title>XSMB</title></head><body>\n");
-    page += QStringLiteral("<p>%1</p>\n").arg(QString(600, QLatin1Char('x')));
-    page +=
+namespace {
+
+QString Table(const std::array<QString, kPrizeCount>& prizes, const QString& heading) {
+    QString table;
+    if (!heading.isEmpty())
+        table +=
+            QStringLiteral("<div class=\"title\">Kết quả xổ số miền Bắc %1</div>\n").arg(heading);
+    table +=
         QStringLiteral("<table class=\"bkqmienbac\"><tr><td class=\"giaidb\"><div class=\"n\">");
     for (int i = 0; i < kPrizeCount; ++i) {
         if (i > 0)
-            page += QStringLiteral("</td><td><div class=\"n\">");
-        page += prizes[i] + QStringLiteral("</div>");
+            table += QStringLiteral("</td><td><div class=\"n\">");
+        table += prizes[i] + QStringLiteral("</div>");
     }
-    page += QStringLiteral("</td></table></tr></table>\n<p>Hà Nội %1</p></body></html>\n")
-                .arg(QString(600, QLatin1Char('y')));
-    return page.toUtf8();
+    return table + QStringLiteral("</td></table></tr></table>\n");
+}
+
+QByteArray Page(const QString& tables) {
+    return (QStringLiteral("<!DOCTYPE html><html><head><title>XSMB</title></head><body>\n") +
+            QStringLiteral("<p>%1</p>\n").arg(QString(600, QLatin1Char('x'))) + tables +
+            QStringLiteral("<p>Hà Nội %1</p></body></html>\n").arg(QString(600, QLatin1Char('y'))))
+        .toUtf8();
+}
+
+} // namespace
+
+QString HeadingFor(DayNumber day) {
+    const QDate date = DateFromDayNumber(day);
+    switch (day % 3) {
+    case 0:
+        return date.toString(QStringLiteral("'ngày' dd/MM/yyyy"));
+    case 1:
+        return date.toString(QStringLiteral("dd-MM-yyyy"));
+    default:
+        return (date.dayOfWeek() == 7 ? QStringLiteral("Chủ nhật")
+                                      : QStringLiteral("Thứ %1").arg(date.dayOfWeek() + 1)) +
+               date.toString(QStringLiteral(", d/M/yyyy"));
+    }
+}
+
+QByteArray PageFor(const std::array<QString, kPrizeCount>& prizes, const QString& heading) {
+    return Page(Table(prizes, heading));
+}
+
+QByteArray PageFor(DayNumber day) {
+    return PageFor(PrizesOf(day), HeadingFor(day));
+}
+
+QByteArray PageWithTables(const QList<DayNumber>& days) {
+    QString tables;
+    for (DayNumber day : days)
+        tables += Table(PrizesOf(day), HeadingFor(day));
+    return Page(tables);
 }
 
 QString PageWithSegments(const QStringList& segments) {

@@ -15,11 +15,20 @@ namespace TestPages {
 std::array<QString, kPrizeCount> PrizesOf(DayNumber day);
 
 // A whole page: filler, the special-prize cell, one "<div>prize</div>" per
-// prize, the end marker, more filler. Well over 1000 characters.
-QByteArray PageFor(const std::array<QString, kPrizeCount>& prizes);
-inline QByteArray PageFor(DayNumber day) {
-    return PageFor(PrizesOf(day));
-}
+// prize, the end marker, more filler. Well over 1000 characters. Without a
+// heading the page names no day.
+QByteArray PageFor(const std::array<QString, kPrizeCount>& prizes, const QString& heading = {});
+// The page a source serves for the day: its prizes under a heading that
+// names it.
+QByteArray PageFor(DayNumber day);
+
+// A heading naming the day, in one of the forms results pages use ("ngày
+// 17/12/2026", "17-12-2026", "Thứ năm, 17/12/2026"), chosen by the day.
+QString HeadingFor(DayNumber day);
+
+// A page with one results table per day, in this order, each under its
+// heading and with its own prizes.
+QByteArray PageWithTables(const QList<DayNumber>& days);
 
 // A page whose section is exactly these segments (joined by "</div>"),
 // starting with the start marker and followed by the end marker.

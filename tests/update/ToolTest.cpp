@@ -30,6 +30,8 @@ protected:
         for (const char* key : {"Sources/Source1", "Sources/Source2", "Sources/Source3"})
             ini.setValue(QLatin1String(key), server.base());
         ini.setValue(QStringLiteral("HTTP/RetryCount"), 1);
+        // Asking stored days again has tests of its own; here it would only add requests.
+        ini.setValue(QStringLiteral("Sources/RecheckDays"), 0);
     }
     int Run(const QStringList& arguments) {
         QProcess process;
@@ -228,7 +230,8 @@ TEST_F(ToolTest, KeepsAHandWrittenSettingsFileByteForByte) {
         "[Sources]\r\nSource1=" +
         server.base().toUtf8() + "\r\nSource2=" + server.base().toUtf8() +
         "\r\nSource3=" + server.base().toUtf8() +
-        "\r\nAgree=2\r\n\r\n[Backup]\r\nPath=C:\\Users\\me\\file.txt\r\nNote=a;b\r\n"
+        "\r\nAgree=2\r\nRecheckDays=7\r\n\r\n[Backup]\r\nPath=C:\\Users\\me\\file.txt\r\nNote=a;"
+        "b\r\n"
         "key with spaces = kept ; as written\r\n";
     const QString config = dir.filePath(QStringLiteral("KQXSUpdater.ini"));
     {

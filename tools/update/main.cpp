@@ -2,7 +2,11 @@
 // from a scheduler. Reads and writes KQXSUpdater.ini and KQXSUpdater.log where
 // the program keeps them (FilePlaces), like the program.
 //
-//   kqxs-update [--db PATH] [--from YYYY-MM-DD --to YYYY-MM-DD] [--busy-timeout MS]
+//   kqxs-update [--db PATH] [--from YYYY-MM-DD --to YYYY-MM-DD [--verify]]
+//               [--busy-timeout MS]
+//
+// --verify asks again for every stored day of the range too; a day whose
+// sources now agree on other prizes is replaced (listed as "Mended: ...").
 //
 // Exit status: 0 when every day of the range is stored or known to have no
 // draw; 1 otherwise (the days not stored are listed with their reasons, or one
@@ -44,6 +48,7 @@ public:
     int refuse(const UsageError& error);
 
     std::optional<std::pair<DayNumber, DayNumber>> range;
+    bool verify = false;
     TKQXSAutoUpdater::Environment environment;
     bool databaseGiven() const { return m_parser.isSet(m_db); }
     QString databasePath() const { return m_parser.value(m_db); }
@@ -59,6 +64,10 @@ private:
     const QCommandLineOption m_to{QStringLiteral("to"),
                                   QStringLiteral("Last day of a range to fill."),
                                   QStringLiteral("YYYY-MM-DD")};
+    const QCommandLineOption m_verify{
+        QStringLiteral("verify"),
+        QStringLiteral("Also ask again for every stored day of the range; a day whose sources "
+                       "now agree on other prizes is replaced.")};
     const QCommandLineOption m_busy{
         QStringLiteral("busy-timeout"),
         QStringLiteral("How long a write waits for a results file another program holds "
@@ -70,7 +79,7 @@ UpdateOptions::UpdateOptions() {
     m_parser.setApplicationDescription(
         QStringLiteral("Fetches missing draw days into the results file."));
     m_parser.addHelpOption();
-    m_parser.addOptions({m_db, m_from, m_to, m_busy});
+    m_parser.addOptions({m_db, m_from, m_to, m_verify, m_busy});
 }
 
 void UpdateOptions::parse(const QStringList& arguments) {
@@ -92,6 +101,9 @@ void UpdateOptions::parse(const QStringList& arguments) {
             throw UsageError{QStringLiteral("--from is later than --to")};
         range.emplace(from, to);
     }
+    verify = m_parser.isSet(m_verify);
+    if (verify && !range)
+        throw UsageError{QStringLiteral("--verify needs --from and --to")};
     if (m_parser.isSet(m_busy)) {
         bool ok = false;
         environment.dao.busyTimeoutMs = m_parser.value(m_busy).toInt(&ok);
@@ -144,7 +156,9 @@ int Update(UpdateOptions& options) {
             succeeded = success;
             QCoreApplication::exit(0);
         });
-        if (range)
+        if (range && options.verify)
+            updater.VerifyDateRange(range->first, range->second);
+        else if (range)
             updater.UpdateDateRange(range->first, range->second);
         else
             updater.UpdateMissingDates();
@@ -153,6 +167,8 @@ int Update(UpdateOptions& options) {
             QCoreApplication::exec();
         for (DayNumber day : updater.DaysNotStored())
             notStored.emplace_back(day, updater.NotStoredReason(day));
+        for (const QString& mended : updater.MendedDays())
+            out() << "Mended: " << mended << Qt::endl;
     }
     // A completed update may still have left days out (refused pages, failed
     // writes, sources down): only a range that is whole counts as success.

@@ -206,14 +206,16 @@ void TKQXSAutoUpdater::UpdateDateRange(DayNumber fromDate, DayNumber toDate) {
         return;
     // Asked for by name, a range is asked for whole again: a day remembered
     // as without a draw may have been remembered wrongly.
-    StartRange({.from = fromDate, .to = toDate, .includeNoDraw = true});
+    StartRange(UpdateTasks::RangeRequest::Named(fromDate, toDate));
 }
 
 void TKQXSAutoUpdater::VerifyDateRange(DayNumber fromDate, DayNumber toDate) {
     const QString ignored = QStringLiteral("Update already running, ignoring date range request");
     if (RefuseRange(fromDate, toDate, ignored))
         return;
-    StartRange({.from = fromDate, .to = toDate, .includeNoDraw = true, .verify = true});
+    UpdateTasks::RangeRequest request = UpdateTasks::RangeRequest::Named(fromDate, toDate);
+    request.verify = true;
+    StartRange(std::move(request));
 }
 
 std::vector<QString> TKQXSAutoUpdater::MendedDays() const {
@@ -253,13 +255,16 @@ void TKQXSAutoUpdater::UpdateMissingDates() {
         if (!plan->recheck.empty())
             LogMessage(QStringLiteral("Asking again for %1 stored days not yet confirmed")
                            .arg(plan->recheck.size()));
-        if (plan->empty())
+        if (plan->empty()) {
             CompleteHere(true, QStringLiteral("No missing dates found"));
-        else
-            StartRange({.from = std::min(plan->from, end + 1),
-                        .to = end,
-                        .extra = std::move(plan->earlier),
-                        .recheck = std::move(plan->recheck)});
+        } else {
+            UpdateTasks::RangeRequest request;
+            request.from = std::min(plan->from, end + 1);
+            request.to = end;
+            request.extra = std::move(plan->earlier);
+            request.recheck = std::move(plan->recheck);
+            StartRange(std::move(request));
+        }
     } catch (const std::exception& e) {
         const QString message = QStringLiteral("Missing dates update error: ") + ErrorMessage(e);
         LogMessage(message);

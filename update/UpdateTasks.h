@@ -22,6 +22,16 @@ struct RangeRequest {
     int batchSize = 1; // days fetched at once
     std::vector<DayNumber> recheck;
     bool verify = false;
+
+    // A range asked for by name: every day of it without a stored draw,
+    // remembered days without a draw too.
+    static RangeRequest Named(DayNumber from, DayNumber to) {
+        RangeRequest request;
+        request.from = from;
+        request.to = to;
+        request.includeNoDraw = true;
+        return request;
+    }
 };
 
 void RunSingleDate(UpdateCore& core, DayNumber date);

@@ -1,6 +1,8 @@
 #include "core/KQXSDatabase.h"
 #include "tests/update/TestHttpServer.h"
 #include "tests/update/TestPages.h"
+#include "update/TKQXSDao.h"
+#include "update/UpdateReview.h"
 
 #include <QFile>
 #include <QProcess>
@@ -263,4 +265,40 @@ TEST_F(ToolTest, AnUnreadableResultsFileGivesOneLine) {
         EXPECT_EQ(output, "Failed: The results file cannot be opened or read (0 dates)\n");
     }
     EXPECT_TRUE(server.paths().isEmpty());
+}
+
+// --verify asks every stored day of the range again, confirmed ones too, and
+// lists what it mends.
+TEST_F(ToolTest, VerifyMendsAStoredDayTheSourcesNowGiveOtherPrizesFor) {
+    TestHttpServer server([](const TestHttpServer::Request& request) {
+        return TestHttpServer::Response{200, "OK", PageFor(DayOfPath(request.path))};
+    });
+    PointAt(server);
+    const DayNumber wrong = Day(2024, 3, 2);
+    StoreDays(dbPath, {Day(2024, 3, 1), Day(2024, 3, 3)});
+    TKQXSRecord record = RecordFor(wrong);
+    record.Prizes = PrizesOf(wrong + 50);
+    {
+        KQXSDatabase db(dbPath);
+        db.upsert(record);
+        db.markConfirmed(record.Ngay);
+    }
+    // An ordinary range sees nothing missing and asks nothing.
+    EXPECT_EQ(Run({"--db", dbPath, "--from", "2024-03-01", "--to", "2024-03-03"}), 0);
+    EXPECT_EQ(server.paths().size(), 0);
+    EXPECT_EQ(Run({"--db", dbPath, "--from", "2024-03-01", "--to", "2024-03-03", "--verify"}), 0)
+        << errors.toStdString();
+    EXPECT_EQ(server.paths().size(), 6);
+    QString oldPrizes = TKQXSDao::PrizeKey(record);
+    oldPrizes.chop(1);
+    EXPECT_TRUE(output.contains(QStringLiteral("Mended: ") +
+                                UpdateReview::MendedText(RecordFor(wrong), oldPrizes) + "\n"))
+        << output.toStdString();
+    std::vector<TKQXSRecord> stored;
+    KQXSDatabase(dbPath).loadAll(stored);
+    ASSERT_EQ(stored.size(), 3u);
+    for (const TKQXSRecord& day : stored)
+        EXPECT_EQ(day.Prizes, PrizesOf(day.NgayDate)) << day.Ngay.toStdString();
+    EXPECT_EQ(Run({"--db", dbPath, "--verify"}), 2);
+    EXPECT_TRUE(errors.contains("--verify needs --from and --to")) << errors.toStdString();
 }

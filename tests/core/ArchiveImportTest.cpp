@@ -423,6 +423,37 @@ TEST(ImportTool, HelpAndEncodingMessages) {
     EXPECT_TRUE(load(file.path()).empty());
 }
 
+// A results file copied without the unique rule on Ngay: importing a stored
+// day replaces it, and a file that already holds a day twice is refused by
+// both tools, untouched.
+TEST(ImportTool, KeepsOneRowPerDayInACopiedTable) {
+    TestDatabase file;
+    file.write({MakeDay("2024-03-05", {7}), MakeDay("2024-03-06", {7})});
+    file.copyWithoutUniqueRule();
+    const ToolRun run = runImport(line("2024-03-05"), file.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("1 replaced")) << run.out.toStdString();
+    EXPECT_EQ(load(file.path()).size(), 2u);
+
+    TestDatabase twice;
+    twice.write({MakeDay("2024-03-05", {7}), MakeDay("2024-03-06", {7})});
+    twice.copyWithoutUniqueRule();
+    twice.storeAgain("2024-03-06");
+    QFile db(twice.path());
+    ASSERT_TRUE(db.open(QIODevice::ReadOnly));
+    const QByteArray before = db.readAll();
+    db.close();
+    const QString refusal = "KQXS.db has 2 rows for 2024-03-06: keep one and try again";
+    EXPECT_EQ(runImport(line("2024-03-05"), twice.path()).err, "kqxs-import: " + refusal + "\n");
+    QProcess info;
+    info.start(QStringLiteral(KQXS_INFO_TOOL), {"--db", twice.path()});
+    ASSERT_TRUE(info.waitForFinished(60000));
+    EXPECT_EQ(info.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardError()).contains(refusal));
+    ASSERT_TRUE(db.open(QIODevice::ReadOnly));
+    EXPECT_EQ(db.readAll(), before);
+}
+
 TEST(InfoTool, HelpPrintsTheUsage) {
     QProcess help;
     help.start(QStringLiteral(KQXS_INFO_TOOL), {"--help"});

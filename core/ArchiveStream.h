@@ -56,8 +56,8 @@ private:
     QByteArray m_packed;                // gzip data read, not yet expanded
     bool m_deviceEnd = false;
     bool m_textEnd = false;
-    QByteArray m_text;   // text read, from m_pos on not yet taken
-    qsizetype m_pos = 0; //
+    QByteArray m_text; // text read, from m_pos on not yet taken
+    qsizetype m_pos = 0;
     qint64 m_offset = 0; // text offset of m_text[m_pos]
     qint64 m_textBytes = 0;
     int m_lineNumber = 0;

@@ -2,11 +2,11 @@
 
 #include "core/KqxsError.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
-#include <zlib.h>
 
 namespace {
 
@@ -40,76 +40,61 @@ bool hasDayShape(const QStringList& cells) {
     return cells.size() == kPrizeCount + 1 && dateLike.match(first).hasMatch();
 }
 
-bool isGzip(const QByteArray& bytes) {
-    return bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0x1f &&
-           static_cast<unsigned char>(bytes[1]) == 0x8b;
+// A field from the file as a reason shows it: control characters escaped, and
+// cut after kShownChars characters, so that a huge field makes no huge reason.
+QString shown(const QString& field) {
+    constexpr qsizetype kShownChars = 60;
+    QString out;
+    for (qsizetype i = 0; i < field.size();) {
+        const qsizetype n = field[i].isHighSurrogate() && i + 1 < field.size() ? 2 : 1;
+        const QString piece = EscapedText(field.mid(i, n));
+        if (out.size() + piece.size() > kShownChars)
+            return out + QChar(0x2026); // …
+        out += piece;
+        i += n;
+    }
+    return out;
 }
 
-// One inflate stream, ended however the reading ends.
-class Inflater {
-public:
-    Inflater() {
-        if (inflateInit2(&m_stream, 16 + MAX_WBITS) != Z_OK) // 16: gzip wrapper only
-            throw KqxsError(QStringLiteral("cannot start gzip decompression"));
+// The day of a line's cells; otherwise why the line is not one. The first
+// line that gives a date takes it: lineOfDay holds them with their lines.
+QString readDay(const QStringList& cells, int lineNo, DayNumber latestDay,
+                QHash<DayNumber, int>& lineOfDay, TKQXSRecord& r) {
+    if (cells.size() != kPrizeCount + 1)
+        return QStringLiteral("expected %1 columns, found %2")
+            .arg(kPrizeCount + 1)
+            .arg(cells.size());
+    const QString date = cells[0].trimmed();
+    r.NgayDate = parseArchiveDate(date);
+    if (r.NgayDate == 0)
+        return QStringLiteral("bad date \"%1\"").arg(shown(date));
+    if (r.NgayDate > latestDay)
+        return QStringLiteral("date %1 is after %2, the last day whose draw may be published")
+            .arg(date, FormatNgayText(latestDay));
+    const DayNumber first = ArchiveReader::firstArchiveDay();
+    if (r.NgayDate < first)
+        return QStringLiteral("date %1 is before %2, the first day an archive may hold")
+            .arg(date, FormatNgayText(first));
+    if (const auto seen = lineOfDay.constFind(r.NgayDate); seen != lineOfDay.cend())
+        return QStringLiteral("date %1 given twice, on lines %2 and %3")
+            .arg(date)
+            .arg(*seen)
+            .arg(lineNo);
+    lineOfDay.insert(r.NgayDate, lineNo);
+    r.Ngay = FormatNgayText(r.NgayDate);
+    r.Thu = GetThuLabel(r.NgayDate);
+    for (int p = 0; p < kPrizeCount; ++p) {
+        const QString prize = cells[p + 1].trimmed();
+        if (!allAsciiDigits(prize))
+            return QStringLiteral("prize %1 \"%2\" is not a number")
+                .arg(QLatin1String(kPrizeNames[p]), shown(prize));
+        if (prize.size() > kPrizeDigits[p])
+            return QStringLiteral("prize %1 \"%2\" has more than %3 digits")
+                .arg(QLatin1String(kPrizeNames[p]), shown(prize))
+                .arg(kPrizeDigits[p]);
+        r.Prizes[p] = prize.rightJustified(kPrizeDigits[p], QLatin1Char('0'));
     }
-    ~Inflater() { inflateEnd(&m_stream); }
-    Inflater(const Inflater&) = delete;
-    Inflater& operator=(const Inflater&) = delete;
-    z_stream* get() { return &m_stream; }
-
-private:
-    z_stream m_stream{};
-};
-
-QString tooLargeText(const QString& path) {
-    return QStringLiteral("cannot read %1: it holds more than %2 MiB of text, far more than any "
-                          "results archive")
-        .arg(path)
-        .arg(ArchiveReader::kMaxTextBytes >> 20);
-}
-
-// The whole content of a gzip file, members written one after another
-// (as `cat a.gz b.gz` makes) included. Read and expanded a piece at a time,
-// and given up past kMaxTextBytes: a small file may expand without end.
-QByteArray gunzip(QFile& file, const QString& path) {
-    Inflater inflater;
-    z_stream* zs = inflater.get();
-    QByteArray text;
-    QByteArray packed;
-    bool atEnd = false;
-    const auto refill = [&] {
-        packed = file.read(1 << 16);
-        if (packed.isEmpty() && file.error() != QFile::NoError)
-            throw KqxsError(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-        atEnd = packed.isEmpty();
-        zs->next_in = reinterpret_cast<Bytef*>(packed.data());
-        zs->avail_in = static_cast<uInt>(packed.size());
-    };
-    char chunk[1 << 16];
-    for (;;) {
-        if (zs->avail_in == 0 && !atEnd)
-            refill();
-        zs->next_out = reinterpret_cast<Bytef*>(chunk);
-        zs->avail_out = sizeof chunk;
-        const int rc = inflate(zs, Z_NO_FLUSH);
-        const auto produced = static_cast<qsizetype>(sizeof chunk - zs->avail_out);
-        if (text.size() + produced > ArchiveReader::kMaxTextBytes)
-            throw KqxsError(tooLargeText(path));
-        text.append(chunk, produced);
-        if (rc == Z_STREAM_END) {
-            if (zs->avail_in == 0 && !atEnd)
-                refill(); // another member may follow
-            if (zs->avail_in == 0)
-                return text;
-            if (inflateReset(zs) != Z_OK)
-                break;
-        } else if (rc == Z_BUF_ERROR && !atEnd) {
-            continue; // it needs more input
-        } else if (rc != Z_OK) {
-            break; // damaged data, or input that ends inside a member
-        }
-    }
-    throw KqxsError(QStringLiteral("cannot read %1: damaged gzip data").arg(path));
+    return {};
 }
 
 // The offset of the first byte that is not part of valid UTF-8, or -1.
@@ -152,111 +137,90 @@ DayNumber ArchiveReader::firstArchiveDay() {
     return DayNumberFromDate(QDate(2005, 1, 1));
 }
 
-ArchiveReader::Result ArchiveReader::readFile(const QString& path, DayNumber today) {
+ArchiveReader::Result ArchiveReader::readFile(const QString& path, DayNumber latestDay) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw KqxsError(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-    QByteArray bytes = file.peek(2);
-    if (isGzip(bytes)) {
-        bytes = gunzip(file, path);
-    } else {
-        if (file.size() > kMaxTextBytes)
-            throw KqxsError(tooLargeText(path));
-        bytes = file.readAll();
-    }
-    return readBytes(bytes, path, today);
+    ArchiveStream stream(file, path);
+    return read(stream, path, latestDay);
 }
 
 ArchiveReader::Result ArchiveReader::readBytes(const QByteArray& bytes, const QString& name,
-                                               DayNumber today) {
+                                               DayNumber latestDay) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    ArchiveStream stream(buffer, name);
+    return read(stream, name, latestDay);
+}
+
+ArchiveReader::Result ArchiveReader::readText(const QString& text, DayNumber latestDay) {
+    return readBytes(text.toUtf8(), QStringLiteral("the text"), latestDay);
+}
+
+ArchiveReader::Result ArchiveReader::read(ArchiveStream& stream, const QString& name,
+                                          DayNumber latestDay) {
     const auto notUtf8 = [&](const QString& why) {
         return KqxsError(QStringLiteral("%1 is not UTF-8 text (%2); save it as UTF-8 and try again")
                              .arg(name, why));
     };
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+    const QByteArray head = stream.head(1000);
+    if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF"))
         throw notUtf8(QStringLiteral("it starts with a UTF-16 byte-order mark"));
     // UTF-16 text of this archive's characters is NUL in every other byte; a
     // stray NUL in UTF-8 text is left to the line checks, which show it.
-    const QByteArray head = bytes.left(1000);
     if (head.size() >= 8 && head.count('\0') * 4 >= head.size())
         throw notUtf8(QStringLiteral("every other byte is NUL, as in UTF-16 text"));
-    if (const qsizetype bad = firstInvalidUtf8(bytes); bad >= 0)
-        throw notUtf8(QStringLiteral("byte %1 is not part of a UTF-8 character").arg(bad));
-    QString text = QString::fromUtf8(bytes);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    return readText(text, today);
-}
 
-ArchiveReader::Result ArchiveReader::readText(const QString& text, DayNumber today) {
-    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
     Result result;
-    const QStringList lines = text.split(lineEnd);
-    const DayNumber first = firstArchiveDay();
     QHash<DayNumber, int> lineOfDay;
-    for (int i = 0; i < lines.size(); ++i) {
-        const QString& line = lines[i];
-        if (line.trimmed().isEmpty())
+    QString header;
+    ArchiveStream::Line line;
+    while (stream.next(line)) {
+        if (line.size == 0)
             continue;
-        const int lineNo = i + 1;
-        const auto refuse = [&](const QString& reason) {
-            result.errors.push_back({lineNo, reason});
-        };
-        const QStringList cells = line.split(QLatin1Char(','));
-        const QString date = cells[0].trimmed();
-        // Only a first line that cannot be a day is a header: a day there is
-        // read like any other, and a malformed one is reported.
-        if (i == 0 && !hasDayShape(cells))
-            continue;
-        if (cells.size() != kPrizeCount + 1) {
-            refuse(QStringLiteral("expected %1 columns, found %2")
-                       .arg(kPrizeCount + 1)
-                       .arg(cells.size()));
-            continue;
-        }
-        TKQXSRecord r;
-        r.NgayDate = parseArchiveDate(date);
-        if (r.NgayDate == 0) {
-            refuse(QStringLiteral("bad date \"%1\"").arg(EscapedText(date)));
-            continue;
-        }
-        if (r.NgayDate > today) {
-            refuse(QStringLiteral("date %1 is after today").arg(date));
-            continue;
-        }
-        if (r.NgayDate < first) {
-            refuse(QStringLiteral("date %1 is before %2, the first day an archive may hold")
-                       .arg(date, FormatNgayText(first)));
-            continue;
-        }
-        if (const auto seen = lineOfDay.constFind(r.NgayDate); seen != lineOfDay.cend()) {
-            refuse(QStringLiteral("date %1 given twice, on lines %2 and %3")
-                       .arg(date)
-                       .arg(*seen)
-                       .arg(lineNo));
-            continue;
-        }
-        lineOfDay.insert(r.NgayDate, lineNo);
-        r.Ngay = FormatNgayText(r.NgayDate);
-        r.Thu = GetThuLabel(r.NgayDate);
-        bool ok = true;
-        for (int p = 0; p < kPrizeCount && ok; ++p) {
-            const QString prize = cells[p + 1].trimmed();
-            if (!allAsciiDigits(prize)) {
-                refuse(QStringLiteral("prize %1 \"%2\" is not a number")
-                           .arg(QLatin1String(kPrizeNames[p]), EscapedText(prize)));
-                ok = false;
-            } else if (prize.size() > kPrizeDigits[p]) {
-                refuse(QStringLiteral("prize %1 \"%2\" has more than %3 digits")
-                           .arg(QLatin1String(kPrizeNames[p]), prize)
-                           .arg(kPrizeDigits[p]));
-                ok = false;
-            } else {
-                r.Prizes[p] = prize.rightJustified(kPrizeDigits[p], QLatin1Char('0'));
+        // A cut line is refused whole; its end may split a character.
+        if (!line.cut())
+            if (const qsizetype bad = firstInvalidUtf8(line.bytes); bad >= 0)
+                throw notUtf8(QStringLiteral("byte %1 is not part of a UTF-8 character")
+                                  .arg(line.offset + bad));
+        QString text = QString::fromUtf8(line.bytes);
+        if (line.number == 1 && text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+        QString reason;
+        TKQXSRecord day;
+        if (line.cut()) {
+            reason = QStringLiteral("line of %1 bytes, far longer than a day's: \"%2\"")
+                         .arg(line.size)
+                         .arg(shown(text));
+        } else {
+            if (text.trimmed().isEmpty())
+                continue;
+            const QStringList cells = text.split(QLatin1Char(','));
+            // Only a first line that cannot be a day is a header: a day there
+            // is read like any other, and a malformed one is reported.
+            if (line.number == 1 && !hasDayShape(cells)) {
+                header = text;
+                continue;
             }
+            reason = readDay(cells, line.number, latestDay, lineOfDay, day);
         }
-        if (ok)
-            result.records.push_back(std::move(r));
+        if (reason.isEmpty()) {
+            result.records.push_back(std::move(day));
+            continue;
+        }
+        if (result.errors.size() == kMaxErrors) {
+            result.moreErrors = true;
+            break;
+        }
+        result.errors.push_back({line.number, reason.left(kMaxReasonChars)});
+    }
+    if (result.records.empty() && result.errors.empty()) {
+        if (header.isEmpty())
+            throw KqxsError(QStringLiteral("%1 holds no day: it is empty").arg(name));
+        throw KqxsError(
+            QStringLiteral("%1 holds no day: its only line \"%2\" is not a date and 27 prizes")
+                .arg(name, shown(header)));
     }
     return result;
 }

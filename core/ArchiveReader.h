@@ -1,8 +1,11 @@
 #pragma once
 
+#include "core/ArchiveStream.h"
 #include "core/KQXSRecord.h"
+#include "core/PublicationTime.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <vector>
 
@@ -10,18 +13,25 @@
 // columns date (yyyy-mm-dd) and the 27 prizes in canonical order, optionally
 // after a header line. Archives store prizes as numbers, so their leading zeros
 // are restored from the digit count of each prize's tier. A gzip'd archive (as
-// the shipped history is) is read the same way.
+// the shipped history is) is read the same way, a piece at a time.
+//
+// The first line is a header unless it has a day's shape (it starts with a
+// digit, or has a date-like first field and 27 prize fields); lines end in
+// LF, CRLF or CR.
 //
 // What it cannot be sure of is refused, line by line: a line that is not a
-// day, a date given twice (named with both lines), a date after today or
-// before kFirstArchiveDay. Texts from the file appear in the reasons with
-// control characters escaped (\x00).
+// day, a date given twice (named with both lines), a date after the latest
+// day whose draw may be published or before firstArchiveDay(). Texts from the
+// file appear in the reasons with control characters escaped (\x00) and long
+// fields cut. Reading stops at the error after the first kMaxErrors: one bad
+// line is enough to refuse the archive, and a file of nothing else must not
+// flood whoever reads the reasons.
 class ArchiveReader {
 public:
-    // The most text an archive may hold, compressed or not: the whole history
-    // is about 1 MiB, and a gzip file of a few hundred KiB may expand without
-    // end.
-    static constexpr qint64 kMaxTextBytes = 64LL << 20;
+    static constexpr qint64 kMaxTextBytes = ArchiveStream::kMaxTextBytes; // refused past it
+    static constexpr int kMaxErrors = 20;
+    // The longest reason; a field from the file is cut well before.
+    static constexpr int kMaxReasonChars = 200;
 
     // The first day an archive may hold: the program's history starts on
     // 1 January 2005 (the update side fetches from there on an empty file),
@@ -34,16 +44,21 @@ public:
     };
     struct Result {
         std::vector<TKQXSRecord> records; // in file order
-        std::vector<LineError> errors;
+        std::vector<LineError> errors;    // at most kMaxErrors
+        bool moreErrors = false;          // reading stopped at one more
     };
 
-    // Throws KqxsError when the file cannot be read or is not UTF-8 text.
-    static Result readFile(const QString& path, DayNumber today = TodayDayNumber());
-    // The same for the file's bytes; `name` names the file in the message.
+    // `latestDay`: the last day an archive may hold (LatestPublishedDay).
+    // Throws KqxsError when the file cannot be read, is not UTF-8 text or
+    // holds no day at all.
+    static Result readFile(const QString& path,
+                           DayNumber latestDay = LatestPublishedDay(QDateTime::currentDateTime()));
+    // The same for the file's bytes; `name` names the file in the messages.
     static Result readBytes(const QByteArray& bytes, const QString& name,
-                            DayNumber today = TodayDayNumber());
-    // The first line is a header unless it has a day's shape (it starts with
-    // a digit, or has a date-like first field and 27 prize fields); lines end
-    // in LF, CRLF or CR.
-    static Result readText(const QString& text, DayNumber today = TodayDayNumber());
+                            DayNumber latestDay = LatestPublishedDay(QDateTime::currentDateTime()));
+    static Result readText(const QString& text,
+                           DayNumber latestDay = LatestPublishedDay(QDateTime::currentDateTime()));
+
+private:
+    static Result read(ArchiveStream& stream, const QString& name, DayNumber latestDay);
 };

@@ -2,7 +2,9 @@
 
 #include "core/KqxsError.h"
 
+#include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -72,6 +74,13 @@ void KQXSDatabase::open() {
         QSqlQuery create(db);
         if (!create.exec(createTableSql()))
             fail(create);
+        return;
+    }
+    try {
+        keepOneRowPerDay();
+    } catch (...) {
+        close();
+        throw;
     }
 }
 
@@ -130,6 +139,68 @@ private:
 };
 
 } // namespace
+
+bool KQXSDatabase::hasUniqueDayIndex() {
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    QSqlQuery indexes(db);
+    if (!indexes.exec(QStringLiteral("PRAGMA index_list(KQXS)")))
+        fail(indexes);
+    while (indexes.next()) {
+        const QSqlRecord index = indexes.record();
+        // A partial index leaves the days outside its WHERE free to repeat.
+        if (index.value(QStringLiteral("unique")).toInt() != 1 ||
+            (index.contains(QStringLiteral("partial")) &&
+             index.value(QStringLiteral("partial")).toInt() != 0))
+            continue;
+        QString name = index.value(QStringLiteral("name")).toString();
+        QSqlQuery columns(db);
+        if (!columns.exec(QStringLiteral("PRAGMA index_info(\"%1\")")
+                              .arg(name.replace(QLatin1Char('"'), QStringLiteral("\"\"")))))
+            fail(columns);
+        QStringList names;
+        while (columns.next())
+            names.append(columns.value(QStringLiteral("name")).toString());
+        if (names.size() == 1 && names[0].compare(QLatin1String("Ngay"), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+void KQXSDatabase::keepOneRowPerDay() {
+    if (!hasTable(QStringLiteral("KQXS")) || hasUniqueDayIndex())
+        return;
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    const QString name = QFileInfo(m_path).fileName();
+    QSqlQuery twice(db);
+    if (!twice.exec(QStringLiteral("SELECT Ngay, COUNT(*) FROM KQXS WHERE Ngay IS NOT NULL GROUP "
+                                   "BY Ngay HAVING COUNT(*) > 1 ORDER BY Ngay LIMIT 1")))
+        fail(twice);
+    // Which row of a day is right is for whoever made the copy to say.
+    if (twice.next())
+        throw KqxsError(QStringLiteral("%1 has %2 rows for %3: keep one and try again")
+                            .arg(name)
+                            .arg(twice.value(1).toLongLong())
+                            .arg(textOf(twice.value(0))));
+    // Nothing can add a row through a read-only connection, so it reads the
+    // file as it is rather than failing for want of the index.
+    if (sqlite3_db_readonly(sqliteHandle(db), "main") == 1) {
+        qInfo().noquote() << QStringLiteral("%1 has no unique index on KQXS.Ngay and is read-only: "
+                                            "opened as it is")
+                                 .arg(name);
+        return;
+    }
+    QSqlQuery add(db);
+    if (!add.exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS KQXS_Ngay ON KQXS (Ngay)")))
+        fail(add);
+    // IF NOT EXISTS passes over an index of that name that does not keep days unique.
+    if (!hasUniqueDayIndex())
+        throw KqxsError(QStringLiteral("%1 has an index KQXS_Ngay that lets a day be stored twice: "
+                                       "drop it and try again")
+                            .arg(name));
+    qInfo().noquote() << QStringLiteral(
+                             "%1: added the unique index on KQXS.Ngay that keeps one row per day")
+                             .arg(name);
+}
 
 void KQXSDatabase::loadAll(std::vector<TKQXSRecord>& out) {
     ensureOpen();

@@ -38,6 +38,11 @@ public:
     static QString createTableSql();
 
     const QString& path() const { return m_path; }
+    // Opens the connection; an existing file must keep one row per day. A
+    // KQXS table without a unique rule on Ngay (a copy made with CREATE TABLE
+    // ... AS SELECT) would take a day twice at the next upsert: it gets the
+    // unique index when no day is stored twice (said once with qInfo; a
+    // read-only file is read as it is), and is refused otherwise.
     void open();
     void close();
     bool isOpen() const;
@@ -105,6 +110,10 @@ private:
     [[noreturn]] void fail(const QSqlQuery& query) const;
 
     bool hasTable(const QString& name);
+    bool hasUniqueDayIndex();
+    // Throws KqxsError "<file> has N rows for <day>: keep one and try again"
+    // for the first day stored twice.
+    void keepOneRowPerDay();
     // Adds the day to a table of day texts (KQXSNoDraw, KQXSPending), made
     // when missing.
     void markDay(const QString& table, const QString& ngay);

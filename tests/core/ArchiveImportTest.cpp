@@ -1,6 +1,7 @@
 #include "core/ArchiveReader.h"
 #include "core/KQXSDatabase.h"
 #include "core/KqxsError.h"
+#include "core/PublicationTime.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QFile>
@@ -126,6 +127,16 @@ QByteArray Utf16Le(const QString& text) {
     return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
 }
 
+// The message of the reader's refusal of the whole file; empty when it reads.
+QString RefusalOf(const QByteArray& bytes) {
+    try {
+        ArchiveReader::readBytes(bytes, "archive.csv", kImportDay);
+        return {};
+    } catch (const KqxsError& e) {
+        return e.message();
+    }
+}
+
 } // namespace
 
 // What the reader keeps and what it refuses, with the lines it names.
@@ -181,10 +192,11 @@ TEST(ArchiveReader, RefusesWhatItCannotBeSureOf) {
          a + a,
          {"2024-03-05"},
          {{2, "date 2024-03-05 given twice, on lines 1 and 2"}}},
-        {"today is the last day an archive may hold",
+        {"the latest published day is the last an archive may hold",
          line("2024-03-20").toUtf8() + line("2024-03-21").toUtf8() + line("2099-01-01").toUtf8(),
          {"2024-03-20"},
-         {{2, "date 2024-03-21 is after today"}, {3, "date 2099-01-01 is after today"}}},
+         {{2, "date 2024-03-21 is after 2024-03-20, the last day whose draw may be published"},
+          {3, "date 2099-01-01 is after 2024-03-20, the last day whose draw may be published"}}},
         {"1 January 2005 is the first",
          line("2004-12-31").toUtf8() + line("2005-01-01").toUtf8(),
          {"2005-01-01"},
@@ -225,18 +237,127 @@ TEST(ArchiveReader, RefusesTextThatIsNotUtf8) {
         {"a cut UTF-8 character", text.toUtf8() + "\xC3",
          QStringLiteral("byte %1 is not part of a UTF-8 character").arg(text.toUtf8().size())},
     };
+    for (const Case& c : cases)
+        EXPECT_EQ(
+            RefusalOf(c.bytes),
+            QStringLiteral("archive.csv is not UTF-8 text (%1); save it as UTF-8 and try again")
+                .arg(c.why))
+            << c.name;
+}
+
+// A file that gives no day is no archive, whatever else it holds: importing
+// it would say "0 days written" and succeed.
+TEST(ArchiveReader, RefusesAnArchiveWithoutADay) {
+    const QString shownHeader = QString::fromUtf8(kHeader).left(60) + QChar(0x2026);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString message;
+    };
+    const Case cases[] = {
+        {"one garbage line", "hello",
+         "archive.csv holds no day: its only line \"hello\" is not a date and 27 prizes"},
+        {"a header alone", kHeader,
+         "archive.csv holds no day: its only line \"" + shownHeader +
+             "\" is not a date and 27 prizes"},
+        {"nothing", "", "archive.csv holds no day: it is empty"},
+        {"blank lines after a byte-order mark", "\xEF\xBB\xBF\n \r\n\t\n",
+         "archive.csv holds no day: it is empty"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RefusalOf(c.bytes), c.message) << c.name;
+}
+
+// An archive of nothing but bad lines is read only until it is certain to be
+// refused: the first kMaxErrors and one more.
+TEST(ArchiveReader, StopsAtTheErrorAfterTheTwentieth) {
+    struct Case {
+        int badLines;
+        size_t errors;
+        bool more;
+    };
+    for (const Case c :
+         {Case{19, 19, false}, Case{20, 20, false}, Case{21, 20, true}, Case{5000, 20, true}}) {
+        QByteArray text = kHeader;
+        for (int i = 0; i < c.badLines; ++i)
+            text += "1,\n";
+        text += line("2024-03-05").toUtf8();
+        const auto result = ArchiveReader::readBytes(text, "archive.csv", kImportDay);
+        ASSERT_EQ(result.errors.size(), c.errors) << c.badLines;
+        EXPECT_EQ(result.moreErrors, c.more) << c.badLines;
+        for (size_t i = 0; i < result.errors.size(); ++i)
+            EXPECT_EQ(result.errors[i].line, static_cast<int>(i) + 2); // after the header
+        EXPECT_EQ(result.records.size(), c.more ? 0u : 1u) << c.badLines;
+    }
+}
+
+// A field from the file is cut after 60 characters (its escapes counted as
+// they are shown), so that no reason outgrows kMaxReasonChars.
+TEST(ArchiveReader, ReasonsCutLongFields) {
+    const QString longDate = "2024-03-05" + QString(1000, u'x');
+    const QString longLine = line("2024-03-05", QString(100000, u'9'));
+    const QString cut = QString(QChar(0x2026));
+    struct Case {
+        const char* name;
+        QString line;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"a long date", line(longDate), "bad date \"" + longDate.left(60) + cut + "\""},
+        {"a long text for a prize", line("2024-03-05", QString(1000, u'a')),
+         "prize GDB \"" + QString(60, u'a') + cut + "\" is not a number"},
+        {"a long number for a prize", line("2024-03-05", QString(1000, u'9')),
+         "prize GDB \"" + QString(60, u'9') + cut + "\" has more than 5 digits"},
+        {"a field of 60 characters is shown whole", line("2024-03-05", QString(60, u'a')),
+         "prize GDB \"" + QString(60, u'a') + "\" is not a number"},
+        {"control characters count as their escapes", line("2024-03-05", QString(100, QChar(1))),
+         "prize GDB \"" + QString("\\x01").repeated(15) + cut + "\" is not a number"},
+        {"a line longer than any day's is refused whole", longLine,
+         QStringLiteral("line of %1 bytes, far longer than a day's: \"%2\"")
+             .arg(longLine.size() - 1)
+             .arg(longLine.left(60) + cut)},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        try {
-            ArchiveReader::readBytes(c.bytes, "archive.csv", kImportDay);
-            ADD_FAILURE() << "read";
-        } catch (const KqxsError& e) {
-            EXPECT_EQ(e.message(),
-                      QStringLiteral("archive.csv is not UTF-8 text (%1); save it as UTF-8 and try "
-                                     "again")
-                          .arg(c.why));
-        }
+        const auto result =
+            ArchiveReader::readBytes((c.line + line("2024-03-06")).toUtf8(), "a.csv", kImportDay);
+        ASSERT_EQ(result.errors.size(), 1u);
+        EXPECT_EQ(result.errors[0].line, 1);
+        EXPECT_EQ(result.errors[0].reason, c.reason);
+        EXPECT_LE(result.errors[0].reason.size(), ArchiveReader::kMaxReasonChars);
+        ASSERT_EQ(result.records.size(), 1u); // the next line is read as ever
+        EXPECT_EQ(result.records[0].Ngay, "2024-03-06");
     }
+}
+
+// The day's draw is published at 18:45: until then today is as much a future
+// day as tomorrow.
+TEST(ArchiveReader, RefusesTodayBeforeItsDrawIsPublished) {
+    const QDate today(2024, 3, 20);
+    const QByteArray text = (line("2024-03-19") + line("2024-03-20")).toUtf8();
+    const auto before = ArchiveReader::readBytes(
+        text, "archive.csv", LatestPublishedDay(QDateTime(today, QTime(18, 44))));
+    ASSERT_EQ(before.errors.size(), 1u);
+    EXPECT_EQ(before.errors[0].line, 2);
+    EXPECT_EQ(before.errors[0].reason,
+              "date 2024-03-20 is after 2024-03-19, the last day whose draw may be published");
+    const auto after = ArchiveReader::readBytes(
+        text, "archive.csv", LatestPublishedDay(QDateTime(today, QTime(18, 45))));
+    EXPECT_TRUE(after.errors.empty());
+    EXPECT_EQ(after.records.size(), 2u);
+}
+
+TEST(ImportTool, RefusesAGarbageLineAsNoArchive) {
+    QTemporaryDir dir;
+    const QString db = dir.filePath("KQXS.db");
+    const ToolRun run = runImport("this is not an archive\n", db);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.startsWith("kqxs-import: "));
+    EXPECT_TRUE(run.err.endsWith("holds no day: its only line \"this is not an archive\" is not a "
+                                 "date and 27 prizes\n"))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_FALSE(QFile::exists(db));
 }
 
 TEST(ImportTool, SaysWhichDaysAreNewReplacedOrUnchanged) {
@@ -300,6 +421,37 @@ TEST(ImportTool, HelpAndEncodingMessages) {
     EXPECT_EQ(p.exitCode(), 1);
     EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains("is not UTF-8 text"));
     EXPECT_TRUE(load(file.path()).empty());
+}
+
+// A results file copied without the unique rule on Ngay: importing a stored
+// day replaces it, and a file that already holds a day twice is refused by
+// both tools, untouched.
+TEST(ImportTool, KeepsOneRowPerDayInACopiedTable) {
+    TestDatabase file;
+    file.write({MakeDay("2024-03-05", {7}), MakeDay("2024-03-06", {7})});
+    file.copyWithoutUniqueRule();
+    const ToolRun run = runImport(line("2024-03-05"), file.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("1 replaced")) << run.out.toStdString();
+    EXPECT_EQ(load(file.path()).size(), 2u);
+
+    TestDatabase twice;
+    twice.write({MakeDay("2024-03-05", {7}), MakeDay("2024-03-06", {7})});
+    twice.copyWithoutUniqueRule();
+    twice.storeAgain("2024-03-06");
+    QFile db(twice.path());
+    ASSERT_TRUE(db.open(QIODevice::ReadOnly));
+    const QByteArray before = db.readAll();
+    db.close();
+    const QString refusal = "KQXS.db has 2 rows for 2024-03-06: keep one and try again";
+    EXPECT_EQ(runImport(line("2024-03-05"), twice.path()).err, "kqxs-import: " + refusal + "\n");
+    QProcess info;
+    info.start(QStringLiteral(KQXS_INFO_TOOL), {"--db", twice.path()});
+    ASSERT_TRUE(info.waitForFinished(60000));
+    EXPECT_EQ(info.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardError()).contains(refusal));
+    ASSERT_TRUE(db.open(QIODevice::ReadOnly));
+    EXPECT_EQ(db.readAll(), before);
 }
 
 TEST(InfoTool, HelpPrintsTheUsage) {

@@ -97,3 +97,67 @@ TEST(Database, ConnectionsOnOtherThreadsSeeTheSameFile) {
     db.loadAll(seen);
     EXPECT_EQ(seen.size(), 1u);
 }
+
+namespace {
+
+QByteArray Bytes(const QString& path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+}
+
+} // namespace
+
+TEST(Database, ACopyWithoutTheUniqueRuleGetsItBack) {
+    TestDatabase file;
+    file.write({MakeDay("2026-12-15", {1}), MakeDay("2026-12-16", {2})});
+    file.copyWithoutUniqueRule();
+    {
+        KQXSDatabase db(file.path());
+        db.upsertAll({MakeDay("2026-12-16", {3})});
+        std::vector<TKQXSRecord> rows;
+        db.loadAll(rows);
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[1].Ngay, "2026-12-16");
+        EXPECT_EQ(rows[1].Prizes[0], "12303");
+    }
+    // The rule is the file's own now, for every program that writes it.
+    EXPECT_THROW(file.exec("INSERT INTO KQXS (Ngay) VALUES ('2026-12-15')"), KqxsError);
+}
+
+// Which row of a day is right is not for the program to guess: the file is
+// refused, and left as it was.
+TEST(Database, ACopyHoldingADayTwiceIsRefusedUntouched) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> extraRows; // copies of stored days
+        const char* message;
+    };
+    const Case cases[] = {
+        {"one day twice",
+         {"2026-12-16"},
+         "KQXS.db has 2 rows for 2026-12-16: keep one and try again"},
+        {"the first day stored more than once is named",
+         {"2026-12-17", "2026-12-16", "2026-12-16"},
+         "KQXS.db has 3 rows for 2026-12-16: keep one and try again"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDatabase file;
+        file.write({MakeDay("2026-12-15"), MakeDay("2026-12-16"), MakeDay("2026-12-17")});
+        file.copyWithoutUniqueRule();
+        for (const char* day : c.extraRows)
+            file.storeAgain(day);
+        const QByteArray before = Bytes(file.path());
+        KQXSDatabase db(file.path());
+        try {
+            db.open();
+            ADD_FAILURE() << "opened";
+        } catch (const KqxsError& e) {
+            EXPECT_EQ(e.message(), c.message);
+        }
+        EXPECT_FALSE(db.isOpen());
+        EXPECT_THROW(db.upsert(MakeDay("2026-12-18")), KqxsError);
+        EXPECT_EQ(Bytes(file.path()), before);
+    }
+}

@@ -1,6 +1,7 @@
 #include "core/KQXSRecord.h"
 #include "core/NgayText.h"
 #include "core/NumberText.h"
+#include "core/PublicationTime.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,34 @@ TEST(DayTexts, ReadBackFollowsOneRule) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParseNgayText(QString::fromUtf8(c.text)), c.expected) << c.text;
+}
+
+// The day's draw counts from the publication time on, to the second; until
+// then, and from midnight, the latest is the day before.
+TEST(PublicationTime, LatestPublishedDayTurnsAtTheDrawTime) {
+    struct Case {
+        QDate date;
+        QTime time;
+        DayNumber expected;
+    };
+    const Case cases[] = {
+        {QDate(2024, 3, 5), QTime(18, 44, 59), day(2024, 3, 4)},
+        {QDate(2024, 3, 5), QTime(18, 45, 0), day(2024, 3, 5)},
+        {QDate(2024, 3, 5), QTime(19, 0), day(2024, 3, 5)},
+        {QDate(2024, 3, 5), QTime(23, 59, 59), day(2024, 3, 5)},
+        {QDate(2024, 3, 6), QTime(0, 0), day(2024, 3, 5)},
+        {QDate(2024, 3, 1), QTime(0, 30), day(2024, 2, 29)},
+        {QDate(2025, 1, 1), QTime(0, 0), day(2024, 12, 31)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LatestPublishedDay(QDateTime(c.date, c.time)), c.expected)
+            << c.date.toString(Qt::ISODate).toStdString() << " "
+            << c.time.toString(Qt::ISODate).toStdString();
+    // Another publication time moves the turn with it.
+    EXPECT_EQ(LatestPublishedDay(QDateTime(QDate(2024, 3, 5), QTime(19, 29)), 19, 30),
+              day(2024, 3, 4));
+    EXPECT_EQ(LatestPublishedDay(QDateTime(QDate(2024, 3, 5), QTime(19, 30)), 19, 30),
+              day(2024, 3, 5));
 }
 
 TEST(PrizeTexts, LoIsTheLastTwoDigits) {

@@ -1,7 +1,10 @@
 // The shipped draw history and the gzip'd archives it is read from.
 #include "core/ArchiveReader.h"
+#include "core/ArchiveStream.h"
 #include "core/KqxsError.h"
 
+#include <QBuffer>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -43,6 +46,30 @@ QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArra
     return path;
 }
 
+// The text of a gzip file.
+QByteArray Gunzip(const QString& path) {
+    gzFile in = gzopen(path.toLocal8Bit().constData(), "rb");
+    EXPECT_NE(in, nullptr);
+    QByteArray text;
+    char piece[1 << 16];
+    for (int got; (got = gzread(in, piece, sizeof piece)) > 0;)
+        text.append(piece, got);
+    gzclose(in);
+    return text;
+}
+
+// SHA-256 of the records as "Ngay,Thu,GDB,...,G7_4" lines.
+QByteArray RecordsDigest(const std::vector<TKQXSRecord>& records) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const TKQXSRecord& r : records) {
+        QStringList cells{r.Ngay, r.Thu};
+        for (const QString& prize : r.Prizes)
+            cells << prize;
+        hash.addData((cells.join(u',') + u'\n').toUtf8());
+    }
+    return hash.result().toHex();
+}
+
 void ExpectSameRecords(const ArchiveReader::Result& a, const ArchiveReader::Result& b) {
     ASSERT_EQ(a.records.size(), b.records.size());
     for (size_t i = 0; i < a.records.size(); ++i) {
@@ -74,6 +101,83 @@ TEST(ShippedHistory, HoldsEveryDayWithItsLeadingZeros) {
     EXPECT_EQ(third.Prizes[10], "0079"); // G4_1
     EXPECT_EQ(third.Prizes[20], "043");  // G6_1
     EXPECT_EQ(third.Prizes[23], "09");   // G7_1
+}
+
+// Every day of the shipped history as the reader gave it when it expanded
+// the whole file first and split the text: read a piece at a time, whatever
+// the line ends, it gives the very same days.
+TEST(ShippedHistory, ReadsAsTheWholeTextDid) {
+    const QByteArray kDigest = "437120f7a7967b5c7bb8473c8e7baa2b571dca50296175c5de8f3d126ad4958b";
+    const QByteArray text = Gunzip(QStringLiteral(KQXS_HISTORY));
+    ASSERT_FALSE(text.contains('\r'));
+    QTemporaryDir dir;
+    struct Case {
+        const char* name;
+        QString path;
+    };
+    const Case cases[] = {
+        {"gzip", QStringLiteral(KQXS_HISTORY)},
+        {"LF", WriteFile(dir, "lf.csv", text)},
+        {"CRLF", WriteFile(dir, "crlf.csv", QByteArray(text).replace("\n", "\r\n"))},
+        {"CR", WriteFile(dir, "cr.csv", QByteArray(text).replace('\n', '\r'))},
+    };
+    for (const Case& c : cases) {
+        const ArchiveReader::Result read = ArchiveReader::readFile(c.path);
+        EXPECT_TRUE(read.errors.empty()) << c.name;
+        EXPECT_EQ(read.records.size(), 7530u) << c.name;
+        EXPECT_EQ(RecordsDigest(read.records), kDigest) << c.name;
+    }
+}
+
+// Lines come out the same however the file's pieces cut them, a CRLF
+// included, in plain text and across gzip members.
+TEST(ArchiveStream, LinesDoNotDependOnWhereThePiecesEnd) {
+    const QByteArray longLine(ArchiveStream::kMaxLineBytes + 5, 'x');
+    const QByteArray text = "one\r\ntwo\rthree\n\nfour\r\r\n" + longLine + "\nlast";
+    struct Expected {
+        QByteArray bytes;
+        qint64 offset;
+        qint64 size;
+    };
+    const std::vector<Expected> expected = {
+        {"one", 0, 3},
+        {"two", 5, 3},
+        {"three", 9, 5},
+        {"", 15, 0},
+        {"four", 16, 4},
+        {"", 21, 0},
+        {longLine.left(ArchiveStream::kMaxLineBytes), 23, longLine.size()},
+        {"last", 24 + longLine.size(), 4},
+    };
+    const int insideCrLf = 4; // "one\r" | "\ntwo..."
+    struct Source {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Source sources[] = {
+        {"plain", text},
+        {"gzip", Gzip(text)},
+        {"two gzip members", Gzip(text.left(insideCrLf)) + Gzip(text.mid(insideCrLf))},
+    };
+    for (const Source& source : sources) {
+        for (const qsizetype piece : {1, 2, 3, 7, 1 << 16}) {
+            SCOPED_TRACE(std::string(source.name) + ", pieces of " + std::to_string(piece));
+            QBuffer device;
+            device.setData(source.bytes);
+            ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+            ArchiveStream stream(device, "text", piece);
+            EXPECT_EQ(stream.head(6), "one\r\nt");
+            ArchiveStream::Line line;
+            for (size_t i = 0; i < expected.size(); ++i) {
+                ASSERT_TRUE(stream.next(line)) << i;
+                EXPECT_EQ(line.number, static_cast<int>(i) + 1);
+                EXPECT_EQ(line.bytes, expected[i].bytes) << i;
+                EXPECT_EQ(line.offset, expected[i].offset) << i;
+                EXPECT_EQ(line.size, expected[i].size) << i;
+            }
+            EXPECT_FALSE(stream.next(line));
+        }
+    }
 }
 
 TEST(ArchiveReader, ReadsAGzipArchiveAsItsText) {
@@ -117,14 +221,17 @@ TEST(ImportTool, ReadsTheShippedHistory) {
 }
 
 // A small gzip file may expand without end: it is expanded a piece at a
-// time and refused past the limit, before anything is written.
+// time, and blank lines, passed over, are refused past the limit, before
+// anything is written.
 TEST(ImportTool, RefusesAnArchiveThatExpandsPastTheLimit) {
     QTemporaryDir dir;
     const QString bomb = dir.filePath(QStringLiteral("bomb.csv.gz"));
     {
         gzFile out = gzopen(bomb.toLocal8Bit().constData(), "wb9");
         ASSERT_NE(out, nullptr);
-        const QByteArray chunk = kHeader + QByteArray(1 << 20, ' ');
+        ASSERT_EQ(gzwrite(out, kHeader.constData(), static_cast<unsigned>(kHeader.size())),
+                  kHeader.size());
+        const QByteArray chunk(1 << 20, '\n');
         for (qint64 written = 0; written <= ArchiveReader::kMaxTextBytes; written += chunk.size())
             ASSERT_EQ(gzwrite(out, chunk.constData(), static_cast<unsigned>(chunk.size())),
                       chunk.size());
@@ -143,5 +250,26 @@ TEST(ImportTool, RefusesAnArchiveThatExpandsPastTheLimit) {
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 1);
     EXPECT_TRUE(p.readAllStandardError().contains("more than 64 MiB of text"));
+    EXPECT_FALSE(QFile::exists(db));
+}
+
+// An archive of nothing but bad lines, 2 bytes each, as a 64 KB gzip file of
+// 22 million of them is: the first 20 are named and the reading stops there.
+TEST(ImportTool, NamesTwentyBadLinesAndStops) {
+    QTemporaryDir dir;
+    QByteArray flood;
+    for (int i = 0; i < 1000000; ++i)
+        flood += "1,\n";
+    const QString archive = WriteFile(dir, "flood.csv.gz", Gzip(flood));
+    const QString db = dir.filePath(QStringLiteral("KQXS.db"));
+    QProcess p;
+    p.start(QStringLiteral(KQXS_IMPORT_TOOL), {archive, "--db", db});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 1);
+    QString expected;
+    for (int line = 1; line <= 20; ++line)
+        expected += QStringLiteral("%1:%2: expected 28 columns, found 2\n").arg(archive).arg(line);
+    expected += QStringLiteral("… and more\nmore than 20 bad lines; nothing was written\n");
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()), expected);
     EXPECT_FALSE(QFile::exists(db));
 }

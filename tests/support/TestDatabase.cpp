@@ -33,6 +33,16 @@ void TestDatabase::refuseDay(const QString& ngay) const {
              .arg(QString(ngay).remove(QLatin1Char('-')), ngay));
 }
 
+void TestDatabase::copyWithoutUniqueRule() const {
+    exec(QStringLiteral("CREATE TABLE KQXS_copy AS SELECT * FROM KQXS"));
+    exec(QStringLiteral("DROP TABLE KQXS"));
+    exec(QStringLiteral("ALTER TABLE KQXS_copy RENAME TO KQXS"));
+}
+
+void TestDatabase::storeAgain(const QString& ngay) const {
+    exec(QStringLiteral("INSERT INTO KQXS SELECT * FROM KQXS WHERE Ngay = '%1' LIMIT 1").arg(ngay));
+}
+
 void TestDatabase::exec(const QString& sql) const {
     const QString name = QStringLiteral("test-exec");
     {

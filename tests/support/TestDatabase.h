@@ -15,6 +15,11 @@ public:
     void write(const std::vector<TKQXSRecord>& records) const;
     // Makes every later upsert of that day fail, as a damaged or locked row would.
     void refuseDay(const QString& ngay) const;
+    // Replaces the KQXS table by a copy made with CREATE TABLE ... AS SELECT,
+    // which keeps the rows and loses the unique rule on Ngay.
+    void copyWithoutUniqueRule() const;
+    // One more row for a stored day, as such a copy takes it.
+    void storeAgain(const QString& ngay) const;
     // Runs one statement of the test's own on the file.
     void exec(const QString& sql) const;
 

@@ -1,14 +1,18 @@
 // kqxs-import ARCHIVE.csv [--db PATH]
 // Writes every new or changed day of a results archive into the results file in
-// one transaction; with any bad line, or a results file that fails SQLite's
-// quick check, reports it and writes nothing.
+// one transaction; with any bad line (the first 20 are named), an archive
+// without a day, or a results file that fails SQLite's quick check, reports it
+// and writes nothing. A day whose draw cannot be published yet (today before
+// 18:45) is a bad line.
 #include "application/FilePlaces.h"
 #include "core/ArchiveImporter.h"
 #include "core/ArchiveReader.h"
 #include "core/KQXSDatabase.h"
+#include "core/PublicationTime.h"
 #include "tools/common/ToolMain.h"
 #include "tools/common/ToolSupport.h"
 
+#include <QDateTime>
 #include <QStringList>
 
 namespace {
@@ -45,11 +49,17 @@ int Import(Options& o) {
         if (!error.isEmpty())
             PrintErr(QStringLiteral("kqxs-import: ") + error + u'\n');
     }
-    const ArchiveReader::Result read = ArchiveReader::readFile(o.archive);
+    const ArchiveReader::Result read =
+        ArchiveReader::readFile(o.archive, LatestPublishedDay(QDateTime::currentDateTime()));
     if (!read.errors.empty()) {
         for (const auto& e : read.errors)
             PrintErr(QStringLiteral("%1:%2: %3\n").arg(o.archive).arg(e.line).arg(e.reason));
-        PrintErr(QStringLiteral("%1 bad line(s); nothing was written\n").arg(read.errors.size()));
+        if (read.moreErrors)
+            PrintErr(QStringLiteral("… and more\nmore than %1 bad lines; nothing was written\n")
+                         .arg(read.errors.size()));
+        else
+            PrintErr(
+                QStringLiteral("%1 bad line(s); nothing was written\n").arg(read.errors.size()));
         return 1;
     }
     PrintOut(ArchiveImporter::summaryText(ArchiveImporter::write(read.records, o.databasePath)) +

@@ -1,6 +1,7 @@
 #include "update/TKQXSAutoUpdater.h"
 
 #include "core/KqxsError.h"
+#include "core/PublicationTime.h"
 #include "update/UpdateCore.h"
 #include "update/UpdatePlan.h"
 #include "update/UpdateReview.h"
@@ -141,12 +142,7 @@ bool TKQXSAutoUpdater::IsUpdateRunning() const {
 }
 
 DayNumber TKQXSAutoUpdater::GetUpdateEndDate() const {
-    const QDateTime now = m_core->clock();
-    const DayNumber today = DayNumberFromDate(now.date());
-    const QTime time = now.time();
-    const bool published = time.hour() > m_autoUpdateHour ||
-                           (time.hour() == m_autoUpdateHour && time.minute() >= m_autoUpdateMinute);
-    return published ? today : today - 1;
+    return LatestPublishedDay(m_core->clock(), m_autoUpdateHour, m_autoUpdateMinute);
 }
 
 bool TKQXSAutoUpdater::BeginTask(const QString& ignoredMessage, std::function<void()> body) {

@@ -5,17 +5,15 @@
 #include "ui/viewers/QtTranslation.h"
 #include "ui/viewers/TfrmKQXS.h"
 #include "ui/viewers/TfrmTanSuat.h"
+#include "update/UpdateLog.h"
 
 #include <QApplication>
-#include <QLoggingCategory>
 #include <memory>
 
 int main(int argc, char** argv) {
     // The update side's lines go to KQXSUpdater.log; on the terminal they only
-    // help a developer, who sets KQXS_DEBUG to see them (QT_LOGGING_RULES
-    // still decides above this).
-    if (qEnvironmentVariableIsEmpty("KQXS_DEBUG"))
-        QLoggingCategory::setFilterRules(QStringLiteral("kqxs.*.debug=false"));
+    // help a developer, who sets KQXS_DEBUG to see them.
+    ShowDebugLinesOnlyWhenAsked();
     QApplication app(argc, argv);
     // Qt's own buttons and dialog labels in Vietnamese, like the program's texts.
     QtTranslation::Install(app);

@@ -3,6 +3,7 @@
 #include "application/RunText.h"
 #include "core/NumberText.h"
 
+#include <QDir>
 #include <algorithm>
 #include <cmath>
 
@@ -72,6 +73,13 @@ QString UpdateOutcomeText(const UpdateOutcome& outcome, DayNumber newestStored,
                .arg(FormatGrouped(outcome.total - stored, locale),
                     FormatGrouped(outcome.total, locale)) +
            dataAge;
+}
+
+QString SettingsProblemText(const QString& path, const QString& reason) {
+    if (reason.isEmpty())
+        return {};
+    return QStringLiteral("Không đọc được file cài đặt %1: %2; dùng giá trị mặc định")
+        .arg(QDir::toNativeSeparators(path), reason);
 }
 
 } // namespace RunStatusText

@@ -45,4 +45,10 @@ struct UpdateOutcome {
 QString UpdateOutcomeText(const UpdateOutcome& outcome, DayNumber newestStored,
                           const QLocale& locale);
 
+// A settings file (KQXSUpdater.ini) that is there but could not be read,
+// with `reason` as the reader gave it: "Không đọc được file cài đặt <path>:
+// <reason>; dùng giá trị mặc định". Empty when the reason is. The window
+// shows it beside the update's outcome, the tools on stderr.
+QString SettingsProblemText(const QString& path, const QString& reason);
+
 } // namespace RunStatusText

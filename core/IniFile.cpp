@@ -72,7 +72,7 @@ IniFile IniFile::load(const QString& path) {
     if (!file.exists())
         return ini;
     if (!file.open(QIODevice::ReadOnly))
-        throw KqxsError(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+        throw IniReadError(path, file.errorString());
     QByteArray bytes = file.readAll();
     // An editor may save the file in UTF-16 with its mark: it is read as the
     // same text and written back in the same encoding.
@@ -80,7 +80,7 @@ IniFile IniFile::load(const QString& path) {
         ini.m_encoding = bytes.startsWith(kUtf16LeMark) ? Encoding::Utf16Le : Encoding::Utf16Be;
         const QByteArray units = bytes.mid(2);
         if (units.size() % 2 != 0)
-            throw KqxsError(QStringLiteral("cannot read %1: not whole UTF-16 text").arg(path));
+            throw IniReadError(path, QStringLiteral("not whole UTF-16 text"));
         QString text(units.size() / 2, Qt::Uninitialized);
         for (qsizetype i = 0; i < text.size(); ++i) {
             const auto a = static_cast<uchar>(units[2 * i]);
@@ -251,6 +251,8 @@ bool IsHexDigit(char16_t c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
+} // namespace
+
 std::optional<int> ParseInt(const QString& text) {
     const QString trimmed = text.trimmed();
     bool ok = false;
@@ -264,7 +266,19 @@ std::optional<int> ParseInt(const QString& text) {
     return value;
 }
 
-} // namespace
+std::optional<bool> ParseBool(const QString& text) {
+    const QString word = text.trimmed().toLower();
+    for (const char* yes : {"true", "yes", "on"})
+        if (word == QLatin1String(yes))
+            return true;
+    for (const char* no : {"false", "no", "off"})
+        if (word == QLatin1String(no))
+            return false;
+    // Any other number but 0 is true.
+    if (const std::optional<int> number = ParseInt(word))
+        return *number != 0;
+    return std::nullopt;
+}
 
 QByteArray Escape(const QString& text) {
     QByteArray out;
@@ -421,15 +435,7 @@ bool ReadBool(const IniFile& ini, const QString& section, const QString& key, bo
     const auto raw = ini.raw(section, key);
     if (!raw)
         return defaultValue;
-    const QString text = Unescape(*raw).trimmed().toLower();
-    for (const char* word : {"true", "yes", "on"})
-        if (text == QLatin1String(word))
-            return true;
-    for (const char* word : {"false", "no", "off"})
-        if (text == QLatin1String(word))
-            return false;
-    // Any other number but 0 is true.
-    return ParseInt(text).value_or(defaultValue ? 1 : 0) != 0;
+    return ParseBool(Unescape(*raw)).value_or(defaultValue);
 }
 
 QString ReadText(const IniFile& ini, const QString& section, const QString& key,

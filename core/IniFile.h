@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/KqxsError.h"
+
 #include <QByteArray>
 #include <QString>
 #include <optional>
@@ -22,10 +24,22 @@
 // its first line counts. A "; comment" after a value stays when the value is
 // set. UTF-8 with or without a byte-order mark is read, and UTF-16 with its
 // mark, which is kept on saving.
+// A settings file that is there but cannot be read (a folder, no right to
+// read it, broken UTF-16): reason() says why, without the path.
+class IniReadError : public KqxsError {
+public:
+    IniReadError(const QString& path, const QString& reason)
+        : KqxsError(QStringLiteral("cannot read %1: %2").arg(path, reason)), m_reason(reason) {}
+    QString reason() const { return m_reason; }
+
+private:
+    QString m_reason;
+};
+
 class IniFile {
 public:
-    // The file's lines; a missing file gives an empty IniFile. Throws KqxsError
-    // when the file exists but cannot be read.
+    // The file's lines; a missing file gives an empty IniFile. Throws
+    // IniReadError when the file exists but cannot be read.
     static IniFile load(const QString& path);
 
     // The raw text after "=" (blanks around it trimmed), or nothing when the key
@@ -73,6 +87,10 @@ private:
 // yes/no, on/off (any case) or an integer, any value but 0 being true; they
 // are written as 1 or 0.
 namespace IniValue {
+// A value's text as these read it; nothing when it is no integer or no
+// boolean (reading then gives the default).
+std::optional<int> ParseInt(const QString& text);
+std::optional<bool> ParseBool(const QString& text);
 int ReadInt(const IniFile& ini, const QString& section, const QString& key, int defaultValue);
 bool ReadBool(const IniFile& ini, const QString& section, const QString& key, bool defaultValue);
 QString ReadText(const IniFile& ini, const QString& section, const QString& key,

@@ -48,32 +48,53 @@ CoordinatorSettings CoordinatorSettings::Read(const IniFile& ini,
     for (const Entry& e : kTable) {
         const QString section = QLatin1String(e.section);
         const QString key = QLatin1String(e.key);
+        const std::optional<QByteArray> raw = ini.raw(section, key);
+        if (!raw)
+            continue;
+        const QString text = Unescape(*raw);
+        // A value the program cannot read is said, with what is used instead:
+        // silently running on the default leaves the user wondering.
+        auto unreadable = [&](const char* what, const QString& fallback) {
+            log(QStringLiteral("Setting %1/%2=%3 is not %4, using %5")
+                    .arg(section, key, text, QLatin1String(what), fallback));
+        };
         switch (e.kind) {
         case Kind::Flag:
-            settings.*e.flag = ReadBool(ini, section, key, defaults.*e.flag);
+            if (const std::optional<bool> flag = ParseBool(text))
+                settings.*e.flag = *flag;
+            else
+                unreadable("a flag", defaults.*e.flag ? QStringLiteral("1") : QStringLiteral("0"));
             break;
         case Kind::Number: {
             const int fallback = defaults.*e.number;
-            const int value = ReadInt(ini, section, key, fallback);
-            settings.*e.number = value;
-            if (value < e.lowest || value > e.highest) {
-                settings.*e.number = fallback;
+            const std::optional<int> value = ParseInt(text);
+            if (!value) {
+                unreadable("a number", QString::number(fallback));
+            } else if (*value < e.lowest || *value > e.highest) {
                 log(QStringLiteral("Setting %1/%2=%3 is out of range (%4 to %5), using %6")
                         .arg(section, key)
-                        .arg(value)
+                        .arg(*value)
                         .arg(e.lowest)
                         .arg(e.highest)
                         .arg(fallback));
+            } else {
+                settings.*e.number = *value;
             }
             break;
         }
         case Kind::Source:
-            settings.sources[static_cast<size_t>(e.source)] =
-                ReadText(ini, section, key, defaults.sources[static_cast<size_t>(e.source)]);
+            settings.sources[static_cast<size_t>(e.source)] = text;
             break;
         }
     }
     return settings;
+}
+
+std::vector<bool> CoordinatorSettings::KeysIn(const IniFile& ini) {
+    std::vector<bool> present;
+    for (const Entry& e : kTable)
+        present.push_back(ini.raw(QLatin1String(e.section), QLatin1String(e.key)).has_value());
+    return present;
 }
 
 std::vector<CoordinatorSettings::Text> CoordinatorSettings::Texts() const {
@@ -96,11 +117,17 @@ std::vector<CoordinatorSettings::Text> CoordinatorSettings::Texts() const {
     return texts;
 }
 
-void CoordinatorSettings::WriteChanged(IniFile& ini,
-                                       const std::optional<CoordinatorSettings>& loaded) const {
+void CoordinatorSettings::WriteChanged(IniFile& ini, const CoordinatorSettings& loaded,
+                                       const std::vector<bool>& presentAtLoad) const {
     const std::vector<Text> now = Texts();
-    const std::vector<Text> before = loaded ? loaded->Texts() : std::vector<Text>{};
-    for (size_t i = 0; i < now.size(); ++i)
-        if (before.empty() || before[i].text != now[i].text || !ini.raw(now[i].section, now[i].key))
+    const std::vector<Text> before = loaded.Texts();
+    for (size_t i = 0; i < now.size(); ++i) {
+        const bool changed = before[i].text != now[i].text;
+        // A key the file lacked at the start and still lacks gets its value, so
+        // that a partial file is filled; one that someone added or deleted
+        // meanwhile is theirs.
+        const bool stillAbsent = !presentAtLoad.at(i) && !ini.raw(now[i].section, now[i].key);
+        if (changed || stillAbsent)
             ini.setRaw(now[i].section, now[i].key, now[i].text);
+    }
 }

@@ -6,7 +6,6 @@
 #include <QString>
 #include <array>
 #include <functional>
-#include <optional>
 #include <vector>
 
 // The update coordinator's settings in KQXSUpdater.ini. One table gives each
@@ -35,13 +34,20 @@ struct CoordinatorSettings {
     };
 
     // The values the file holds, over `defaults`: an absent key keeps the
-    // default, a value outside its range gives the default and a log line.
+    // default; a value that is not a number (or a flag), or one outside its
+    // range, gives the default and a log line.
     static CoordinatorSettings Read(const IniFile& ini, const CoordinatorSettings& defaults,
                                     const std::function<void(const QString&)>& log);
+    // Which keys the file has, in Texts()'s order.
+    static std::vector<bool> KeysIn(const IniFile& ini);
     // Every key with its text, in the file's order.
     std::vector<Text> Texts() const;
-    // Sets in `ini` the keys whose text differs from `loaded`'s and those the
-    // file lacks, so that values edited by hand meanwhile stay; every key
-    // without `loaded`.
-    void WriteChanged(IniFile& ini, const std::optional<CoordinatorSettings>& loaded) const;
+    // Sets in `ini`, the file as it is now, the keys whose text differs from
+    // `loaded`'s (the values as the run started with them, the defaults
+    // without a file) and those the file lacked at the start (`presentAtLoad`,
+    // from KeysIn) and still lacks. What someone else wrote or deleted
+    // meanwhile stays so: a file that appeared during the run keeps its
+    // values, a key deleted during it stays deleted.
+    void WriteChanged(IniFile& ini, const CoordinatorSettings& loaded,
+                      const std::vector<bool>& presentAtLoad) const;
 };

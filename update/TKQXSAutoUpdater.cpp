@@ -354,6 +354,11 @@ void TKQXSAutoUpdater::ApplySettings(const CoordinatorSettings& settings) {
 }
 
 void TKQXSAutoUpdater::LoadSettings() {
+    // Until the file says otherwise: the values this run starts with, and
+    // no key of the file.
+    m_loadedSettings = CurrentSettings();
+    m_keysAtLoad = CoordinatorSettings::KeysIn(IniFile());
+    m_settingsReadError.clear();
     if (!QFile::exists(m_configFile)) {
         LogMessage(QStringLiteral("Config file not found, using defaults"));
         return;
@@ -361,8 +366,9 @@ void TKQXSAutoUpdater::LoadSettings() {
     IniFile ini;
     try {
         ini = IniFile::load(m_configFile);
-    } catch (const std::exception& e) {
-        LogMessage(QStringLiteral("Error loading settings: ") + ErrorMessage(e));
+    } catch (const IniReadError& e) {
+        m_settingsReadError = e.reason();
+        LogMessage(QStringLiteral("Error loading settings: ") + e.message());
         return;
     }
     ApplySettings(CoordinatorSettings::Read(ini, CurrentSettings(),
@@ -370,15 +376,16 @@ void TKQXSAutoUpdater::LoadSettings() {
     // As the program holds them (a source without its trailing "/"), so that
     // only what this run changes counts as changed.
     m_loadedSettings = CurrentSettings();
+    m_keysAtLoad = CoordinatorSettings::KeysIn(ini);
     LogMessage(QStringLiteral("Settings loaded from config file"));
 }
 
 void TKQXSAutoUpdater::SaveSettings() {
     try {
-        // Read again and touch only what this run changed: values edited by
-        // hand meanwhile stay. Without a file at the start, every value is new.
+        // Read again and touch only what this run changed, or what the file
+        // lacked from the start: what was written or deleted meanwhile stays.
         IniFile ini = IniFile::load(m_configFile);
-        CurrentSettings().WriteChanged(ini, m_loadedSettings);
+        CurrentSettings().WriteChanged(ini, m_loadedSettings, m_keysAtLoad);
         ini.save(m_configFile);
         LogMessage(QStringLiteral("Settings saved to config file"));
     } catch (const std::exception& e) {

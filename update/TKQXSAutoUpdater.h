@@ -110,6 +110,10 @@ public:
     void setCancelWaitMs(int ms) { m_cancelWaitMs = ms; }
     void LoadSettings();
     void SaveSettings();
+    // Why the settings file could not be read at the last LoadSettings (the
+    // run then goes on with the defaults); empty when it was read or is not
+    // there.
+    QString SettingsReadError() const { return m_settingsReadError; }
     bool IsUpdateRunning() const;
     DayNumber GetUpdateEndDate() const;
 
@@ -164,6 +168,9 @@ private:
     // Days back from the end an update asks again for stored days no later
     // update has confirmed.
     int m_recheckDays = 7;
-    // The settings as read from the file; nothing when there was none.
-    std::optional<CoordinatorSettings> m_loadedSettings;
+    // The settings as the run started with them (read from the file, or the
+    // defaults), and which keys the file had then.
+    CoordinatorSettings m_loadedSettings;
+    std::vector<bool> m_keysAtLoad;
+    QString m_settingsReadError;
 };

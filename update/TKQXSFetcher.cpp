@@ -2,6 +2,7 @@
 
 #include "update/UpdateLog.h"
 
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -28,6 +29,9 @@ const QByteArray kAccept =
 const QByteArray kAcceptLanguage = "vi-VN,vi;q=0.9,en;q=0.8";
 
 constexpr int kAbortPollMs = 50;
+// How long a fetcher going away waits for the clients of cut-off attempts
+// to be released.
+constexpr int kReaperWaitMs = 500;
 constexpr qint64 kReadBufferBytes = 64 * 1024;
 
 // Failures that say the server cannot be reached at all. Trying the same
@@ -43,6 +47,16 @@ bool IsUnreachable(QNetworkReply::NetworkError error) {
     default:
         return false;
     }
+}
+
+// The port a URL names, -1 when it is its scheme's own (or none is named).
+int NamedPort(const QUrl& url) {
+    const int port = url.port(-1);
+    const QString scheme = url.scheme().toLower();
+    if ((scheme == QLatin1String("http") && port == 80) ||
+        (scheme == QLatin1String("https") && port == 443))
+        return -1;
+    return port;
 }
 
 QString WithoutTrailingSlash(QString base) {
@@ -62,7 +76,7 @@ struct TKQXSFetcher::AttemptOutcome {
     // Set when the fetcher itself ended the attempt.
     bool timedOut = false;
     bool tooLarge = false;
-    QUrl refusedRedirect; // the http:// target of a refused https redirect
+    QString refusedRedirect; // why a redirect was not followed, with its target
 };
 
 const std::array<QString, TKQXSFetcher::kSourceCount>& TKQXSFetcher::DefaultSources() {
@@ -84,7 +98,17 @@ TKQXSFetcher::TKQXSFetcher() : m_sources(DefaultSources()), m_reaper(std::make_u
 TKQXSFetcher::~TKQXSFetcher() {
     LogMessage(QStringLiteral("TKQXSFetcher destroying..."));
     m_reaper->quit();
-    m_reaper->wait();
+    // Releasing a client whose answer never ended waits five seconds for
+    // Qt's HTTP thread, which may be reading header lines without end: on a
+    // plain http connection it reads them from the socket one byte at a time
+    // and returns to its events only when the server pauses, so neither the
+    // abort nor the release reaches it. The fetcher does not wait for it; the
+    // reaper, let go, finishes its releases and is deleted once finished.
+    if (!m_reaper->wait(QDeadlineTimer(kReaperWaitMs))) {
+        LogMessage(QStringLiteral("Leaving the release of cut-off attempts to their thread"));
+        QThread* reaper = m_reaper.release();
+        QObject::connect(reaper, &QThread::finished, reaper, &QObject::deleteLater);
+    }
     LogMessage(QStringLiteral("TKQXSFetcher destroyed"));
 }
 
@@ -117,6 +141,21 @@ bool TKQXSFetcher::IsWebAddress(const QString& base) {
 bool TKQXSFetcher::IsDowngrade(const QUrl& from, const QUrl& to) {
     return from.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 &&
            to.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0;
+}
+
+bool TKQXSFetcher::IsOtherHost(const QUrl& from, const QUrl& to) {
+    return from.host().compare(to.host(), Qt::CaseInsensitive) != 0 ||
+           NamedPort(from) != NamedPort(to);
+}
+
+QString TKQXSFetcher::RedirectProblem(const QUrl& from, const QUrl& to) {
+    // The target is the server's text: it goes to the log as it would print.
+    const QString target = PrintableText(to.toString());
+    if (IsDowngrade(from, to))
+        return QStringLiteral("Redirect from https to http refused: ") + target;
+    if (IsOtherHost(from, to))
+        return QStringLiteral("Redirect to another host refused: ") + target;
+    return {};
 }
 
 void TKQXSFetcher::setSleep(std::function<void(int)> sleep) {
@@ -186,11 +225,17 @@ TKQXSFetcher::AttemptOutcome TKQXSFetcher::Get(const QString& address, int sourc
         }
     };
     QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, readBody);
+    // The address the reply is at: when `redirected` comes, reply->url()
+    // already names the target, so the step before is kept here. Each step
+    // is held against it, and it is on the source's host as long as every
+    // step was followed: a chain cannot walk away from it either.
+    QUrl current = request.url();
     QObject::connect(reply.get(), &QNetworkReply::redirected, &loop, [&](const QUrl& target) {
-        if (IsDowngrade(reply->url(), target)) {
-            outcome.refusedRedirect = target;
+        outcome.refusedRedirect = RedirectProblem(current, target);
+        if (!outcome.refusedRedirect.isEmpty()) {
             reply->abort();
         } else {
+            current = target;
             emit reply->redirectAllowed();
         }
     });
@@ -217,9 +262,12 @@ TKQXSFetcher::AttemptOutcome TKQXSFetcher::Get(const QString& address, int sourc
     readBody();
 
     outcome.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    outcome.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    // Both texts may hold what the server sent (Qt quotes it in some errors):
+    // its control characters never reach a terminal or the log.
+    outcome.reason =
+        PrintableText(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
     outcome.error = reply->error();
-    outcome.errorText = reply->errorString();
+    outcome.errorText = PrintableText(reply->errorString());
     if (outcome.timedOut && !Aborted())
         outcome.errorText = QStringLiteral("Request timed out after %1 ms").arg(timeout);
     else if (outcome.error == QNetworkReply::OperationCanceledError && !Aborted() &&
@@ -276,8 +324,7 @@ QString TKQXSFetcher::DownloadWithRetry(const QString& address, int source, Sour
             m_timeouts.at(static_cast<size_t>(source)).fetch_add(1) + 1 == kStallTimeouts)
             answer.stoppedNow = true;
         if (!outcome.refusedRedirect.isEmpty()) {
-            lastError = QStringLiteral("Redirect from https to http refused: %1")
-                            .arg(outcome.refusedRedirect.toString());
+            lastError = outcome.refusedRedirect;
             LogMessage(lastError);
         } else if (outcome.status == 200 && outcome.error == QNetworkReply::NoError &&
                    !outcome.timedOut && !outcome.tooLarge) {

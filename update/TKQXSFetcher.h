@@ -76,6 +76,15 @@ public:
     static bool IsWebAddress(const QString& base);
     // A redirect the fetcher refuses: from https to plain http.
     static bool IsDowngrade(const QUrl& from, const QUrl& to);
+    // A redirect the fetcher refuses too: to another host name (whatever
+    // address it stands for) or another port than the source's, so that a
+    // source cannot send the program to any machine, those of the local
+    // network included. Names are compared without regard to case; a port
+    // left out and the scheme's own port are the same.
+    static bool IsOtherHost(const QUrl& from, const QUrl& to);
+    // Why a redirect from the source's address to `to` is refused, with the
+    // target; empty when it is followed.
+    static QString RedirectProblem(const QUrl& from, const QUrl& to);
 
     // Replaces the pause between attempts (default: sleeping on the calling
     // thread); tests record the pauses instead of waiting.

@@ -11,12 +11,26 @@ UpdateClock SystemClock() {
 }
 
 void LogDebugLine(const QString& text) {
-    qCDebug(lcKqxsUpdate).noquote() << text;
+    qCDebug(lcKqxsUpdate).noquote() << PrintableText(text);
+}
+
+QString PrintableText(QString text) {
+    for (QChar& c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F))
+            c = QLatin1Char('?');
+    }
+    return text;
+}
+
+void ShowDebugLinesOnlyWhenAsked() {
+    if (qEnvironmentVariableIsEmpty("KQXS_DEBUG"))
+        QLoggingCategory::setFilterRules(QStringLiteral("kqxs.*.debug=false"));
 }
 
 QString FormatLogFileLine(const QDateTime& when, const QString& message) {
     return QStringLiteral("[%1] %2\r\n")
-        .arg(when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), message);
+        .arg(when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), PrintableText(message));
 }
 
 bool AppendLogFileLine(const QString& path, const QString& line) {

@@ -37,21 +37,51 @@ std::vector<DayNumber> NoDrawDays(const std::vector<DayFetchResult>& days,
     return noDraw;
 }
 
+std::vector<bool> HolidayDays(const std::vector<DayFetchResult>& days) {
+    // A day looks like one without a draw when no source delivered it and
+    // "not found" came from every source asked, or from two of them: the
+    // pattern of a holiday, whatever the third one did.
+    auto looksLikeHoliday = [](const DayFetchResult& day) {
+        return !day.record && (day.everySourceNotFound() || day.notFoundSources.size() >= 2);
+    };
+    std::vector<DayNumber> candidates;
+    for (const DayFetchResult& day : days)
+        if (looksLikeHoliday(day))
+            candidates.push_back(day.date);
+    std::sort(candidates.begin(), candidates.end());
+    // No break lasts longer than kLongestDrawBreak days: a longer run of such
+    // days is sources that do not answer, not a holiday.
+    std::vector<DayNumber> holidays;
+    for (size_t begin = 0; begin < candidates.size();) {
+        size_t end = begin + 1;
+        while (end < candidates.size() && candidates[end] <= candidates[end - 1] + 1)
+            ++end;
+        const auto run = static_cast<int>(candidates[end - 1] - candidates[begin]) + 1;
+        if (run <= kLongestDrawBreak)
+            holidays.insert(holidays.end(), candidates.begin() + static_cast<std::ptrdiff_t>(begin),
+                            candidates.begin() + static_cast<std::ptrdiff_t>(end));
+        begin = end;
+    }
+    std::vector<bool> holiday;
+    for (const DayFetchResult& day : days)
+        holiday.push_back(std::binary_search(holidays.begin(), holidays.end(), day.date));
+    return holiday;
+}
+
 std::vector<int> BrokenSources(const std::vector<DayFetchResult>& days) {
+    const std::vector<bool> holiday = HolidayDays(days);
     std::vector<int> broken;
     for (int s = 0; s < TKQXSFetcher::kSourceCount; ++s) {
         int asked = 0;
         int notFound = 0;
-        bool deliveredElsewhere = false; // a day it did not find came from other sources
-        for (const DayFetchResult& day : days) {
-            if (Contains(day.askedSources, s))
-                ++asked;
-            if (Contains(day.notFoundSources, s)) {
+        for (size_t i = 0; i < days.size(); ++i) {
+            if (holiday[i] || !Contains(days[i].askedSources, s))
+                continue;
+            ++asked;
+            if (Contains(days[i].notFoundSources, s))
                 ++notFound;
-                deliveredElsewhere = deliveredElsewhere || day.record.has_value();
-            }
         }
-        if (asked > 0 && notFound == asked && (deliveredElsewhere || asked > kLongestDrawBreak))
+        if (asked >= kBrokenSourceMinDays && notFound * 100 >= asked * kBrokenSourceNotFoundPercent)
             broken.push_back(s);
     }
     return broken;
@@ -162,7 +192,8 @@ QString BrokenSourcesText(const std::vector<int>& sources) {
     QStringList names;
     for (int s : sources)
         names.append(QString::number(s + 1));
-    return QStringLiteral("Source %1 answered \"not found\" for every day asked: check its address")
+    return QStringLiteral("Source %1 answered \"not found\" for nearly every day with a draw it "
+                          "was asked for: check its address")
         .arg(names.join(QStringLiteral(", ")));
 }
 

@@ -25,9 +25,22 @@ inline constexpr int kLongestDrawBreak = 7;
 std::vector<DayNumber> NoDrawDays(const std::vector<DayFetchResult>& days,
                                   const std::function<bool(DayNumber)>& stored, DayNumber notAfter);
 
-// Sources (0-based) that answered "not found" for every day they were asked
-// for, while other sources delivered one of those days or the days asked are
-// more than a holiday: a moved site or a mistyped address.
+// A source is taken for a moved site or a mistyped address when it answered
+// "not found" for at least this share of at least this many days it was
+// asked for, days without a draw left out.
+inline constexpr int kBrokenSourceMinDays = 8;
+inline constexpr int kBrokenSourceNotFoundPercent = 90;
+
+// For each day, whether it counts as a day without a draw when sources are
+// judged: no source delivered it, and every source asked (or two of them)
+// answered "not found", in a run of such days no longer than
+// kLongestDrawBreak.
+std::vector<bool> HolidayDays(const std::vector<DayFetchResult>& days);
+
+// Sources (0-based) that answered "not found" on at least
+// kBrokenSourceNotFoundPercent % of at least kBrokenSourceMinDays days they
+// were asked for, the days without a draw (HolidayDays) not counted: a moved
+// site or a mistyped address. A source asked only on holidays is never one.
 std::vector<int> BrokenSources(const std::vector<DayFetchResult>& days);
 
 // What an update does with the pages its sources agreed on.
@@ -56,7 +69,8 @@ QString MendedText(const TKQXSRecord& mended, const QString& oldKey);
 // source address.
 QString IncompleteText(int processed, int total, int notStored, const std::vector<int>& broken);
 
-// "Source 1 answered "not found" for every day asked: check its address"
+// "Source 1 answered "not found" for nearly every day with a draw it was
+// asked for: check its address"
 QString BrokenSourcesText(const std::vector<int>& sources);
 
 // The first day an update may ask for: that of the archive import.

@@ -93,3 +93,12 @@ TEST(RunStatusText, TheUpdatesOutcomeNextToTheNewestDay) {
         RunStatusText::UpdateOutcomeText(UpdateOutcome{true, true, false, 3, 0, 3}, 0, kVietnamese),
         QStringLiteral("Không cập nhật được — chưa có dữ liệu"));
 }
+
+TEST(RunStatusText, ASettingsFileThatCannotBeReadIsSaidWithItsPathAndReason) {
+    EXPECT_EQ(RunStatusText::SettingsProblemText(QStringLiteral("/home/u/KQXSUpdater.ini"),
+                                                 QStringLiteral("Is a directory")),
+              QStringLiteral("Không đọc được file cài đặt /home/u/KQXSUpdater.ini: Is a "
+                             "directory; dùng giá trị mặc định"));
+    EXPECT_EQ(RunStatusText::SettingsProblemText(QStringLiteral("/home/u/KQXSUpdater.ini"), {}),
+              QString());
+}

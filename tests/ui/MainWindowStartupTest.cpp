@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -253,6 +254,30 @@ TEST_F(MainWindowTest, NothingMissingMeansNoWaitAtStart) {
     QSettings ini(settingsPath, QSettings::IniFormat);
     EXPECT_TRUE(ini.contains(QStringLiteral("AutoUpdate/Hour")));
     EXPECT_TRUE(ini.contains(QStringLiteral("ThongKe/SoLoTren1Bo")));
+}
+
+// A settings file that cannot be read (here a folder of that name) is said
+// in red on the status line, where the update's problems are; the program
+// runs on the defaults.
+TEST_F(MainWindowTest, ASettingsFileThatCannotBeReadIsSaidOnTheStatusLine) {
+    ASSERT_TRUE(QDir().mkdir(settingsPath));
+    const QString current = dir.filePath(QStringLiteral("current.db"));
+    // Nothing is missing, so the defaults' sources are never asked.
+    WriteDatabase(current, MakeDays(QDate::currentDate().addDays(-69), 70, 3));
+    ThongKeOptions options;
+    options.databasePath = current;
+    options.settingsPath = settingsPath;
+    window = startWindow(options);
+    EXPECT_TRUE(window->updateCompleted());
+    const QString text = window->updateStatusText();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Không đọc được file cài đặt ") +
+                                QDir::toNativeSeparators(settingsPath) + QStringLiteral(": ")))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("; dùng giá trị mặc định"))) << text.toStdString();
+    QLabel* shown = control<QLabel>("StatusBar1Update");
+    EXPECT_EQ(shown->text(), text);
+    EXPECT_FALSE(shown->isHidden());
+    EXPECT_TRUE(shown->styleSheet().contains(QStringLiteral("#b00000")));
 }
 
 // Creating the window fetches nothing and waits for nothing: the update is

@@ -987,3 +987,95 @@ TEST_F(CoordinatorTest, HandEditsMadeWhileRunningSurviveClosing) {
     EXPECT_EQ(saved.count("TimeoutMs="), 1);
     EXPECT_FALSE(QFile::exists(logPath)); // logging stayed off
 }
+
+// What someone else does to the file while the program runs is theirs: a
+// file that appears keeps its values, a key deleted stays deleted. Only what
+// this run changed, and what the file lacked from the start and still lacks,
+// is written.
+TEST_F(CoordinatorTest, SettingsWrittenOrDeletedDuringARunSurviveClosing) {
+    auto write = [&](const QByteArray& bytes) {
+        QFile file(configPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    auto read = [&] {
+        QFile file(configPath);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    };
+    // No file at the start; one appears meanwhile.
+    CreateUpdater();
+    write("[AutoUpdate]\nHour=19\nMinute=50\n[HTTP]\nTimeoutMs=7000\n");
+    updater->setAutoUpdateHour(20);
+    updater.reset();
+    QByteArray saved = read();
+    EXPECT_TRUE(saved.startsWith("[AutoUpdate]\nHour=20\nMinute=50\n")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("[HTTP]\nTimeoutMs=7000\n")) << saved.toStdString();
+    // The keys nobody wrote get their defaults, as in a file the program made.
+    EXPECT_TRUE(saved.contains("\nRetryDelayMs=2000\n")) << saved.toStdString();
+    EXPECT_EQ(QSettings(configPath, QSettings::IniFormat).allKeys().size(), 12);
+
+    // A whole file at the start; keys deleted meanwhile, one changed by the run.
+    write("[AutoUpdate]\nEnabled=0\nHour=18\nMinute=45\n"
+          "[HTTP]\nTimeoutMs=30000\nRetryCount=3\nRetryDelayMs=2000\n");
+    CreateUpdater();
+    write("[AutoUpdate]\nEnabled=0\n[HTTP]\nTimeoutMs=30000\nRetryCount=3\n");
+    updater->setAutoUpdateMinute(30);
+    updater.reset();
+    saved = read();
+    EXPECT_FALSE(saved.contains("Hour=")) << saved.toStdString();
+    EXPECT_FALSE(saved.contains("RetryDelayMs=")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("\nMinute=30\n")) << saved.toStdString();
+    // Absent at the start and still absent: filled in.
+    EXPECT_TRUE(saved.contains("\nMaxParallelFetches=4\n")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("\nAgree=2\n")) << saved.toStdString();
+}
+
+// A value the program cannot read is said with its key and the value used
+// instead, and is left in the file as it was written.
+TEST_F(CoordinatorTest, ValuesThatAreNotNumbersOrFlagsAreSaid) {
+    struct Case {
+        const char* file;
+        const char* line; // empty: read without a word
+        std::function<bool(TKQXSAutoUpdater&)> used;
+    };
+    const Case cases[] = {
+        {"[Sources]\nAgree=garbage\n", "Setting Sources/Agree=garbage is not a number, using 2",
+         [](TKQXSAutoUpdater& u) { return u.Agree() == 2; }},
+        {"[HTTP]\nTimeoutMs=5s\n", "Setting HTTP/TimeoutMs=5s is not a number, using 30000",
+         [](TKQXSAutoUpdater& u) { return u.Fetcher().TimeoutMs() == 30000; }},
+        {"[HTTP]\nRetryCount=\n", "Setting HTTP/RetryCount= is not a number, using 3",
+         [](TKQXSAutoUpdater& u) { return u.Fetcher().RetryCount() == 3; }},
+        {"[AutoUpdate]\nMinute=1.5\n", "Setting AutoUpdate/Minute=1.5 is not a number, using 45",
+         [](TKQXSAutoUpdater& u) { return u.AutoUpdateMinute() == 45; }},
+        {"[AutoUpdate]\nEnabled=yes?\n", "Setting AutoUpdate/Enabled=yes? is not a flag, using 0",
+         [](TKQXSAutoUpdater& u) { return !u.AutoUpdateEnabled(); }},
+        {"[Logging]\nEnabled=nein\n", "Setting Logging/Enabled=nein is not a flag, using 1",
+         [](TKQXSAutoUpdater& u) { return u.LogToFile(); }},
+        {"[AutoUpdate]\nEnabled= Yes \nHour=0x14\n", "",
+         [](TKQXSAutoUpdater& u) { return u.AutoUpdateEnabled() && u.AutoUpdateHour() == 20; }},
+        {"[Logging]\nEnabled=off\n[HTTP]\nTimeoutMs= 1000 \n", "",
+         [](TKQXSAutoUpdater& u) { return !u.LogToFile() && u.Fetcher().TimeoutMs() == 1000; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        {
+            QFile file(configPath);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.file);
+        }
+        LogCapture::clear();
+        CreateUpdater();
+        EXPECT_TRUE(c.used(*updater));
+        const QStringList said =
+            LogCapture::startingWith(QStringLiteral("[TKQXSAutoUpdater] Setting "));
+        if (*c.line)
+            EXPECT_EQ(said, QStringList{QStringLiteral("[TKQXSAutoUpdater] ") + c.line});
+        else
+            EXPECT_EQ(said, QStringList());
+        updater.reset();
+        QFile file(configPath);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll().startsWith(c.file));
+    }
+}

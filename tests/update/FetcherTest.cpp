@@ -11,6 +11,7 @@
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 using namespace TestPages;
 using Response = TestHttpServer::Response;
@@ -233,6 +234,50 @@ TEST(FetcherTest, AFloodOfHeaderLinesEndsWithinTheTimeout) {
     EXPECT_GT(rig.server.endlessBytesSent(), 0);
 }
 
+namespace {
+
+// Whether `done` became true within `bound` ms, asked every 10 ms.
+bool WaitFor(const std::function<bool()>& done, int bound) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.elapsed() > bound)
+            return false;
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+} // namespace
+
+// After attempts cut off in a flood of header lines the fetcher still goes
+// at once: it does not wait the seconds Qt takes to release their clients.
+TEST(FetcherTest, AFetcherGoesPromptlyAfterAHeaderFlood) {
+    TestHttpServer server([](const TestHttpServer::Request&) {
+        Response r = Ok("");
+        r.breakAs = Response::Break::HeaderFlood;
+        return r;
+    });
+    auto fetcher = std::make_unique<TKQXSFetcher>();
+    fetcher->setSourceBase(0, server.base());
+    fetcher->setRetryCount(2);
+    fetcher->setSleep([](int) {});
+    fetcher->setTimeoutMs(1000);
+    EXPECT_FALSE(fetcher->FetchFromSource(kDay, 0).delivered());
+    ASSERT_GT(server.endlessBytesSent(), 0);
+    QElapsedTimer took;
+    took.start();
+    std::atomic<bool> gone{false};
+    std::thread destroyer([&] {
+        fetcher.reset();
+        gone = true;
+    });
+    const bool prompt = WaitFor([&] { return gone.load(); }, 5000);
+    std::cout << "releasing the fetcher after a header flood: " << took.elapsed() << " ms\n";
+    destroyer.join();
+    EXPECT_TRUE(prompt) << "the fetcher took " << took.elapsed() << " ms to go";
+}
+
 TEST(FetcherTest, AnUnreachableServerIsNotRetried) {
     TKQXSFetcher fetcher;
     const QString closed = QStringLiteral("http://127.0.0.1:%1").arg(TestHttpServer::closedPort());
@@ -367,7 +412,7 @@ TEST(FetcherTest, OnlyWholeAnswersAreAccepted) {
     }
 }
 
-TEST(FetcherTest, FollowsRedirectsButNotFromHttpsToHttp) {
+TEST(FetcherTest, FollowsRedirectsOnlyOnTheSourcesHost) {
     const QByteArray page = PageFor(kDay);
     FetcherRig rig(
         [&](const TestHttpServer::Request& request) {
@@ -383,14 +428,79 @@ TEST(FetcherTest, FollowsRedirectsButNotFromHttpsToHttp) {
     EXPECT_EQ(rig.sourcesAsked(), (QList<int>{1, 3}));
     EXPECT_TRUE(
         LogCapture::contains(QStringLiteral("[TKQXSFetcher] Successfully fetched from source 1")));
-    // The test server speaks plain http, so the refusal itself is checked on
-    // the rule the fetcher applies to every redirect.
-    EXPECT_TRUE(TKQXSFetcher::IsDowngrade(QUrl("https://a.example/x"), QUrl("http://a.example/x")));
-    EXPECT_TRUE(TKQXSFetcher::IsDowngrade(QUrl("HTTPS://a.example/x"), QUrl("ftp://a.example/x")));
-    EXPECT_FALSE(
-        TKQXSFetcher::IsDowngrade(QUrl("https://a.example/x"), QUrl("https://b.example/")));
-    EXPECT_FALSE(TKQXSFetcher::IsDowngrade(QUrl("http://a.example/x"), QUrl("http://b.example/")));
-    EXPECT_FALSE(TKQXSFetcher::IsDowngrade(QUrl("http://a.example/x"), QUrl("https://b.example/")));
+}
+
+// "localhost" is the test server's own address under another name: a source
+// may not send the program to another machine, and a name is all the fetcher
+// can judge a machine by.
+TEST(FetcherTest, ARedirectToAnotherHostFailsTheAttempt) {
+    quint16 port = 0;
+    FetcherRig rig(
+        [&](const TestHttpServer::Request&) {
+            Response r{302, "Found", "moved"};
+            r.location = QStringLiteral("http://localhost:%1/elsewhere").arg(port).toLatin1();
+            return r;
+        },
+        1);
+    port = static_cast<quint16>(QUrl(rig.server.base()).port());
+    const QString target = QStringLiteral("http://localhost:%1/elsewhere").arg(port);
+    const QString failure = FailureOf(rig.fetcher);
+    EXPECT_TRUE(failure.endsWith("Last error: Redirect to another host refused: " + target))
+        << failure.toStdString();
+    EXPECT_EQ(LogCapture::count("[TKQXSFetcher] Redirect to another host refused: " + target), 3);
+    EXPECT_EQ(rig.sourcesAsked(), (QList<int>{1, 2, 3}));
+    EXPECT_FALSE(rig.server.paths().contains("/elsewhere"));
+}
+
+TEST(FetcherTest, TheRedirectRuleKeepsToTheSourcesSchemeHostAndPort) {
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* problem; // start of the refusal; empty: followed
+    };
+    const Case cases[] = {
+        {"https://a.example/x", "https://a.example/y?z=1", ""},
+        {"http://a.example/x", "https://a.example/x", ""},
+        {"http://A.Example/x", "http://a.example./x", "Redirect to another host refused: "},
+        {"http://A.Example/x", "http://a.EXAMPLE/y", ""},
+        {"http://a.example/x", "http://a.example:80/y", ""},
+        {"https://a.example:443/x", "https://a.example/y", ""},
+        {"http://127.0.0.1:8080/x", "https://127.0.0.1:8080/y", ""},
+        {"https://a.example/x", "http://a.example/x", "Redirect from https to http refused: "},
+        {"HTTPS://a.example/x", "ftp://a.example/x", "Redirect from https to http refused: "},
+        {"https://a.example/x", "https://b.example/", "Redirect to another host refused: "},
+        {"http://127.0.0.1:8080/x", "http://localhost:8080/x",
+         "Redirect to another host refused: "},
+        {"http://a.example/x", "http://192.168.1.1/", "Redirect to another host refused: "},
+        {"http://a.example/x", "http://a.example:8080/", "Redirect to another host refused: "},
+        {"http://a.example:8080/x", "http://a.example/", "Redirect to another host refused: "},
+        {"https://a.example/x", "http://b.example/", "Redirect from https to http refused: "},
+    };
+    for (const Case& c : cases) {
+        const QString problem = TKQXSFetcher::RedirectProblem(QUrl(c.from), QUrl(c.to));
+        const QString expected = QLatin1String(c.problem);
+        if (expected.isEmpty())
+            EXPECT_EQ(problem, QString()) << c.from << " -> " << c.to;
+        else
+            EXPECT_EQ(problem, expected + QUrl(c.to).toString()) << c.from << " -> " << c.to;
+    }
+}
+
+// A reason text is the server's own: its escape and carriage-return characters
+// would rewrite the terminal the error is printed on.
+TEST(FetcherTest, ControlCharactersOfAReasonTextNeverReachTheLog) {
+    FetcherRig rig(
+        [](const TestHttpServer::Request&) {
+            return Response{502, "Bad\x1b[2J\x1b[HGate\rway\x7f", "<html>down</html>"};
+        },
+        1);
+    const QString failure = FailureOf(rig.fetcher);
+    EXPECT_TRUE(failure.endsWith("Last error: HTTP 502: Bad?[2J?[HGate?way?"))
+        << failure.toStdString();
+    EXPECT_EQ(LogCapture::count("[TKQXSFetcher] HTTP Error: HTTP 502: Bad?[2J?[HGate?way?"), 3);
+    for (const QString& line : LogCapture::lines())
+        EXPECT_FALSE(line.contains(QChar(0x1b)) || line.contains(QChar(u'\r')))
+            << line.toStdString();
 }
 
 TEST(FetcherTest, OnlyHttpAndHttpsSourcesAreUsable) {

@@ -1,3 +1,4 @@
+#include "tests/update/LogCapture.h"
 #include "update/UpdateLog.h"
 
 #include <QFile>
@@ -12,6 +13,22 @@ TEST(LogTest, AFileLineHasTheTimeStampTheMessageAndCrLf) {
               "[2024-03-05 18:45:09] Processing\r\n");
     const QDateTime morning(QDate(2024, 12, 1), QTime(7, 5, 0));
     EXPECT_EQ(FormatLogFileLine(morning, QString()), "[2024-12-01 07:05:00] \r\n");
+}
+
+// What a server sends (a reason text, an error text Qt quotes, a page) never
+// reaches a terminal or the log file with its control characters: an escape
+// sequence or a carriage return would rewrite what the reader sees.
+TEST(LogTest, ControlCharactersBecomeQuestionMarksInBothSinks) {
+    QString sent = QStringLiteral("Bad\x1b[2J\rGateway\x7f\u0085\u009f\t\nNg\u00e0y");
+    sent += QChar(0);
+    sent += QStringLiteral("end \u00a0~");
+    const QString shown = QStringLiteral("Bad?[2J?Gateway?????Ng\u00e0y?end \u00a0~");
+    EXPECT_EQ(PrintableText(sent), shown);
+    const QDateTime when(QDate(2024, 3, 5), QTime(18, 45, 9));
+    EXPECT_EQ(FormatLogFileLine(when, sent), "[2024-03-05 18:45:09] " + shown + "\r\n");
+    LogCapture::clear();
+    LogDebugLine(sent);
+    EXPECT_TRUE(LogCapture::contains(shown)) << LogCapture::lines().join('|').toStdString();
 }
 
 TEST(LogTest, AppendsUtf8WithoutByteOrderMarkAndCreatesTheFile) {

@@ -208,8 +208,8 @@ TEST(SourceAgreementTest, NotFoundEverywhereRemembersNothing) {
     StoreDays(rig.dbPath, old);
     rig.Run([](TKQXSAutoUpdater& u) { u.UpdateMissingDates(); });
     EXPECT_FALSE(rig.success);
-    EXPECT_TRUE(rig.message.contains(
-        "Source 1, 2, 3 answered \"not found\" for every day asked: check its address"))
+    EXPECT_TRUE(rig.message.contains("Source 1, 2, 3 answered \"not found\" for nearly every "
+                                     "day with a draw it was asked for: check its address"))
         << rig.message.toStdString();
     EXPECT_EQ(rig.notStored.size(), 119u);
     {
@@ -226,14 +226,91 @@ TEST(SourceAgreementTest, NotFoundEverywhereRemembersNothing) {
     EXPECT_TRUE(rig.success) << rig.message.toStdString();
     EXPECT_EQ(rig.Stored().size(), 180u);
 
-    // One source broken, the others fine: the days are stored, yet the run
-    // fails and names the source.
-    Rig one([](int source, DayNumber day) { return source == 1 ? NotFound() : Ok(PageFor(day)); });
-    one.Run([](TKQXSAutoUpdater& u) { u.UpdateDateRange(Day(2024, 3, 1), Day(2024, 3, 2)); });
+    // One source broken (it finds one day of ten), the others fine: the days
+    // are stored, yet the run fails and names the source.
+    const DayNumber found = Day(2024, 3, 4);
+    Rig one([&](int source, DayNumber day) {
+        return source == 1 && day != found ? NotFound() : Ok(PageFor(day));
+    });
+    one.Run([](TKQXSAutoUpdater& u) { u.UpdateDateRange(Day(2024, 3, 1), Day(2024, 3, 10)); });
     EXPECT_FALSE(one.success);
-    EXPECT_TRUE(one.message.contains("Source 1 answered \"not found\" for every day asked"))
+    EXPECT_TRUE(one.message.contains("Source 1 answered \"not found\" for nearly every day"))
         << one.message.toStdString();
-    EXPECT_EQ(one.Stored().size(), 2u);
+    EXPECT_EQ(one.Stored().size(), 10u);
+}
+
+// Source 3 is asked only when the first two fail: on holidays, where every
+// source answers "not found". That is no broken address, however many
+// holidays the range holds.
+TEST(SourceAgreementTest, ASourceAskedOnlyOnHolidaysIsNotReported) {
+    auto holiday = [](DayNumber day) {
+        return (day >= Day(2024, 2, 8) && day <= Day(2024, 2, 11)) ||
+               (day >= Day(2024, 2, 20) && day <= Day(2024, 2, 23));
+    };
+    Rig rig([&](int, DayNumber day) { return holiday(day) ? NotFound() : Ok(PageFor(day)); });
+    rig.Run([](TKQXSAutoUpdater& u) { u.UpdateDateRange(Day(2024, 2, 1), Day(2024, 2, 29)); });
+    EXPECT_TRUE(rig.success) << rig.message.toStdString();
+    EXPECT_FALSE(rig.message.contains("check its address")) << rig.message.toStdString();
+    EXPECT_EQ(rig.Stored().size(), 21u);
+}
+
+namespace {
+
+// One day as the sources gave it: asked and "not found" are 0-based sources.
+DayFetchResult Asked(DayNumber date, std::vector<int> asked, std::vector<int> notFound) {
+    DayFetchResult day;
+    day.date = date;
+    day.askedSources = std::move(asked);
+    day.notFoundSources = std::move(notFound);
+    // Two sources that found the day agree on it.
+    if (day.askedSources.size() - day.notFoundSources.size() >= 2)
+        day.record = RecordFor(date);
+    return day;
+}
+
+} // namespace
+
+TEST(SourceAgreementTest, ABrokenSourceIsOneThatFailsOnNearlyEveryDayWithADraw) {
+    const DayNumber first = Day(2024, 1, 1);
+    // `days` days from `first`, source 1 "not found" on the first `missing`
+    // of them and the others delivering; then `holidays` days every source
+    // answers "not found" for.
+    auto run = [&](int days, int missing, int holidays) {
+        std::vector<DayFetchResult> result;
+        for (int i = 0; i < days; ++i)
+            result.push_back(i < missing ? Asked(first + i, {0, 1, 2}, {0})
+                                         : Asked(first + i, {0, 1}, {}));
+        for (int i = 0; i < holidays; ++i)
+            result.push_back(Asked(first + days + 1 + i, {0, 1, 2}, {0, 1, 2}));
+        return result;
+    };
+    struct Case {
+        const char* name;
+        std::vector<DayFetchResult> days;
+        std::vector<int> broken;
+    };
+    std::vector<DayFetchResult> holidayPattern; // source 2 times out, 1 and 3 find nothing
+    for (int i = 0; i < 9; ++i)
+        holidayPattern.push_back(Asked(first + 10 * i, {0, 1, 2}, {0, 2}));
+    std::vector<DayFetchResult> holidaysOnly; // source 3 asked on 8 holidays alone
+    for (int i = 0; i < 40; ++i)
+        holidaysOnly.push_back(i % 5 == 0 ? Asked(first + i, {0, 1, 2}, {0, 1, 2})
+                                          : Asked(first + i, {0, 1}, {}));
+    const Case cases[] = {
+        {"8 of 8", run(8, 8, 0), {0}},
+        {"7 of 7", run(7, 7, 0), {}},
+        {"9 of 10", run(10, 9, 0), {0}},
+        {"8 of 10", run(10, 8, 0), {}},
+        {"18 of 20", run(20, 18, 0), {0}},
+        {"17 of 20", run(20, 17, 0), {}},
+        {"7 of 7 and a holiday", run(7, 7, 1), {}},
+        {"source 3 on holidays only", holidaysOnly, {}},
+        {"two sources say holiday", holidayPattern, {}},
+        {"every source, longer than any holiday", run(0, 0, 8), {0, 1, 2}},
+        {"every source, a holiday long", run(0, 0, 7), {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UpdateReview::BrokenSources(c.days), c.broken) << c.name;
 }
 
 // A day every source answers "not found" for, followed by a day the same

@@ -4,11 +4,14 @@
 #include "update/TKQXSDao.h"
 #include "update/UpdateReview.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <utility>
 #include <vector>
 
@@ -35,18 +38,25 @@ protected:
         // Asking stored days again has tests of its own; here it would only add requests.
         ini.setValue(QStringLiteral("Sources/RecheckDays"), 0);
     }
-    int Run(const QStringList& arguments) {
+    // `debug`: with KQXS_DEBUG set, as a developer runs it.
+    int Run(const QStringList& arguments, bool debug = false) {
         QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("KQXS_DEBUG"));
+        environment.remove(QStringLiteral("QT_LOGGING_RULES"));
+        if (debug)
+            environment.insert(QStringLiteral("KQXS_DEBUG"), QStringLiteral("1"));
+        process.setProcessEnvironment(environment);
         process.start(tool, arguments);
         EXPECT_TRUE(process.waitForFinished(60000));
         output = QString::fromUtf8(process.readAllStandardOutput());
         errors = QString::fromUtf8(process.readAllStandardError());
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
-    // The days of the "Not stored: " lines, each with its reason.
+    // The days of the "Not stored: " lines (on stderr), each with its reason.
     QStringList NotStoredLines() const {
         QStringList days;
-        for (const QString& line : output.split(QLatin1Char('\n')))
+        for (const QString& line : errors.split(QLatin1Char('\n')))
             if (line.startsWith(QStringLiteral("Not stored: ")))
                 days.append(line.mid(12));
         return days;
@@ -74,10 +84,18 @@ TEST_F(ToolTest, FillsARangeAndPrintsEachDelivery) {
     EXPECT_EQ(output, "[0/2] Found 2 missing dates to process\n"
                       "[2/2] Flushing to database...\n"
                       "Completed: Date range update completed. Processed 2 dates (2 dates)\n");
+    // Only the tool's own lines: the update side's go to the log file.
+    EXPECT_EQ(errors, QString());
     EXPECT_EQ(StoredDays(dbPath), (QStringList{"2024-03-01", "2024-03-02", "2024-03-03"}));
     QFile log(dir.filePath(QStringLiteral("KQXSUpdater.log")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(log.readAll().contains("] Starting date range update: "));
+    // A developer sees them with KQXS_DEBUG set.
+    EXPECT_EQ(Run({"--db", dbPath, "--from", "2024-03-04", "--to", "2024-03-04"}, true), 0);
+    EXPECT_TRUE(errors.contains("[TKQXSFetcher] Attempt 1/1: Downloading "))
+        << errors.toStdString();
+    EXPECT_TRUE(output.startsWith("[0/1] Found 1 missing dates to process\n"))
+        << output.toStdString();
 }
 
 TEST_F(ToolTest, ExitsNonZeroWhenTheUpdateFailsOrTheCallIsWrong) {
@@ -99,12 +117,13 @@ TEST_F(ToolTest, ExitsNonZeroWhenTheUpdateFailsOrTheCallIsWrong) {
         .setValue(QStringLiteral("Sources/Source1"),
                   QStringLiteral("http://127.0.0.1:%1").arg(TestHttpServer::closedPort()));
     EXPECT_EQ(Run({"--db", dbPath, "--from", "2024-03-01", "--to", "2024-03-01"}), 1);
-    EXPECT_TRUE(output.startsWith(
-        "[0/1] Found 1 missing dates to process\n"
-        "[1/1] Flushing to database...\n"
+    // The progress on stdout, the failure on stderr.
+    EXPECT_EQ(output, "[0/1] Found 1 missing dates to process\n"
+                      "[1/1] Flushing to database...\n");
+    EXPECT_TRUE(errors.startsWith(
         "Failed: Date range update incomplete: 1 of 1 days not stored. Processed 1 dates (1 "
-        "dates)\n"))
-        << output.toStdString();
+        "dates)\nNot stored: 2024-03-01 ("))
+        << errors.toStdString();
     // The day is listed with why each source failed.
     ASSERT_EQ(NotStoredLines().size(), 1);
     EXPECT_TRUE(NotStoredLines()[0].startsWith("2024-03-01 (source 1: Download failed after 1 "
@@ -121,9 +140,9 @@ TEST_F(ToolTest, ExitsNonZeroWhenTheUpdateFailsOrTheCallIsWrong) {
             ini.setValue(QLatin1String(key), closed);
     }
     EXPECT_EQ(Run({"--db", dbPath, "--from", "2024-03-01", "--to", "2024-03-02"}), 1);
-    EXPECT_TRUE(output.contains(
+    EXPECT_TRUE(errors.contains(
         "Failed: Update stopped: no results source reachable. Processed 2/2 dates (2 dates)\n"))
-        << output.toStdString();
+        << errors.toStdString();
     EXPECT_EQ(NotStoredDays(), (QStringList{"2024-03-01", "2024-03-02"}));
     EXPECT_EQ(Run({"--db", dir.filePath(QStringLiteral("absent.db"))}), 2);
     // Days after the latest published draw, or before 2005, are never asked for.
@@ -199,12 +218,14 @@ TEST_F(ToolTest, ADayTheWriterCouldNotStoreIsStoredByTheNextRun) {
 
 // Whatever a source sends, the tool ends normally and tells which days it
 // could not store.
-TEST_F(ToolTest, SurvivesAnEndlessAnswerAndAPageCutShort) {
+TEST_F(ToolTest, SurvivesAnEndlessAnswerAHeaderFloodAndAPageCutShort) {
     TestHttpServer server([](const TestHttpServer::Request& request) {
         const DayNumber day = DayOfPath(request.path);
         TestHttpServer::Response r{200, "OK", PageFor(day)};
         if (day == Day(2024, 3, 1)) {
             r.breakAs = TestHttpServer::Response::Break::Endless;
+        } else if (day == Day(2024, 3, 3)) {
+            r.breakAs = TestHttpServer::Response::Break::HeaderFlood;
         } else {
             r.breakAs = TestHttpServer::Response::Break::CutShort;
             r.cutAt = static_cast<int>(r.body.size()) - 200;
@@ -212,9 +233,16 @@ TEST_F(ToolTest, SurvivesAnEndlessAnswerAndAPageCutShort) {
         return r;
     });
     PointAt(server);
-    EXPECT_EQ(Run({"--db", dbPath, "--from", "2024-03-01", "--to", "2024-03-02"}), 1)
+    QSettings(dir.filePath(QStringLiteral("KQXSUpdater.ini")), QSettings::IniFormat)
+        .setValue(QStringLiteral("HTTP/TimeoutMs"), 1000);
+    QElapsedTimer took;
+    took.start();
+    EXPECT_EQ(Run({"--db", dbPath, "--from", "2024-03-01", "--to", "2024-03-03"}), 1)
         << errors.toStdString();
-    EXPECT_EQ(NotStoredDays(), (QStringList{"2024-03-01", "2024-03-02"})) << output.toStdString();
+    std::cout << "a run over an endless answer, a header flood and a page cut short: "
+              << took.elapsed() << " ms\n";
+    EXPECT_EQ(NotStoredDays(), (QStringList{"2024-03-01", "2024-03-02", "2024-03-03"}))
+        << errors.toStdString();
     EXPECT_TRUE(StoredDays(dbPath).isEmpty());
 }
 
@@ -262,7 +290,8 @@ TEST_F(ToolTest, AnUnreadableResultsFileGivesOneLine) {
          {QStringList{"--db", empty},
           QStringList{"--db", empty, "--from", "2024-03-01", "--to", "2024-03-02"}}) {
         EXPECT_EQ(Run(arguments), 1);
-        EXPECT_EQ(output, "Failed: The results file cannot be opened or read (0 dates)\n");
+        EXPECT_EQ(errors, "Failed: The results file cannot be opened or read (0 dates)\n");
+        EXPECT_EQ(output, QString());
     }
     EXPECT_TRUE(server.paths().isEmpty());
 }
@@ -301,4 +330,21 @@ TEST_F(ToolTest, VerifyMendsAStoredDayTheSourcesNowGiveOtherPrizesFor) {
         EXPECT_EQ(day.Prizes, PrizesOf(day.NgayDate)) << day.Ngay.toStdString();
     EXPECT_EQ(Run({"--db", dbPath, "--verify"}), 2);
     EXPECT_TRUE(errors.contains("--verify needs --from and --to")) << errors.toStdString();
-}
+
+    // A settings file that is there but cannot be read (here a folder of that
+    // name) is said on stderr; the run goes on with the defaults.
+    TEST_F(ToolTest, ASettingsFileThatCannotBeReadIsSaid) {
+        const QString config = dir.filePath(QStringLiteral("KQXSUpdater.ini"));
+        ASSERT_TRUE(QDir().mkdir(config));
+        // Nothing is missing, so the defaults' sources are never asked.
+        QList<DayNumber> stored;
+        for (DayNumber d = TodayDayNumber() - 70; d <= TodayDayNumber(); ++d)
+            stored.append(d);
+        StoreDays(dbPath, stored);
+        EXPECT_EQ(Run({"--db", dbPath}), 0);
+        EXPECT_TRUE(errors.startsWith("kqxs-update: Không đọc được file cài đặt " + config + ": "))
+            << errors.toStdString();
+        EXPECT_TRUE(errors.endsWith("; dùng giá trị mặc định\n")) << errors.toStdString();
+        EXPECT_EQ(errors.count(QLatin1Char('\n')), 1) << errors.toStdString();
+        EXPECT_EQ(output, "Completed: No missing dates found (0 dates)\n");
+    }

@@ -8,6 +8,10 @@
 // --verify asks again for every stored day of the range too; a day whose
 // sources now agree on other prizes is replaced (listed as "Mended: ...").
 //
+// Progress and a completed update's summary go to stdout; a failed update,
+// the days not stored with their reasons and a settings file that cannot be
+// read go to stderr. The update side's debug lines only with KQXS_DEBUG set.
+//
 // Exit status: 0 when every day of the range is stored or known to have no
 // draw; 1 otherwise (the days not stored are listed with their reasons, or one
 // line says the results file cannot be read); 2 for a usage error, a range
@@ -15,10 +19,12 @@
 // file.
 
 #include "application/FilePlaces.h"
+#include "application/RunStatusText.h"
 #include "core/KQXSDatabase.h"
 #include "core/NgayText.h"
 #include "tools/common/ToolMain.h"
 #include "update/TKQXSAutoUpdater.h"
+#include "update/UpdateLog.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -138,6 +144,12 @@ int Update(UpdateOptions& options) {
     std::vector<std::pair<DayNumber, QString>> notStored;
     {
         TKQXSAutoUpdater updater(databasePath, options.environment);
+        // The run goes on with the defaults, but the user learns why the
+        // values written there are not used.
+        if (const QString problem =
+                RunStatusText::SettingsProblemText(places.settings, updater.SettingsReadError());
+            !problem.isEmpty())
+            err() << "kqxs-update: " << problem << Qt::endl;
         // Days after the latest published draw, or before the history the
         // program keeps, are never fetched.
         if (range)
@@ -150,9 +162,11 @@ int Update(UpdateOptions& options) {
                 out() << FormatNgayText(date) << " ";
             out() << message << Qt::endl;
         });
+        // The outcome goes where a scheduler looks for it: a failure on stderr.
         updater.setOnComplete([&succeeded](bool success, int count, const QString& message) {
-            out() << (success ? "Completed: " : "Failed: ") << message << " (" << count << " dates)"
-                  << Qt::endl;
+            QTextStream& stream = success ? out() : err();
+            stream << (success ? "Completed: " : "Failed: ") << message << " (" << count
+                   << " dates)" << Qt::endl;
             succeeded = success;
             QCoreApplication::exit(0);
         });
@@ -173,10 +187,10 @@ int Update(UpdateOptions& options) {
     // A completed update may still have left days out (refused pages, failed
     // writes, sources down): only a range that is whole counts as success.
     for (const auto& [day, reason] : notStored) {
-        out() << "Not stored: " << FormatNgayText(day);
+        err() << "Not stored: " << FormatNgayText(day);
         if (!reason.isEmpty())
-            out() << " (" << reason << ")";
-        out() << Qt::endl;
+            err() << " (" << reason << ")";
+        err() << Qt::endl;
     }
     return succeeded.value_or(false) && notStored.empty() ? 0 : 1;
 }
@@ -184,6 +198,9 @@ int Update(UpdateOptions& options) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The terminal gets the tool's own lines; the update side's debug lines
+    // go to KQXSUpdater.log, and to the terminal only with KQXS_DEBUG set.
+    ShowDebugLinesOnlyWhenAsked();
     UpdateOptions options;
     return RunToolMain(argc, argv,
                        {.parse =

@@ -35,6 +35,8 @@ void StartupUpdate::run(int waitRounds) {
         TKQXSAutoUpdater::Environment environment;
         environment.configFile = m_settingsPath;
         m_updater = std::make_unique<TKQXSAutoUpdater>(m_databasePath, environment);
+        m_settingsProblem =
+            RunStatusText::SettingsProblemText(m_settingsPath, m_updater->SettingsReadError());
         m_outcome = {};
         m_updater->setOnComplete([this](bool success, int processed, const QString&) {
             m_outcome.success = success;

@@ -34,6 +34,9 @@ public:
     // FUpdateCompleted: the update reported its completion, in time or later.
     bool completed() const { return m_completed; }
     const RunStatusText::UpdateOutcome& outcome() const { return m_outcome; }
+    // Why the settings file could not be read (SettingsProblemText); empty
+    // when it was read or is not there.
+    const QString& settingsProblem() const { return m_settingsProblem; }
 
 private:
     void waitForCompletion(int waitRounds, const bool& skipped);
@@ -47,4 +50,5 @@ private:
     bool m_completed = false;
     bool m_closing = false;
     RunStatusText::UpdateOutcome m_outcome;
+    QString m_settingsProblem;
 };

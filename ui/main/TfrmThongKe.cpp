@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QShortcut>
+#include <QStringList>
 
 TfrmThongKe::TfrmThongKe(MessageSink& messages, ThongKeOptions options, QWidget* parent)
     : QWidget(parent), m_messages(messages), m_options(std::move(options)),
@@ -281,10 +282,15 @@ void TfrmThongKe::UpdateDataSummary() {
 
 void TfrmThongKe::showUpdateOutcome() {
     const std::vector<TKQXSRecord>& days = m_store.draws();
-    const QString text = RunStatusText::UpdateOutcomeText(
+    QStringList problems = {RunStatusText::UpdateOutcomeText(
         m_startup ? m_startup->outcome() : RunStatusText::UpdateOutcome{},
-        days.empty() ? 0 : days.back().NgayDate, m_locale);
-    m_status->showUpdateOutcome(text);
+        days.empty() ? 0 : days.back().NgayDate, m_locale)};
+    // A settings file that cannot be read leaves the update on its defaults
+    // (other addresses, other times): as much a reason to look as a day missing.
+    if (m_startup)
+        problems.append(m_startup->settingsProblem());
+    problems.removeAll(QString());
+    m_status->showUpdateOutcome(problems.join(QStringLiteral(" — ")));
 }
 
 QString TfrmThongKe::updateStatusText() const {

@@ -86,8 +86,9 @@ public:
     const DrawStore& drawStore() const { return m_store; }
     const std::vector<ResultRow>& resultData() const { return *FResultData; }
     std::optional<ResultSlot> currentSortColumn() const { return m_sort->column(); }
-    // The status line's texts: the start-up update's outcome, and the days of
-    // the rows shown (with a stop or the time a run still needs).
+    // The status line's texts: the start-up update's outcome (and a settings
+    // file it could not read), and the days of the rows shown (with a stop or
+    // the time a run still needs).
     QString updateStatusText() const;
     QString runStatusText() const;
     int currentSortDirection() const { return m_sort->direction(); }

@@ -164,6 +164,8 @@ void PointSourcesAt(const QString& settingsPath, const QString& base) {
     for (const char* key : {"Sources/Source1", "Sources/Source2", "Sources/Source3"})
         ini.setValue(QLatin1String(key), base);
     ini.setValue(QStringLiteral("HTTP/RetryCount"), 1);
+    // Stored days asked again would make a start that misses nothing wait too.
+    ini.setValue(QStringLiteral("Sources/RecheckDays"), 0);
 }
 
 // Looks at the start-up progress window from inside the start-up wait: when
@@ -438,7 +440,9 @@ TEST_F(MainWindowTest, WindowPaintsWhileAGivenUpUpdateStillWaitsOnTheNetwork) {
     ThongKeOptions options;
     options.databasePath = databasePath;
     options.settingsPath = settingsPath;
-    window = startWindow(options, 1);
+    // A second: the task marks its thousand days to ask again, then waits on
+    // the network, where the wait gives it up.
+    window = startWindow(options, 10);
     QFile log(dir.filePath(QStringLiteral("KQXSUpdater.log")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     ASSERT_TRUE(log.readAll().contains("Task did not complete within timeout"));

@@ -1013,7 +1013,7 @@ TEST_F(CoordinatorTest, SettingsWrittenOrDeletedDuringARunSurviveClosing) {
     EXPECT_TRUE(saved.contains("[HTTP]\nTimeoutMs=7000\n")) << saved.toStdString();
     // The keys nobody wrote get their defaults, as in a file the program made.
     EXPECT_TRUE(saved.contains("\nRetryDelayMs=2000\n")) << saved.toStdString();
-    EXPECT_EQ(QSettings(configPath, QSettings::IniFormat).allKeys().size(), 12);
+    EXPECT_EQ(QSettings(configPath, QSettings::IniFormat).allKeys().size(), 13);
 
     // A whole file at the start; keys deleted meanwhile, one changed by the run.
     write("[AutoUpdate]\nEnabled=0\nHour=18\nMinute=45\n"

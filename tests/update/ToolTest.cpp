@@ -330,21 +330,28 @@ TEST_F(ToolTest, VerifyMendsAStoredDayTheSourcesNowGiveOtherPrizesFor) {
         EXPECT_EQ(day.Prizes, PrizesOf(day.NgayDate)) << day.Ngay.toStdString();
     EXPECT_EQ(Run({"--db", dbPath, "--verify"}), 2);
     EXPECT_TRUE(errors.contains("--verify needs --from and --to")) << errors.toStdString();
+}
 
-    // A settings file that is there but cannot be read (here a folder of that
-    // name) is said on stderr; the run goes on with the defaults.
-    TEST_F(ToolTest, ASettingsFileThatCannotBeReadIsSaid) {
-        const QString config = dir.filePath(QStringLiteral("KQXSUpdater.ini"));
-        ASSERT_TRUE(QDir().mkdir(config));
-        // Nothing is missing, so the defaults' sources are never asked.
-        QList<DayNumber> stored;
-        for (DayNumber d = TodayDayNumber() - 70; d <= TodayDayNumber(); ++d)
-            stored.append(d);
-        StoreDays(dbPath, stored);
-        EXPECT_EQ(Run({"--db", dbPath}), 0);
-        EXPECT_TRUE(errors.startsWith("kqxs-update: Không đọc được file cài đặt " + config + ": "))
-            << errors.toStdString();
-        EXPECT_TRUE(errors.endsWith("; dùng giá trị mặc định\n")) << errors.toStdString();
-        EXPECT_EQ(errors.count(QLatin1Char('\n')), 1) << errors.toStdString();
-        EXPECT_EQ(output, "Completed: No missing dates found (0 dates)\n");
+// A settings file that is there but cannot be read (here a folder of that
+// name) is said on stderr; the run goes on with the defaults.
+TEST_F(ToolTest, ASettingsFileThatCannotBeReadIsSaid) {
+    const QString config = dir.filePath(QStringLiteral("KQXSUpdater.ini"));
+    ASSERT_TRUE(QDir().mkdir(config));
+    // Nothing is missing and every day is settled, so the defaults' sources
+    // are never asked.
+    QList<DayNumber> stored;
+    for (DayNumber d = TodayDayNumber() - 70; d <= TodayDayNumber(); ++d)
+        stored.append(d);
+    StoreDays(dbPath, stored);
+    {
+        KQXSDatabase db(dbPath);
+        for (DayNumber d : stored)
+            db.markConfirmed(FormatNgayText(d));
     }
+    EXPECT_EQ(Run({"--db", dbPath}), 0);
+    EXPECT_TRUE(errors.startsWith("kqxs-update: Không đọc được file cài đặt " + config + ": "))
+        << errors.toStdString();
+    EXPECT_TRUE(errors.endsWith("; dùng giá trị mặc định\n")) << errors.toStdString();
+    EXPECT_EQ(errors.count(QLatin1Char('\n')), 1) << errors.toStdString();
+    EXPECT_EQ(output, "Completed: No missing dates found (0 dates)\n");
+}

@@ -339,6 +339,9 @@ TEST(FetcherTest, OnlyWholeAnswersAreAccepted) {
         const char* name;
         std::function<void(Response&)> make;
         const char* error; // start of the last error
+        // What ends the endless body must be its size, however slow the
+        // machine (a sanitizer build reads it far slower).
+        int timeoutMs = 300;
     };
     const Case cases[] = {
         {"cut mid-body",
@@ -379,7 +382,7 @@ TEST(FetcherTest, OnlyWholeAnswersAreAccepted) {
          },
          ""},
         {"endless body", [&](Response& r) { r.breakAs = Break::Endless; },
-         "Response too large: more than 5242880 bytes"},
+         "Response too large: more than 5242880 bytes", 60000},
         {"trickling body",
          [&](Response& r) {
              r.breakAs = Break::Trickle;
@@ -396,7 +399,7 @@ TEST(FetcherTest, OnlyWholeAnswersAreAccepted) {
                 return r;
             },
             1);
-        rig.fetcher.setTimeoutMs(300);
+        rig.fetcher.setTimeoutMs(c.timeoutMs);
         // What the coordinator checks: Qt does not always report a chunked
         // answer that stops once the rest has arrived.
         rig.fetcher.setPageCheck(&TKQXSParser::CutShortProblem);

@@ -181,13 +181,14 @@ QString TKQXSFetcher::BuildSourceURL(DayNumber date, int index) const {
     return SourceBase(index) + tail;
 }
 
-void TKQXSFetcher::Pause(int ms) const {
+void TKQXSFetcher::Pause(int ms, int source) const {
     if (m_sleep) {
         m_sleep(ms);
         return;
     }
-    // In slices, so that an abort ends the pause early.
-    for (int left = ms; left > 0 && !Aborted(); left -= kAbortPollMs)
+    // In slices, so that an abort, or another day's attempt finding the
+    // source silent, ends the pause early.
+    for (int left = ms; left > 0 && !Aborted() && !SourceStalled(source); left -= kAbortPollMs)
         QThread::msleep(static_cast<unsigned long>(std::min(left, kAbortPollMs)));
 }
 
@@ -358,7 +359,7 @@ QString TKQXSFetcher::DownloadWithRetry(const QString& address, int source, Sour
         }
         if (attempt < retryCount && !SourceStalled(source)) {
             LogMessage(QStringLiteral("Waiting %1 ms before retry...").arg(retryDelay));
-            Pause(retryDelay);
+            Pause(retryDelay, source);
         }
     }
     // The count is the configured one unless attempts were cut short above.

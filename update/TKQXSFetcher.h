@@ -127,7 +127,8 @@ private:
     QString DownloadWithRetry(const QString& address, int source, SourceAnswer& answer);
     SourceAnswer AskSource(DayNumber date, int index);
     AttemptOutcome Get(const QString& address, int source) const;
-    void Pause(int ms) const;
+    // Ends early when the fetcher is aborted or the source stops answering.
+    void Pause(int ms, int source) const;
     bool Aborted() const { return m_abort && m_abort->load(); }
     void LogMessage(const QString& message) const;
 

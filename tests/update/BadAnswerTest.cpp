@@ -56,6 +56,9 @@ struct BadAnswer {
 };
 
 QList<BadAnswer> BadAnswers() {
+    // Made before any update starts: compressing it while sources wait for
+    // the server would make them time out, and two time-outs stop a source.
+    const QByteArray bomb = TestHttpServer::gzip(PageFor(kBadDay) + QByteArray(16 << 20, ' '));
     const auto ok = [](const QByteArray& body) { return Response{200, "OK", body}; };
     const auto broken = [ok](Break how, std::function<int(const QByteArray&)> cutAt) {
         return [=](DayNumber day) {
@@ -102,11 +105,7 @@ QList<BadAnswer> BadAnswers() {
          }},
         {"gzip bomb",
          {kBadDay},
-         [ok](DayNumber day) {
-             // Made once: compressing it for every source's request would hold
-             // the server long enough for other days' requests to time out.
-             static const QByteArray bomb =
-                 TestHttpServer::gzip(PageFor(day) + QByteArray(16 << 20, ' '));
+         [ok, bomb](DayNumber) {
              Response r = ok(bomb);
              r.rawContentEncoding = "gzip";
              return r;

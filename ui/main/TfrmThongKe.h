@@ -10,6 +10,7 @@
 #include "ui/main/ViewerLauncher.h"
 
 #include <QLocale>
+#include <QSize>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -82,6 +83,9 @@ public:
     GridExport* resultExport() const { return m_export; }
 
     bool isProcessing() const;
+    // The line under the grid: the chance histories' progress, the sentence
+    // for the first row, or what the rows shown are.
+    QString chanceLineText() const;
     bool hasWorkers() const;
     const DrawStore& drawStore() const { return m_store; }
     const std::vector<ResultRow>& resultData() const { return *FResultData; }
@@ -189,4 +193,5 @@ private:
     RunSettings m_runSettings;       // of the run last started
     int m_runDays = 0;
     std::optional<ThongKeSettings> m_inputsAsLoaded; // the saved inputs as first shown
+    QSize m_openedSize;                              // as placed on opening
 };

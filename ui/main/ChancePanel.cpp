@@ -115,6 +115,8 @@ void ChancePanel::clear() {
 }
 
 void ChancePanel::showNote(const QString& note) {
+    // The last histories' counts no longer belong to the rows that will come.
+    m_found.clear();
     say(note);
 }
 

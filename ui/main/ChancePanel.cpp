@@ -127,10 +127,6 @@ void ChancePanel::say(const QString& text) {
     m_line->setAccessibleName(text.isEmpty() ? QStringLiteral("Ngẫu nhiên") : text);
 }
 
-QString ChancePanel::lineText() const {
-    return m_line->text();
-}
-
 void ChancePanel::shutDown() {
     m_controller->blockSignals(true);
     m_controller->stop();

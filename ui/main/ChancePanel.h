@@ -51,7 +51,6 @@ public:
     void clear();
     // Says in the line what the rows shown are, while no sentence fits them.
     void showNote(const QString& note);
-    QString lineText() const;
     // Closing the window: ends them without touching the window.
     void shutDown();
 

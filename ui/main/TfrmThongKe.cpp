@@ -55,10 +55,6 @@ bool TfrmThongKe::isProcessing() const {
     return m_runControl->isBusy();
 }
 
-QString TfrmThongKe::chanceLineText() const {
-    return m_chance->lineText();
-}
-
 bool TfrmThongKe::hasWorkers() const {
     return m_runControl->hasWorkers();
 }

@@ -83,9 +83,6 @@ public:
     GridExport* resultExport() const { return m_export; }
 
     bool isProcessing() const;
-    // The line under the grid: the chance histories' progress, the sentence
-    // for the first row, or what the rows shown are.
-    QString chanceLineText() const;
     bool hasWorkers() const;
     const DrawStore& drawStore() const { return m_store; }
     const std::vector<ResultRow>& resultData() const { return *FResultData; }

@@ -135,12 +135,16 @@ std::vector<SummaryLine> KiemDinhSummary(const BacktestSummary& s, const Backtes
              .arg(whole(s.daysWithHit), PercentText(s.shareWithHit, locale),
                   PercentText(s.sameSetsShare, locale),
                   s.sameSetsExact ? QString() : QStringLiteral(" (ước lượng)"))});
-    lines.push_back(
-        {QStringLiteral("Để tham khảo:"),
-         QStringLiteral("%1 bộ chọn hoàn toàn ngẫu nhiên thì %2 số ngày có bộ trúng. Số này cao "
-                        "hơn vì các bộ ngẫu nhiên ít chung lô với nhau, còn các bộ đứng đầu "
-                        "thường chung nhiều lô; nên không dùng nó để so.")
-             .arg(whole(settings.top), PercentText(s.randomListShare, locale))});
+    // Said to be higher only where it shows higher than the fair figure.
+    const QString randomShare = PercentText(s.randomListShare, locale);
+    QString reference =
+        QStringLiteral("%1 bộ chọn hoàn toàn ngẫu nhiên thì %2 số ngày có bộ trúng.")
+            .arg(whole(settings.top), randomShare);
+    if (s.randomListShare > s.sameSetsShare && randomShare != PercentText(s.sameSetsShare, locale))
+        reference += QStringLiteral(" Số này cao hơn vì các bộ ngẫu nhiên ít chung lô với nhau, "
+                                    "còn các bộ đứng đầu thường chung nhiều lô; nên không dùng "
+                                    "nó để so.");
+    lines.push_back({QStringLiteral("Để tham khảo:"), reference});
     lines.push_back({QStringLiteral("Kết luận:"), Verdict(s)});
     return lines;
 }

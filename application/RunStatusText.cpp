@@ -18,12 +18,12 @@ QString Stopped(int64_t done, int64_t total, const QLocale& locale) {
                              ? 100.0 * static_cast<double>(std::clamp<int64_t>(done, 0, total)) /
                                    static_cast<double>(total)
                              : 0.0;
-    // A stop early in a long run decides a tiny share: "0,00 %" would read as
+    // A stop early in a long run decides a tiny share: "0,00%" would read as
     // nothing at all.
     const QString shown = share > 0.0 && share < 0.01
                               ? QStringLiteral("dưới %1").arg(locale.toString(0.01, 'f', 2))
                               : locale.toString(share, 'f', 2);
-    return QStringLiteral("Đã dừng: đã xét %1 % số bộ").arg(shown);
+    return QStringLiteral("Đã dừng: đã xét %1% số bộ").arg(shown);
 }
 
 std::optional<int64_t> SecondsLeft(int elapsedSeconds, int64_t done, int64_t total) {

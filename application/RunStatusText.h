@@ -16,8 +16,8 @@ namespace RunStatusText {
 // "Từ dd/mm/yyyy đến dd/mm/yyyy": the oldest and newest draw day of a run.
 QString RunRange(DayNumber first, DayNumber last);
 
-// "Đã dừng: đã xét 0,30 % số bộ": a stopped run's rows come from the share
-// of sets decided before the stop. Shares below 0.01 % read "dưới 0,01 %".
+// "Đã dừng: đã xét 0,30% số bộ": a stopped run's rows come from the share
+// of sets decided before the stop. Shares below 0.01 % read "dưới 0,01%".
 QString Stopped(int64_t done, int64_t total, const QLocale& locale);
 
 // The elapsed time, and once a share of the sets is done an estimate of the

@@ -101,8 +101,8 @@ bool DrawStore::PrepareValidData(DayNumber chosenDate, int dayCount) {
     if (static_cast<int>(m_validData.size()) < dayCount) {
         m_messages.showMessage(
             QStringLiteral("Chỉ tìm được %1 ngày dữ liệu hợp lệ, yêu cầu %2 ngày!")
-                .arg(m_validData.size())
-                .arg(dayCount));
+                .arg(FormatGrouped(static_cast<qint64>(m_validData.size()), QLocale()),
+                     FormatGrouped(dayCount, QLocale())));
         return false;
     }
     std::reverse(m_validData.begin(), m_validData.end());

@@ -24,12 +24,12 @@ TEST(RunStatusText, AStopSaysWhichShareOfTheSetsWasDecided) {
         int64_t done, total;
         const char* vietnamese;
     };
-    for (const Case& c : {Case{52'135'000, 17'310'309'456'440, "Đã dừng: đã xét dưới 0,01 % số bộ"},
-                          Case{1'000, 3'921'225, "Đã dừng: đã xét 0,03 % số bộ"},
-                          Case{0, 3'921'225, "Đã dừng: đã xét 0,00 % số bộ"},
-                          Case{1'960'000, 3'921'225, "Đã dừng: đã xét 49,98 % số bộ"},
-                          Case{3'921'225, 3'921'225, "Đã dừng: đã xét 100,00 % số bộ"},
-                          Case{5, 0, "Đã dừng: đã xét 0,00 % số bộ"}})
+    for (const Case& c : {Case{52'135'000, 17'310'309'456'440, "Đã dừng: đã xét dưới 0,01% số bộ"},
+                          Case{1'000, 3'921'225, "Đã dừng: đã xét 0,03% số bộ"},
+                          Case{0, 3'921'225, "Đã dừng: đã xét 0,00% số bộ"},
+                          Case{1'960'000, 3'921'225, "Đã dừng: đã xét 49,98% số bộ"},
+                          Case{3'921'225, 3'921'225, "Đã dừng: đã xét 100,00% số bộ"},
+                          Case{5, 0, "Đã dừng: đã xét 0,00% số bộ"}})
         EXPECT_EQ(RunStatusText::Stopped(c.done, c.total, kVietnamese),
                   QString::fromUtf8(c.vietnamese))
             << c.done << "/" << c.total;

@@ -7,11 +7,16 @@
 #include "tests/support/ModelCheck.h"
 #include "ui/main/ResultTableModel.h"
 
+#include "application/ResultGridText.h"
+
+#include <QAccessible>
+#include <QColor>
 #include <QFile>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTest>
+#include <algorithm>
 
 namespace {
 constexpr int kChance = ResultTableModel::kChanceColumn;
@@ -38,7 +43,7 @@ protected:
     }
     bool waitForSentence() {
         return QTest::qWaitFor(
-            [this] { return text("lblNgauNhien").startsWith(QStringLiteral("Bộ đứng đầu")); },
+            [this] { return text("lblNgauNhien").contains(QStringLiteral("lần thử ngẫu nhiên")); },
             60000);
     }
     // Runs k = 2 on the test's days with 50 histories and waits for their end.
@@ -65,12 +70,16 @@ TEST_F(MainWindowChanceTest, EveryRowGetsTheEnginesShareAndRowOneItsSentence) {
     ASSERT_EQ(counts.size(), 40u);
     for (int row = 0; row < 40; ++row)
         EXPECT_EQ(cell(row, kChance), ChanceShareText(counts[row], 50, u',')) << row;
-    const QString share = ChanceShareText(counts[0], 50, u',').chopped(1);
     EXPECT_EQ(text("lblNgauNhien"),
-              QStringLiteral("Bộ đứng đầu: %1 % lịch sử ngẫu nhiên (M = 50) có bộ tốt bằng hoặc "
-                             "hơn — %2.")
-                  .arg(share, counts[0] * 20 < 50 ? QStringLiteral("hiếm khi ngẫu nhiên")
-                                                  : QStringLiteral("không khác ngẫu nhiên")));
+              QStringLiteral("Bộ %1: %2 trong 50 lần thử ngẫu nhiên có bộ đứng đầu tốt bằng hoặc "
+                             "hơn — %3.")
+                  .arg(cell(0, 1), cell(0, kChance),
+                       counts[0] * 20 < 50 ? QStringLiteral("hiếm khi ngẫu nhiên")
+                                           : QStringLiteral("không khác ngẫu nhiên")));
+    // A screen reader hears the sentence, not a fixed name.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(control<QWidget>("lblNgauNhien"))
+                  ->text(QAccessible::Name),
+              text("lblNgauNhien"));
     EXPECT_FALSE(control<QPushButton>("btnDungNgauNhien")->isVisible());
     // Row 1's share is also a number for a spreadsheet.
     EXPECT_DOUBLE_EQ(
@@ -106,6 +115,66 @@ TEST_F(MainWindowChanceTest, TheColumnSortsLikeTheOtherTitlesAndTheSharesStayWit
     EXPECT_EQ(modelCheck.faults(), QStringList());
 }
 
+// After a title click the sentence speaks of the set now on top, with the
+// rank it had in the run, whose chance histories it is set beside.
+TEST_F(MainWindowChanceTest, TheSentenceFollowsTheFirstRowThroughTitleSorts) {
+    runWithChance();
+    const std::vector<ResultRow> runOrder = window->resultData();
+    const std::vector<int64_t> counts = EngineCounts(runOrder, 2, 50);
+    const QLocale vietnamese(QLocale::Vietnamese, QLocale::Vietnam);
+    int reRanked = 0;
+    for (const ResultSlot slot : {ResultSlot::Win, ResultSlot::DangGan, ResultSlot::BoLo}) {
+        for (int click = 0; click < 2; ++click) {
+            clickTitle(slot);
+            const QString set = cell(0, 1);
+            const auto found = std::find_if(runOrder.begin(), runOrder.end(),
+                                            [&](const ResultRow& row) { return row.BoLo == set; });
+            ASSERT_NE(found, runOrder.end());
+            const int rank = int(found - runOrder.begin()) + 1;
+            reRanked += rank > 1;
+            EXPECT_EQ(text("lblNgauNhien"),
+                      ChanceRowSentence(set, rank, counts[std::size_t(rank - 1)], 50, vietnamese));
+            EXPECT_TRUE(text("lblNgauNhien").startsWith(QStringLiteral("Bộ ") + set + u' ') ||
+                        text("lblNgauNhien").startsWith(QStringLiteral("Bộ ") + set + u':'));
+        }
+    }
+    EXPECT_GT(reRanked, 0); // some order put another set on top
+}
+
+// "Xoá KQ Thống Kê" takes away the rows and everything said about them.
+TEST_F(MainWindowChanceTest, ClearingTheRowsClearsTheSentenceAndTheirDays) {
+    runWithChance();
+    ASSERT_TRUE(window->runStatusText().startsWith(QStringLiteral("Từ ")))
+        << window->runStatusText().toStdString();
+    QAccessibleInterface* status =
+        QAccessible::queryAccessibleInterface(control<QWidget>("StatusBar1Run"));
+    EXPECT_EQ(status->text(QAccessible::Name), QStringLiteral("Tình trạng thống kê"));
+    EXPECT_EQ(status->text(QAccessible::Description), window->runStatusText());
+    click("btnXoaKQTK");
+    EXPECT_EQ(gridRows(), 0);
+    EXPECT_EQ(text("lblNgauNhien"), QString());
+    EXPECT_EQ(window->runStatusText(), QString());
+    EXPECT_EQ(status->text(QAccessible::Description), QString());
+}
+
+// While a new run goes the rows shown are the last run's, and say so.
+TEST_F(MainWindowChanceTest, TheLastRunsRowsAreMarkedUntilTheNewOnesCome) {
+    fullWalk = true; // k = 7 visits every set: long enough to look at
+    runWithChance();
+    QAbstractItemModel* model = control<QTableView>("DBGrid1")->model();
+    EXPECT_FALSE(model->index(0, 1).data(Qt::ForegroundRole).isValid());
+    typeInto("edtSoLoTren1Bo", QStringLiteral("7"));
+    click("btnThongKe");
+    ASSERT_TRUE(window->isProcessing());
+    EXPECT_EQ(text("lblNgauNhien"), QStringLiteral("Kết quả của lần chạy trước"));
+    EXPECT_EQ(model->index(0, 1).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::gray));
+    click("btnThongKe"); // STOP: the rows found so far replace them
+    ASSERT_TRUE(waitIdle());
+    ASSERT_GT(gridRows(), 0);
+    EXPECT_FALSE(model->index(0, 1).data(Qt::ForegroundRole).isValid());
+    EXPECT_NE(text("lblNgauNhien"), QStringLiteral("Kết quả của lần chạy trước"));
+}
+
 TEST_F(MainWindowChanceTest, StopANewRunAndClosingEndTheHistoriesAndLeaveTheColumnEmpty) {
     // A hundred thousand histories of k = 3 last far longer than the test.
     chanceHistories = 100000;
@@ -120,7 +189,7 @@ TEST_F(MainWindowChanceTest, StopANewRunAndClosingEndTheHistoriesAndLeaveTheColu
     EXPECT_EQ(cell(19, kChance), QStringLiteral("…"));
     auto* stop = control<QPushButton>("btnDungNgauNhien");
     EXPECT_TRUE(stop->isVisible());
-    EXPECT_EQ(control<QPushButton>("btnThongKe")->text(), QStringLiteral("Bắt đầu Thống kê"));
+    EXPECT_EQ(control<QPushButton>("btnThongKe")->text(), QStringLiteral("Bắt đầu Thống Kê"));
     const QRegularExpression progress(QStringLiteral("^Ngẫu nhiên: [\\d.]+/100\\.000 lịch sử"));
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return progress.match(text("lblNgauNhien")).hasMatch(); }, 10000))

@@ -1,6 +1,7 @@
 // The result rows to a spreadsheet: Ctrl+C and the grid's right-click menu.
 #include "tests/ui/MainWindowFixture.h"
 
+#include "application/ResultGridText.h"
 #include "ui/viewers/GridExport.h"
 
 #include <QAction>
@@ -9,6 +10,7 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QTest>
 
@@ -103,4 +105,68 @@ TEST_F(MainWindowTest, ResultRowsSaveThroughTheMenuAndAFailureLeavesNoFile) {
     EXPECT_FALSE(QFileInfo::exists(dialog.answer));
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files),
               (QStringList{QStringLiteral("thongke.csv"), QStringLiteral("thongke.xlsx")}));
+}
+
+// The menu opens from the keyboard at the current row, and shows the copy's
+// shortcut beside it.
+TEST_F(MainWindowTest, TheMenuKeyAndShiftF10OpenTheGridsMenuAtTheCurrentRow) {
+    ASSERT_TRUE(openAndRun(2));
+    auto* grid = control<QTableView>("DBGrid1");
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int row;
+    };
+    for (const Case& c :
+         {Case{Qt::Key_Menu, Qt::NoModifier, 1}, Case{Qt::Key_F10, Qt::ShiftModifier, 2}}) {
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(c.row, 1));
+        QTest::keyClick(grid, c.key, c.modifiers);
+        QMenu* menu = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); },
+            5000));
+        const QRect cell = grid->visualRect(grid->currentIndex());
+        const QPoint under = grid->viewport()->mapToGlobal(cell.bottomLeft());
+        EXPECT_EQ(menu->geometry().topLeft(), under) << c.row;
+        QAction* copy = menu->actions().at(0);
+        EXPECT_EQ(copy->text(), QStringLiteral("Copy các dòng đã chọn"));
+        EXPECT_EQ(copy->shortcut(), QKeySequence(QKeySequence::Copy));
+        EXPECT_TRUE(copy->isShortcutVisibleInContextMenu());
+        EXPECT_EQ(menu->actions().last()->objectName(), QStringLiteral("actKiemDinh"));
+        menu->close();
+        ASSERT_TRUE(
+            QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 5000));
+    }
+    EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
+}
+
+// The save dialog opens where the last table went, in this window and the
+// next; the status line says where the rows went.
+TEST_F(MainWindowTest, SavingRemembersTheFolderAndSaysWhereTheRowsWent) {
+    QTemporaryDir out;
+    const QString folder = out.filePath(QStringLiteral("a folder with a rather long name/bảng"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (int open = 0; open < 2; ++open) {
+        window = openWindow();
+        AnsweringDialog dialog;
+        window->setSaveFileDialog(&dialog);
+        typeInto("edtSoLoTren1Bo", QStringLiteral("1"));
+        click("btnThongKe");
+        ASSERT_TRUE(waitIdle());
+        ASSERT_EQ(gridRows(), 100);
+        dialog.answer = QDir(folder).filePath(QStringLiteral("ketqua.csv"));
+        window->resultExport()->saveAsCsv();
+        ASSERT_EQ(dialog.suggested.size(), 1);
+        if (open == 0)
+            EXPECT_NE(QFileInfo(dialog.suggested[0]).absolutePath(), folder);
+        else
+            EXPECT_EQ(dialog.suggested[0], QDir(folder).filePath(QStringLiteral("ThongKe.csv")));
+        EXPECT_TRUE(QFileInfo::exists(dialog.answer));
+        EXPECT_TRUE(window->runStatusText().endsWith(QStringLiteral(" — ") +
+                                                     SavedRowsText(100, dialog.answer, QLocale())))
+            << window->runStatusText().toStdString();
+        EXPECT_TRUE(window->runStatusText().contains(QStringLiteral("Đã lưu 100 dòng vào ")));
+        window.reset();
+    }
 }

@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTest>
 
@@ -183,15 +184,57 @@ TEST_F(MainWindowTest, NoRangeCheckOnThresholdResultsAndFilterCount) {
     EXPECT_EQ(control<QProgressBar>("ProgressBar")->value(), 100);
 }
 
+// The window opens at the size it was closed at; a window closed at the size
+// it opened at writes nothing.
+TEST_F(MainWindowTest, OpensAtTheSizeItWasClosedAt) {
+    window = openWindow();
+    const QSize minimum = window->minimumSize();
+    const QSize given = minimum + QSize(20, 10);
+    window->resize(given);
+    window.reset();
+    QSettings ini(settingsPath, QSettings::IniFormat);
+    EXPECT_EQ(ini.value(QStringLiteral("Window/ThongKeWidth")).toInt(), given.width());
+    EXPECT_EQ(ini.value(QStringLiteral("Window/ThongKeHeight")).toInt(), given.height());
+
+    window = openWindow();
+    const QRect room = window->screen()->availableGeometry();
+    EXPECT_EQ(window->size(),
+              WindowFit::Placement(given, minimum, room, WindowFit::AssumedFrame()).size());
+    ASSERT_LT(given.height(), room.height() - 34); // the test screen has room for it
+    EXPECT_EQ(window->height(), given.height());
+    QFile file(settingsPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    file.close();
+    window.reset();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), written);
+}
+
+// At the window's smallest size every button shows its caption whole.
+TEST_F(MainWindowTest, NoButtonCaptionIsCutAtTheSmallestSize) {
+    window = openWindow();
+    window->resize(window->minimumSize());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window->size() == window->minimumSize(); }, 5000));
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        if (!button->isVisibleTo(window.get()))
+            continue;
+        const int needs = button->fontMetrics().horizontalAdvance(button->text());
+        EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+        EXPECT_GT(button->contentsRect().width(), needs) << button->text().toStdString();
+    }
+}
+
 TEST_F(MainWindowTest, TooFewDaysIsReportedOnceAndStartsNothing) {
     window = openWindow();
-    typeInto("edtSoNgayThongKe", QStringLiteral("61"));
+    typeInto("edtSoNgayThongKe", QStringLiteral("1234"));
     click("btnThongKe");
-    EXPECT_EQ(messages.messages,
-              QStringList{QStringLiteral("Chỉ tìm được 60 ngày dữ liệu hợp lệ, yêu cầu 61 ngày!")});
+    // Counts grouped as the window's locale groups them.
+    EXPECT_EQ(messages.messages, QStringList{QStringLiteral(
+                                     "Chỉ tìm được 60 ngày dữ liệu hợp lệ, yêu cầu 1.234 ngày!")});
     EXPECT_FALSE(window->isProcessing());
     EXPECT_FALSE(window->hasWorkers());
-    EXPECT_EQ(control<QPushButton>("btnThongKe")->text(), QStringLiteral("Bắt đầu Thống kê"));
+    EXPECT_EQ(control<QPushButton>("btnThongKe")->text(), QStringLiteral("Bắt đầu Thống Kê"));
 }
 
 TEST_F(MainWindowTest, EveryControlIsNamedForAssistiveTechnology) {
@@ -256,7 +299,7 @@ TEST_F(MainWindowTest, NamesFollowChangingCaptionsAndTheGridShowsItsCells) {
     click("btnThongKe");
     EXPECT_EQ(name("btnThongKe"), QStringLiteral("STOP"));
     ASSERT_TRUE(waitIdle());
-    EXPECT_EQ(name("btnThongKe"), QStringLiteral("Bắt đầu Thống kê"));
+    EXPECT_EQ(name("btnThongKe"), QStringLiteral("Bắt đầu Thống Kê"));
     EXPECT_EQ(name("lblProgressDetail"), QStringLiteral("4.950/4.950"));
 
     QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(control<QWidget>("DBGrid1"));

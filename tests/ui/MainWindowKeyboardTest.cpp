@@ -93,7 +93,7 @@ TEST_F(MainWindowTest, EnterOnTheStartButtonOrF5StopsTheRun) {
     ASSERT_TRUE(window->isProcessing());
     QTest::keyClick(Focus(control<QWidget>("DBGrid1")), Qt::Key_F5);
     EXPECT_FALSE(window->isProcessing());
-    EXPECT_EQ(start->text(), QStringLiteral("Bắt đầu Thống kê"));
+    EXPECT_EQ(start->text(), QStringLiteral("Bắt đầu Thống Kê"));
 
     // Enter in an input starts, Enter on the button stops.
     QTest::keyClick(Focus(control<QWidget>("edtSoNgayThongKe")), Qt::Key_Enter);
@@ -101,7 +101,7 @@ TEST_F(MainWindowTest, EnterOnTheStartButtonOrF5StopsTheRun) {
     EXPECT_EQ(start->text(), QStringLiteral("STOP"));
     QTest::keyClick(Focus(start), Qt::Key_Return);
     EXPECT_FALSE(window->isProcessing());
-    EXPECT_EQ(start->text(), QStringLiteral("Bắt đầu Thống kê"));
+    EXPECT_EQ(start->text(), QStringLiteral("Bắt đầu Thống Kê"));
 }
 
 TEST_F(MainWindowTest, EnterOnARowOpensItsFrequencyWindowAsADoubleClickDoes) {

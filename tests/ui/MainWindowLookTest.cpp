@@ -9,8 +9,12 @@
 #include "ui/viewers/TfrmKQXS.h"
 #include "ui/viewers/TfrmTanSuat.h"
 
+#include "engine/SortOrder.h"
+
 #include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
+#include <QFont>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
@@ -59,6 +63,42 @@ TEST_F(MainWindowTest, EveryResultColumnFitsItsTextsAndItsTitleWithTheArrow) {
         }
     // At the default size all thirteen columns show without scrolling sideways.
     EXPECT_LE(grid->horizontalHeader()->length(), grid->viewport()->width());
+}
+
+// The title of the column the rows are ranked by stands out, and every title
+// says what it counts in the words of "Kiểu thống kê".
+TEST_F(MainWindowTest, TheRankedTitleIsBoldAndEveryTitleSaysWhatItCounts) {
+    ASSERT_TRUE(openAndRun(2));
+    const QAbstractItemModel* model = control<QTableView>("DBGrid1")->model();
+    auto bold = [model](ResultSlot slot) {
+        return model->headerData(SlotIndex(slot), Qt::Horizontal, Qt::FontRole)
+            .value<QFont>()
+            .bold();
+    };
+    auto* measures = control<QComboBox>("cbbKieuThongKe");
+    EXPECT_EQ(measures->currentText(), QStringLiteral("Số nháy ra"));
+    EXPECT_TRUE(bold(ResultSlot::TongSoNhay));
+    EXPECT_FALSE(bold(ResultSlot::Win));
+    EXPECT_FALSE(bold(ResultSlot::BoLo));
+    for (int item = 0; item < measures->count(); ++item)
+        EXPECT_TRUE(
+            model->headerData(SlotIndex(GetSortColumn(item)), Qt::Horizontal, Qt::ToolTipRole)
+                .toString()
+                .startsWith(measures->itemText(item) + u':'))
+            << measures->itemText(item).toStdString();
+    for (int column = 0; column < model->columnCount(); ++column)
+        EXPECT_FALSE(
+            model->headerData(column, Qt::Horizontal, Qt::ToolTipRole).toString().isEmpty())
+            << column;
+    // A title click ranks the rows by its column; a run by "Số ngày về", by Win.
+    clickTitle(ResultSlot::DangGan);
+    EXPECT_TRUE(bold(ResultSlot::DangGan));
+    EXPECT_FALSE(bold(ResultSlot::TongSoNhay));
+    measures->setCurrentIndex(measures->findText(QStringLiteral("Số ngày về")));
+    click("btnThongKe");
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(bold(ResultSlot::Win));
+    EXPECT_FALSE(bold(ResultSlot::DangGan));
 }
 
 TEST_F(MainWindowTest, TheWindowsLookStaysOnItsOwnButtons) {

@@ -50,8 +50,9 @@ TEST_F(MainWindowTest, FullRunShowsTheEnginesRows) {
     ASSERT_TRUE(waitIdle());
     EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
 
-    EXPECT_EQ(control<QPushButton>("btnThongKe")->text(), QStringLiteral("Bắt đầu Thống kê"));
-    EXPECT_FALSE(control<QPushButton>("btnThongKe")->font().bold());
+    // One caption for the idle button, in the one weight of both captions.
+    EXPECT_EQ(control<QPushButton>("btnThongKe")->text(), QStringLiteral("Bắt đầu Thống Kê"));
+    EXPECT_TRUE(control<QPushButton>("btnThongKe")->font().bold());
     EXPECT_TRUE(control<QPushButton>("btnCopyBoLo")->isEnabled());
     EXPECT_EQ(text("lblProgressDetail"), QStringLiteral("4.950/4.950"));
     EXPECT_EQ(control<QProgressBar>("ProgressBar")->value(), 100);
@@ -119,7 +120,7 @@ TEST_F(MainWindowTest, StopShowsTheRowsFoundSoFarAndReturnsToIdle) {
 
     EXPECT_FALSE(window->isProcessing());
     EXPECT_FALSE(window->hasWorkers());
-    EXPECT_EQ(control<QPushButton>("btnThongKe")->text(), QStringLiteral("Bắt đầu Thống kê"));
+    EXPECT_EQ(control<QPushButton>("btnThongKe")->text(), QStringLiteral("Bắt đầu Thống Kê"));
     EXPECT_EQ(text("lblProgressDetail"), lastTick);
     EXPECT_LT(control<QProgressBar>("ProgressBar")->value(), 100);
     EXPECT_EQ(control<QProgressBar>("ProgressBar")->value(), lastBar);
@@ -182,7 +183,7 @@ TEST_F(MainWindowTest, ClickDuringTheStartCancelsItWithoutWorkers) {
     click("btnThongKe");
     EXPECT_FALSE(window->isProcessing());
     EXPECT_FALSE(window->hasWorkers());
-    EXPECT_EQ(control<QPushButton>("btnThongKe")->text(), QStringLiteral("Bắt đầu Thống kê"));
+    EXPECT_EQ(control<QPushButton>("btnThongKe")->text(), QStringLiteral("Bắt đầu Thống Kê"));
     DeliverPostedEvents();
     EXPECT_FALSE(window->hasWorkers());
     EXPECT_TRUE(messages.messages.isEmpty());

@@ -5,6 +5,7 @@
 #include "ui/main/ResultTableModel.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTest>
@@ -34,39 +35,60 @@ std::shared_ptr<std::vector<ResultRow>> WidestRows(int k) {
 }
 } // namespace
 
-TEST(ResultGrid, WidestRowsAndArrowedTitlesFitTheirColumns) {
-    const QLocale vietnamese(QLocale::Vietnamese, QLocale::Vietnam);
-    // Up to four lô every column shows in the grid's width, and up to eight
-    // the twelve of the measures (the chance column then needs a scroll);
-    // longer sets widen the set column past it, and the grid scrolls sideways.
-    for (const int k : {4, 8, 10}) {
-        QTableView grid;
-        grid.resize(1022, 471);
-        ResultTableModel model(nullptr, vietnamese);
+// The grid at the main window's default size on a 1366 × 768 screen at 125 %
+// (1092 × 614 device-independent pixels: the window keeps its default width),
+// and maximised on 1920 × 1080.
+constexpr QSize kLaptopGrid(1022, 471);
+constexpr QSize kLargeGrid(1906, 900);
+
+// A grid showing 500 of the widest rows of sets of k lô.
+struct WidestGrid {
+    WidestGrid(int k, QSize size) : model(nullptr, QLocale(QLocale::Vietnamese, QLocale::Vietnam)) {
+        grid.resize(size);
         ResultGrid::SetUp(grid, model);
         model.setRows(WidestRows(k), 500);
         ResultGrid::FitToRows(grid, model);
         grid.show();
+    }
+    // Whether the columns fill the viewport once its scroll bars are settled.
+    bool settled() const { return grid.horizontalHeader()->length() == grid.viewport()->width(); }
+    QTableView grid;
+    ResultTableModel model;
+};
+
+TEST(ResultGrid, WidestRowsAndArrowedTitlesFitTheirColumns) {
+    const QLocale vietnamese(QLocale::Vietnamese, QLocale::Vietnam);
+    // Every column shows in the grid's width for every set size; sets too
+    // long for the room end in "…" and show whole in their tooltips.
+    for (const int k : {1, 4, 6, 8, 10}) {
+        WidestGrid shown(k, kLaptopGrid);
+        QTableView& grid = shown.grid;
+        ResultTableModel& model = shown.model;
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown.settled(); }, 5000));
 
         for (int c = 0; c < ResultTableModel::kColumns; ++c) {
             int widest = 0;
             for (int row = 0; row < model.rowCount(); ++row)
                 widest = std::max(widest,
                                   gridfit::CellNeeds(grid, model.index(row, c).data().toString()));
-            EXPECT_LE(widest, grid.columnWidth(c)) << "k " << k << ", column " << c;
+            if (c == SlotIndex(ResultSlot::BoLo) && widest > grid.columnWidth(c)) {
+                EXPECT_EQ(model.index(0, c).data(Qt::ToolTipRole).toString(),
+                          model.index(0, c).data().toString());
+            } else {
+                EXPECT_LE(widest, grid.columnWidth(c)) << "k " << k << ", column " << c;
+            }
             for (const int direction : {-1, +1}) {
                 model.updateSortIndicatorColumn(c, direction);
                 EXPECT_LE(gridfit::TitleNeeds(grid, c), grid.columnWidth(c))
                     << model.title(c).toStdString();
             }
         }
-        if (k <= 4) {
-            EXPECT_LE(grid.horizontalHeader()->length(), grid.viewport()->width());
-        }
-        if (k <= 8) {
-            EXPECT_LE(grid.horizontalHeader()->sectionPosition(ResultTableModel::kChanceColumn),
-                      grid.viewport()->width());
+        model.updateSortIndicatorColumn(-1, 0);
+        const bool setsWhole =
+            grid.columnWidth(1) >= gridfit::CellNeeds(grid, model.index(0, 1).data().toString());
+        if (k <= 4 || k == 10) {
+            EXPECT_EQ(setsWhole, k <= 4) << k;
         }
 
         // Counts show as plain digits, whatever the locale groups.
@@ -76,4 +98,59 @@ TEST(ResultGrid, WidestRowsAndArrowedTitlesFitTheirColumns) {
         ASSERT_NE(delegate, nullptr);
         EXPECT_EQ(delegate->displayText(count.data(), vietnamese), QStringLiteral("203310"));
     }
+}
+
+// The chance column and the ranked one lie wholly inside the viewport without
+// a sideways scroll, at the window's default size on the small screen.
+TEST(ResultGrid, TheChanceColumnStaysInViewForEverySetSize) {
+    for (const int k : {1, 6, 8, 10}) {
+        WidestGrid shown(k, kLaptopGrid);
+        QTableView& grid = shown.grid;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown.settled(); }, 5000));
+        const QHeaderView& titles = *grid.horizontalHeader();
+        EXPECT_EQ(grid.horizontalScrollBar()->maximum(), 0) << k;
+        for (const int column :
+             {ResultTableModel::kChanceColumn, SlotIndex(ResultSlot::TongSoNhay)}) {
+            EXPECT_GE(titles.sectionViewportPosition(column), 0) << k;
+            EXPECT_LE(titles.sectionViewportPosition(column) + titles.sectionSize(column),
+                      grid.viewport()->width())
+                << "k " << k << ", column " << column;
+        }
+    }
+}
+
+// Maximised on a large screen the columns take the grid's width: at most a
+// tenth of it is left blank, and the window keeps doing so when it shrinks.
+TEST(ResultGrid, TheColumnsUseTheGridsWidth) {
+    for (const int k : {1, 4, 10}) {
+        WidestGrid shown(k, kLargeGrid);
+        QTableView& grid = shown.grid;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown.settled(); }, 5000));
+        const int blank = grid.viewport()->width() - grid.horizontalHeader()->length();
+        EXPECT_LE(blank * 10, grid.viewport()->width()) << k;
+        // Every column had its share of the room, not the set column alone.
+        EXPECT_GT(grid.columnWidth(ResultTableModel::kChanceColumn), 80) << k;
+        grid.resize(kLaptopGrid);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown.settled(); }, 5000));
+    }
+}
+
+TEST(ResultGrid, SpreadWidthsFillsTheRoomOrNarrowsTheSets) {
+    struct Case {
+        std::vector<int> own;
+        int room;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {{50, 100, 50}, 200, {50, 100, 50}},   // just fits
+        {{50, 100, 50}, 400, {100, 200, 100}}, // doubled
+        {{50, 60, 40}, 301, {100, 121, 80}},   // the rounding's pixel to the sets
+        {{50, 100, 50}, 170, {50, 70, 50}},    // the sets give way
+        {{50, 100, 50}, 120, {50, 60, 50}},    // never below their floor
+        {{50, 40, 50}, 100, {50, 40, 50}},     // nor below their own width
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ResultGrid::SpreadWidths(c.own, c.room, 1, 60), c.expected) << c.room;
 }

@@ -246,7 +246,7 @@ TEST(MainWindowShot, ChanceColumnAndSentence) {
     shoot("main-chance-running.png");
     auto* line = window.findChild<QLabel*>(QStringLiteral("lblNgauNhien"));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return line->text().startsWith(QStringLiteral("Bộ đứng đầu")); }, 600000));
+        [&] { return line->text().contains(QStringLiteral("lần thử ngẫu nhiên")); }, 600000));
     QTest::qWait(300);
     shoot("main-chance.png");
     std::printf("%s\n", qPrintable(line->text()));

@@ -205,6 +205,33 @@ TEST(KiemDinhText, SummaryLinesInTheLocale) {
             << lines[i].caption.toStdString() << " | " << lines[i].value.toStdString();
 }
 
+// The random sets' share is compared with the fair figure only when it shows
+// higher than it.
+TEST(KiemDinhText, TheReferenceComparesOnlyAHigherFigure) {
+    struct Case {
+        double randomList, sameSets;
+        bool compared;
+    };
+    const QString plain =
+        QStringLiteral("10 bộ chọn hoàn toàn ngẫu nhiên thì %1 số ngày có bộ trúng.");
+    for (const Case& c : {Case{0.99996, 0.9, true}, Case{0.99996, 1.0, false},
+                          Case{1.0, 0.99999, false}, Case{0.5, 0.6, false}}) {
+        BacktestSummary s;
+        s.randomListShare = c.randomList;
+        s.sameSetsShare = c.sameSets;
+        BacktestSettings settings;
+        settings.top = 10;
+        QString reference;
+        for (const SummaryLine& line : KiemDinhSummary(s, settings, kVietnamese))
+            if (line.caption == QStringLiteral("Để tham khảo:"))
+                reference = line.value;
+        const QString shown = PercentText(c.randomList, kVietnamese);
+        EXPECT_TRUE(reference.startsWith(plain.arg(shown))) << reference.toStdString();
+        EXPECT_EQ(reference.contains(QStringLiteral("cao hơn")), c.compared)
+            << reference.toStdString();
+    }
+}
+
 TEST(KiemDinhText, GroupedTwoDecimals) {
     struct Case {
         double value;

@@ -1,6 +1,7 @@
 #include "ui/main/ChancePanel.h"
 
 #include "application/ChanceText.h"
+#include "application/ResultGridText.h"
 #include "core/KqxsError.h"
 #include "engine/SetMeasures.h"
 #include "ui/main/ChanceController.h"
@@ -28,9 +29,9 @@ ChancePanel::ChancePanel(QStatusBar& bar, QTableView& grid, ResultTableModel& mo
     layout->setContentsMargins(8, 2, 6, 2);
     m_line = new QLabel(row);
     m_line->setObjectName(QStringLiteral("lblNgauNhien"));
-    m_line->setAccessibleName(QStringLiteral("Ngẫu nhiên"));
     m_line->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_line->setWordWrap(true);
+    say(QString());
     layout->addWidget(m_line, 1);
     m_stop = new QPushButton(QStringLiteral("Dừng"), row);
     m_stop->setObjectName(QStringLiteral("btnDungNgauNhien"));
@@ -55,6 +56,7 @@ ChancePanel::ChancePanel(QStatusBar& bar, QTableView& grid, ResultTableModel& mo
         bar.addWidget(row, 1);
 
     connect(m_stop, &QPushButton::clicked, this, &ChancePanel::stop);
+    connect(&m_model, &QAbstractItemModel::modelReset, this, &ChancePanel::showSentence);
     connect(m_controller, &ChanceController::progressed, this, &ChancePanel::progressed);
     connect(m_controller, &ChanceController::finished, this, &ChancePanel::finished);
     connect(m_controller, &ChanceController::stopped, this, &ChancePanel::stopped);
@@ -78,7 +80,8 @@ bool ChancePanel::isRunning() const {
 
 void ChancePanel::start(ChanceSettings settings, std::shared_ptr<std::vector<ResultRow>> rows) {
     stop();
-    m_line->clear();
+    say(QString());
+    m_found.clear();
     settings.histories = m_count->value();
     if (settings.histories <= 0 || !rows || rows->empty())
         return;
@@ -91,7 +94,7 @@ void ChancePanel::start(ChanceSettings settings, std::shared_ptr<std::vector<Res
         m_controller->start(settings, RowMeasureValues(*m_rows, settings.run.sortSlot));
     } catch (const std::exception& e) {
         m_rows.reset();
-        m_line->setText(QStringLiteral("Lỗi ngẫu nhiên: ") + ErrorMessage(e));
+        say(QStringLiteral("Lỗi ngẫu nhiên: ") + ErrorMessage(e));
         return;
     }
     m_model.setChancePending(true);
@@ -102,6 +105,28 @@ void ChancePanel::stop() {
     m_controller->stop();
 }
 
+void ChancePanel::clear() {
+    shutDown();
+    m_rows.reset();
+    m_model.setChancePending(false);
+    m_stop->setVisible(false);
+    m_found.clear();
+    say(QString());
+}
+
+void ChancePanel::showNote(const QString& note) {
+    // The last histories' counts no longer belong to the rows that will come.
+    m_found.clear();
+    say(note);
+}
+
+// A screen reader reads the line by what it says now; an empty line keeps
+// the name of what it is for.
+void ChancePanel::say(const QString& text) {
+    m_line->setText(text);
+    m_line->setAccessibleName(text.isEmpty() ? QStringLiteral("Ngẫu nhiên") : text);
+}
+
 void ChancePanel::shutDown() {
     m_controller->blockSignals(true);
     m_controller->stop();
@@ -109,28 +134,42 @@ void ChancePanel::shutDown() {
 }
 
 void ChancePanel::progressed(int done, int histories, int percent) {
-    m_line->setText(ChanceProgressText(done, histories, percent, m_locale));
+    say(ChanceProgressText(done, histories, percent, m_locale));
 }
 
 void ChancePanel::finished(const std::vector<int64_t>& counts, int histories) {
     m_stop->setVisible(false);
-    const QChar separator = DecimalSeparator(m_locale);
-    QHash<QString, QString> shares;
+    m_found.clear();
     for (qsizetype i = 0; i < m_sets.size() && static_cast<std::size_t>(i) < counts.size(); ++i)
-        shares.insert(m_sets[i],
-                      ChanceShareText(counts[static_cast<std::size_t>(i)], histories, separator));
-    for (ResultRow& row : *m_rows)
-        row.NgauNhien = shares.value(row.BoLo);
+        m_found.insert(m_sets[i], {int(i) + 1, counts[static_cast<std::size_t>(i)]});
+    m_histories = histories;
+    const QChar separator = DecimalSeparator(m_locale);
+    for (ResultRow& row : *m_rows) {
+        const auto found = m_found.constFind(row.BoLo);
+        row.NgauNhien = found == m_found.constEnd()
+                            ? QString()
+                            : ChanceShareText(found->count, histories, separator);
+    }
     m_rows.reset();
     m_model.setChancePending(false);
     ResultGrid::FitToRows(m_grid, m_model);
-    m_line->setText(counts.empty() ? QString()
-                                   : ChanceSentence(counts.front(), histories, separator));
+    showSentence();
+}
+
+void ChancePanel::showSentence() {
+    if (m_found.isEmpty())
+        return; // the histories' progress, a stop or a note stays
+    const ResultRow* first = m_model.rowAt(0);
+    const auto found = first ? m_found.constFind(first->BoLo) : m_found.constEnd();
+    say(found == m_found.constEnd()
+            ? QString()
+            : ChanceRowSentence(first->BoLo, found->rank, found->count, m_histories, m_locale));
 }
 
 void ChancePanel::stopped() {
     m_stop->setVisible(false);
+    m_found.clear();
     m_rows.reset();
     m_model.setChancePending(false);
-    m_line->setText(QStringLiteral("Ngẫu nhiên: đã dừng."));
+    say(QStringLiteral("Ngẫu nhiên: đã dừng."));
 }

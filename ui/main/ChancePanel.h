@@ -3,6 +3,7 @@
 #include "engine/ChanceRun.h"
 #include "engine/ResultRow.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QObject>
 #include <QStringList>
@@ -46,6 +47,10 @@ public:
     void start(ChanceSettings settings, std::shared_ptr<std::vector<ResultRow>> rows);
     // Ends the histories at once; the column stays empty.
     void stop();
+    // The rows are gone (Xoá): ends the histories and clears the line.
+    void clear();
+    // Says in the line what the rows shown are, while no sentence fits them.
+    void showNote(const QString& note);
     // Closing the window: ends them without touching the window.
     void shutDown();
 
@@ -53,6 +58,10 @@ private:
     void progressed(int done, int histories, int percent);
     void finished(const std::vector<int64_t>& counts, int histories);
     void stopped();
+    // The sentence for the row the grid shows first, when the histories have
+    // its count; the line follows every new order of the rows.
+    void showSentence();
+    void say(const QString& text);
 
     QTableView& m_grid;
     ResultTableModel& m_model;
@@ -63,4 +72,10 @@ private:
     QSpinBox* m_count = nullptr;   // edtSoLichSuNgauNhien
     std::shared_ptr<std::vector<ResultRow>> m_rows;
     QStringList m_sets; // the rows' sets in the run's order, when the histories began
+    struct Found {
+        int rank = 0; // in the run's order, from 1
+        int64_t count = 0;
+    };
+    QHash<QString, Found> m_found; // by set, once every history is done
+    int64_t m_histories = 0;
 };

@@ -35,4 +35,10 @@ void ResultSortState::showIndicators() {
         m_model.updateSortIndicatorColumn(ResultTableModel::kChanceColumn, m_direction);
     else
         m_model.updateSortIndicators(m_column, m_direction);
+    if (!m_model.hasTable())
+        return;
+    const std::optional<ResultSlot> ranked = m_column ? m_column : m_runColumn;
+    m_model.setRankedColumn(m_chanceSorted ? ResultTableModel::kChanceColumn
+                            : ranked       ? SlotIndex(*ranked)
+                                           : -1);
 }

@@ -20,8 +20,11 @@ public:
     bool sortByTitle(std::vector<ResultRow>& rows, int column);
     // Back to the run's own order: no mark in the header.
     void clear();
-    // Puts the marks of the current order in the header.
+    // Puts the marks of the current order in the header, and the ranked
+    // column's title in bold: the title clicked, or the run's measure.
     void showIndicators();
+    // The column of the measure the run ranked its rows by.
+    void setRunColumn(ResultSlot slot) { m_runColumn = slot; }
 
     std::optional<ResultSlot> column() const { return m_column; } // FCurrentSortColumn
     int direction() const { return m_direction; }                 // FCurrentSortDirection
@@ -32,4 +35,5 @@ private:
     std::optional<ResultSlot> m_column;
     int m_direction = -1;
     bool m_chanceSorted = false; // the rows are ordered by the chance column's title
+    std::optional<ResultSlot> m_runColumn;
 };

@@ -1,5 +1,8 @@
 #include "ui/main/ResultTableModel.h"
 
+#include "application/ResultGridText.h"
+
+#include <QColor>
 #include <algorithm>
 
 namespace {
@@ -24,6 +27,7 @@ void ResultTableModel::setRows(std::shared_ptr<const std::vector<ResultRow>> row
     beginResetModel();
     m_rows = std::move(rows);
     m_count = m_rows ? std::clamp(count, 0, static_cast<int>(m_rows->size())) : 0;
+    m_previous = false;
     endResetModel();
 }
 
@@ -31,6 +35,7 @@ void ResultTableModel::clear() {
     setRows(nullptr, 0);
     // An empty grid has no order to mark.
     m_titles = baseTitles();
+    m_ranked = -1;
     emit headerDataChanged(Qt::Horizontal, 0, kColumns - 1);
 }
 
@@ -89,6 +94,8 @@ int ResultTableModel::columnCount(const QModelIndex& parent) const {
 
 QVariant ResultTableModel::data(const QModelIndex& index, int role) const {
     const ResultRow* row = rowAt(index.row());
+    if (row && role == Qt::ForegroundRole)
+        return m_previous ? QVariant(QColor(Qt::gray)) : QVariant();
     if (row && index.column() == kChanceColumn)
         return chanceData(*row, role);
     const std::optional<ResultSlot> slot = SlotAt(index.column());
@@ -102,6 +109,9 @@ QVariant ResultTableModel::data(const QModelIndex& index, int role) const {
             (KindOf(*slot) == SlotKind::SetText ? Qt::AlignLeft : Qt::AlignRight));
     if (role == Qt::EditRole)
         return value(*row, index.row(), *slot);
+    // The set column may be too narrow for long sets: the tooltip has it whole.
+    if (role == Qt::ToolTipRole)
+        return KindOf(*slot) == SlotKind::SetText ? QVariant(row->BoLo) : QVariant();
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
         return {};
     // Numbers show as plain digits (a view would group them by the locale).
@@ -153,14 +163,30 @@ QVariant ResultTableModel::headerData(int section, Qt::Orientation orientation, 
         return baseTitles()[section]; // without the sort arrow
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::AlignCenter);
-    if (role == Qt::FontRole && m_titleFont)
-        return *m_titleFont;
+    if (role == Qt::ToolTipRole)
+        return ResultColumnTip(section);
+    if (role == Qt::FontRole && m_titleFont) {
+        QFont font = *m_titleFont;
+        font.setBold(section == m_ranked);
+        return font;
+    }
     return {};
 }
 
 void ResultTableModel::setTitleFont(const QFont& font) {
     m_titleFont = font;
     emit headerDataChanged(Qt::Horizontal, 0, kColumns - 1);
+}
+
+void ResultTableModel::setRankedColumn(int column) {
+    m_ranked = column;
+    emit headerDataChanged(Qt::Horizontal, 0, kColumns - 1);
+}
+
+void ResultTableModel::setPrevious(bool previous) {
+    m_previous = previous && m_count > 0;
+    if (m_count > 0)
+        emit dataChanged(index(0, 0), index(m_count - 1, kColumns - 1), {Qt::ForegroundRole});
 }
 
 void ResultTableModel::setCurrentRow(int row) {

@@ -51,8 +51,16 @@ public:
     QString title(int column) const { return m_titles.value(column); }
     // The row the grid's indicator marks; -1 for none.
     void setCurrentRow(int row);
-    // Titles are drawn in their own font, apart from the cells'.
+    // Titles are drawn in their own font, apart from the cells'; the title of
+    // the column the rows are ranked by in bold, the others in its regular weight.
     void setTitleFont(const QFont& font);
+    // The column the rows are in the order of; -1 for none.
+    void setRankedColumn(int column);
+    int rankedColumn() const { return m_ranked; }
+    // The rows shown are the last run's while a new one goes: they are drawn
+    // dimmed until the new rows come (setRows).
+    void setPrevious(bool previous);
+    bool isPrevious() const { return m_previous; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -72,6 +80,8 @@ private:
     int m_count = 0;
     int m_currentRow = -1;
     bool m_chancePending = false;
+    bool m_previous = false;
+    int m_ranked = -1;
     QStringList m_titles;
     std::optional<QFont> m_titleFont;
 };

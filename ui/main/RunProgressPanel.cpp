@@ -9,7 +9,7 @@
 
 namespace {
 
-const QString kIdleCaption = QStringLiteral("Bắt đầu Thống kê");
+const QString kIdleCaption = QStringLiteral("Bắt đầu Thống Kê");
 const QString kBusyCaption = QStringLiteral("STOP");
 
 } // namespace
@@ -23,9 +23,6 @@ RunProgressPanel::RunProgressPanel(const Ui::TfrmThongKe& form, RunController& r
 }
 
 void RunProgressPanel::SetProcessingState(bool busy) {
-    QFont font = m_form.btnThongKe->font();
-    font.setBold(busy);
-    m_form.btnThongKe->setFont(font);
     m_form.btnThongKe->setText(busy ? kBusyCaption : kIdleCaption);
     m_form.btnCopyBoLo->setEnabled(!busy);
 }

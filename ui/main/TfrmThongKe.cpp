@@ -1,7 +1,9 @@
 #include "ui/main/TfrmThongKe.h"
 
+#include "application/ResultGridText.h"
 #include "application/RunRequest.h"
 #include "application/RunText.h"
+#include "application/WindowSettings.h"
 #include "core/KqxsError.h"
 #include "ui/main/ChancePanel.h"
 #include "ui/main/EnterClicks.h"
@@ -23,6 +25,8 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QShortcut>
 #include <QStringList>
 
@@ -78,10 +82,15 @@ void TfrmThongKe::setUpForm() {
     setUpLoBox();
     setUpKeyboard();
 
-    // The form's size is the default; the layouts give the smallest size at
-    // which every control keeps its room, and the grid takes what is left.
+    // The layouts give the smallest size at which every control keeps its
+    // room, and the grid takes what is left. The window opens at the size it
+    // was closed at, the first time at about three quarters of the screen.
     setMinimumSize(minimumSizeHint().expandedTo(QSize(0, 0)));
-    WindowFit::Place(*this, QSize(1036, 725));
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize firstSize =
+        FirstWindowSize(screen ? screen->availableGeometry().size() : QSize(), QSize(1036, 725));
+    WindowFit::Place(*this, LoadWindowSize(settingsFilePath()).value_or(firstSize));
+    m_openedSize = size();
 }
 
 // gbxThoiGian: the chosen day, the day count and the set size.
@@ -186,6 +195,13 @@ void TfrmThongKe::setUpGrid() {
         new QAction(QStringLiteral("Kiểm định thiết lập này với ngẫu nhiên..."), ui->DBGrid1);
     actKiemDinh->setObjectName(QStringLiteral("actKiemDinh"));
     m_export->addMenuAction(actKiemDinh);
+    // Saving opens where the last table went, and says where this one went.
+    m_export->setFolderMemory(
+        [this] { return LoadSaveFolder(settingsFilePath()); },
+        [this](const QString& folder) { SaveSaveFolder(settingsFilePath(), folder); });
+    connect(m_export, &GridExport::saved, this, [this](const QString& path, int rows) {
+        showRunStatus(SavedRowsText(rows, path, m_locale));
+    });
     connect(actKiemDinh, &QAction::triggered, this, &TfrmThongKe::actKiemDinhClick);
 }
 
@@ -237,6 +253,11 @@ void TfrmThongKe::loadDays(std::unique_ptr<StartupUpdate> update) {
 
 void TfrmThongKe::FormDestroy() {
     SaveThongKeSettings();
+    // Only a size the user gave it is kept: a window that opened cut to a
+    // smaller screen keeps wanting the size it had.
+    const QSize closedSize = isMaximized() ? normalGeometry().size() : size();
+    if (closedSize != m_openedSize)
+        SaveWindowSize(settingsFilePath(), closedSize);
     m_chance->shutDown();
     // Workers read the day table owned by m_store: stop them, and the progress
     // timer, before anything they use goes away.
@@ -338,8 +359,13 @@ void TfrmThongKe::startRun() {
         m_messages.showMessage(message);
         return;
     }
-    // A new run ends the chance histories of the last one at once.
+    // A new run ends the chance histories of the last one at once; the rows
+    // shown until its own come are the last run's, and look it.
     m_chance->stop();
+    if (m_resultModel->rowCount() > 0) {
+        m_resultModel->setPrevious(true);
+        m_chance->showNote(QStringLiteral("Kết quả của lần chạy trước"));
+    }
     m_runSettings = request->settings;
     m_runDays = request->dayCount;
     // The grid keeps the previous rows until this run's rows are shown; they
@@ -386,6 +412,7 @@ void TfrmThongKe::CollectThreadResults() {
         ui->edtLoCanLoc->setPlainText(EmptyResultMessage());
         return;
     }
+    m_sort->setRunColumn(choice.sortSlot);
     DisplayResults(FResultData);
 }
 
@@ -432,9 +459,14 @@ void TfrmThongKe::startChance(bool runStopped) {
     m_chance->start(settings, runStopped ? nullptr : FResultData);
 }
 
+// The rows go with everything said about them: the chance sentence and the
+// days they were computed on.
 void TfrmThongKe::btnXoaKQTKClick() {
+    m_chance->clear();
     m_resultModel->clear();
     clearSortState();
+    m_shownRun.reset();
+    showRunStatus(QString());
 }
 
 void TfrmThongKe::clearSortState() {

@@ -10,6 +10,7 @@
 #include "ui/main/ViewerLauncher.h"
 
 #include <QLocale>
+#include <QSize>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -189,4 +190,5 @@ private:
     RunSettings m_runSettings;       // of the run last started
     int m_runDays = 0;
     std::optional<ThongKeSettings> m_inputsAsLoaded; // the saved inputs as first shown
+    QSize m_openedSize;                              // as placed on opening
 };

@@ -3,6 +3,15 @@
 #include <QLabel>
 #include <QStatusBar>
 
+namespace {
+// A panel with a name of its own keeps it for screen readers; what it says
+// now is its description, which follows every change.
+void Say(QLabel& panel, const QString& text) {
+    panel.setText(text);
+    panel.setAccessibleDescription(text);
+}
+} // namespace
+
 ThongKeStatusLine::ThongKeStatusLine(QStatusBar* bar)
     : m_bar(bar), m_summary(new QLabel(bar)), m_update(new QLabel(bar)), m_run(new QLabel(bar)) {
     m_summary->setObjectName(QStringLiteral("StatusBar1Summary"));
@@ -19,7 +28,7 @@ ThongKeStatusLine::ThongKeStatusLine(QStatusBar* bar)
 }
 
 void ThongKeStatusLine::showSummary(const QString& summary, const QString& hint) {
-    m_summary->setText(summary);
+    Say(*m_summary, summary);
     if (hint.isEmpty() || m_hint)
         return;
     m_hint = new QLabel(hint, m_bar);
@@ -28,7 +37,7 @@ void ThongKeStatusLine::showSummary(const QString& summary, const QString& hint)
 }
 
 void ThongKeStatusLine::showUpdateOutcome(const QString& text) {
-    m_update->setText(text);
+    Say(*m_update, text);
     m_update->setVisible(!text.isEmpty());
 }
 
@@ -36,11 +45,11 @@ void ThongKeStatusLine::showRun(const QString& days, const QString& note) {
     QString text = days;
     if (!note.isEmpty())
         text += (text.isEmpty() ? QString() : QStringLiteral(" — ")) + note;
-    m_run->setText(text);
+    Say(*m_run, text);
 }
 
 void ThongKeStatusLine::showRunning(const QString& elapsedAndLeft) {
-    m_run->setText(QStringLiteral("Đang thống kê: ") + elapsedAndLeft);
+    Say(*m_run, QStringLiteral("Đang thống kê: ") + elapsedAndLeft);
 }
 
 QString ThongKeStatusLine::updateOutcome() const {

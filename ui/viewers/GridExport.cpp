@@ -11,6 +11,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QModelIndex>
 #include <QStandardPaths>
 #include <QTableView>
 #include <algorithm>
@@ -27,6 +28,12 @@ GridExport::GridExport(QTableView* grid, MessageSink& messages, QString fileName
 
 void GridExport::setSaveFileDialog(SaveFileDialog* dialog) {
     m_dialog = dialog ? dialog : &m_qtDialog;
+}
+
+void GridExport::setFolderMemory(std::function<QString()> recall,
+                                 std::function<void(const QString&)> remember) {
+    m_recallFolder = std::move(recall);
+    m_rememberFolder = std::move(remember);
 }
 
 QList<int> GridExport::selectedRows() const {
@@ -66,7 +73,9 @@ void GridExport::save(Format format) {
     }
     const bool csv = format == Format::Csv;
     const QString suffix = csv ? QStringLiteral("csv") : QStringLiteral("xlsx");
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString folder = m_recallFolder ? m_recallFolder() : QString();
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QDir(folder).exists())
         folder = QDir::homePath();
     QString path = m_dialog->askSaveFileName(
@@ -81,6 +90,9 @@ void GridExport::save(Format format) {
     try {
         const TableExport table = TableExport::FromModel(*m_grid->model());
         TableExport::SaveFile(path, csv ? table.toCsv() : table.toXlsx(m_sheetName));
+        if (m_rememberFolder)
+            m_rememberFolder(QFileInfo(path).absolutePath());
+        emit saved(path, m_grid->model()->rowCount());
     } catch (const std::exception& e) {
         m_messages.showMessage(QStringLiteral("Lỗi lưu file: ") + ErrorMessage(e));
     }
@@ -108,18 +120,47 @@ void GridExport::addMenuAction(QAction* action) {
     m_menuActions.append(action);
 }
 
+void GridExport::popUpMenu(const QPoint& globalPos) {
+    QMenu* menu = createContextMenu(m_grid);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(globalPos);
+}
+
+QPoint GridExport::currentRowCorner() const {
+    // Under the current cell's start, where the eye already is; on an empty
+    // grid at the top of the rows.
+    const QModelIndex current = m_grid->currentIndex();
+    const QRect cell = current.isValid() ? m_grid->visualRect(current) : QRect();
+    const QRect rows = m_grid->viewport()->rect();
+    const QPoint at = cell.isValid() && rows.intersects(cell) ? cell.bottomLeft() : rows.topLeft();
+    return m_grid->viewport()->mapToGlobal(at);
+}
+
 bool GridExport::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_grid && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
-        copySelectedRows();
-        return true;
+    if (watched == m_grid && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Copy)) {
+            copySelectedRows();
+            return true;
+        }
+        // The menu key and Shift+F10 open the menu at the current row.
+        if (key->key() == Qt::Key_Menu ||
+            (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier)) {
+            popUpMenu(currentRowCorner());
+            return true;
+        }
     }
-    if (watched == m_grid->viewport() && event->type() == QEvent::ContextMenu) {
-        const QPoint at = static_cast<QContextMenuEvent*>(event)->globalPos();
-        QMenu* menu = createContextMenu(m_grid);
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(at);
-        return true;
+    if (event->type() == QEvent::ContextMenu) {
+        const auto* asked = static_cast<QContextMenuEvent*>(event);
+        // A mouse asks over the rows; the keyboard asks the grid itself.
+        if (watched == m_grid->viewport() && asked->reason() != QContextMenuEvent::Keyboard) {
+            popUpMenu(asked->globalPos());
+            return true;
+        }
+        if (watched == m_grid || watched == m_grid->viewport()) {
+            popUpMenu(currentRowCorner());
+            return true;
+        }
     }
     return QObject::eventFilter(watched, event);
 }

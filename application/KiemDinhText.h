@@ -41,3 +41,8 @@ struct SummaryLine {
 // (and why it is no yardstick), and what that means.
 std::vector<SummaryLine> KiemDinhSummary(const BacktestSummary& summary,
                                          const BacktestSettings& settings, const QLocale& locale);
+
+// The note over results whose inputs the user has since changed: they stay
+// readable, but say which range and setting they belong to, so that no one
+// reads them as the outcome of the inputs on show.
+QString EarlierResultsNote(const BacktestSettings& settings, const QLocale& locale);

@@ -203,6 +203,13 @@ TEST(KiemDinhText, SummaryLinesInTheLocale) {
     for (std::size_t i = 0; i < lines.size(); ++i)
         EXPECT_EQ(lines[i], expected[i])
             << lines[i].caption.toStdString() << " | " << lines[i].value.toStdString();
+
+    // Results whose inputs have changed since name theirs the same way.
+    EXPECT_EQ(EarlierResultsNote(settings, kVietnamese),
+              QStringLiteral("Kết quả bên dưới là của lần kiểm định trước (01/01/2021 - "
+                             "31/12/2024; 1.000 ngày, 4 lô/bộ, trúng từ 2 nháy, Tỷ lệ ra đều tăng "
+                             "dần, 10 bộ mỗi ngày), không phải của thiết lập đang nhập. Bấm "
+                             "\"Bắt đầu Kiểm định\" để kiểm định thiết lập đang nhập."));
 }
 
 TEST(KiemDinhText, GroupedTwoDecimals) {

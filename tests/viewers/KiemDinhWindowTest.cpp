@@ -241,6 +241,59 @@ TEST_F(KiemDinhWindowTest, RunShowsTheEngineOutcomeInTableSummaryAndChart) {
     EXPECT_EQ(window->btnKiemDinh()->text(), QStringLiteral("Bắt đầu Kiểm định"));
 }
 
+TEST_F(KiemDinhWindowTest, ResultsOfEarlierInputsSayWhichInputsTheyCameFrom) {
+    open(inputs("2"));
+    clickStart();
+    ASSERT_TRUE(waitIdle());
+    QLabel* note = window->lblKetQuaCu();
+    EXPECT_FALSE(note->isVisible());
+    const int rows = window->model()->rowCount();
+    const std::vector<SummaryLine> summary = window->summaryLines();
+    const qsizetype points = series<QLineSeries>("Trúng thực tế")->count();
+    ASSERT_EQ(rows, kRunnableDays);
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"opened again with k = 4", [this] { window->showBacktest(inputs("4"), history); }},
+        {"from", [this] { window->dtpTuNgay()->setDate(DateFromDayNumber(first() + 1)); }},
+        {"to", [this] { window->dtpDenNgay()->setDate(DateFromDayNumber(last() - 1)); }},
+        {"R", [this] { window->edtSoBoMoiNgay()->setText(QStringLiteral("5")); }},
+        {"N", [this] { window->edtSoNgayThongKe()->setText(QStringLiteral("20")); }},
+        {"k", [this] { QTest::keyClick(window->edtSoLoTren1Bo(), Qt::Key_3); }},
+        {"threshold", [this] { window->edtSoNhayXacDinhTrung()->setText(QStringLiteral("2")); }},
+        {"measure", [this] { window->cbbKieuThongKe()->setCurrentIndex(2); }},
+        {"order", [this] { window->cbbSapXep()->setCurrentIndex(1); }},
+    };
+    for (const Case& c : cases) {
+        // The inputs of the results shown: no note.
+        window->showBacktest(inputs("2"), history);
+        window->edtSoBoMoiNgay()->setText(QStringLiteral("10"));
+        EXPECT_FALSE(note->isVisible()) << c.what;
+        c.change();
+        EXPECT_TRUE(note->isVisible()) << c.what;
+        EXPECT_TRUE(note->text().startsWith(
+            QStringLiteral("Kết quả bên dưới là của lần kiểm định trước (01/01/2024 - 10/03/2024; "
+                           "30 ngày, 2 lô/bộ, trúng từ 1 nháy, Số nháy ra giảm dần, 10 bộ mỗi "
+                           "ngày)")))
+            << c.what << ": " << note->text().toStdString();
+        // The results themselves stay as they were.
+        EXPECT_EQ(window->model()->rowCount(), rows) << c.what;
+        EXPECT_EQ(window->summaryLines(), summary) << c.what;
+        EXPECT_EQ(series<QLineSeries>("Trúng thực tế")->count(), points) << c.what;
+    }
+
+    // A run of the new inputs has results of its own again.
+    window->edtSoLoTren1Bo()->setText(QStringLiteral("1"));
+    clickStart();
+    EXPECT_FALSE(note->isVisible());
+    ASSERT_TRUE(waitIdle());
+    EXPECT_FALSE(note->isVisible());
+    EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
+}
+
 TEST_F(KiemDinhWindowTest, StopKeepsTheDaysDone) {
     // Whole-walk runs of k = 5, one day at a time: long enough to stop midway.
     open(inputs("5"), {1, true});
@@ -428,4 +481,5 @@ TEST_F(KiemDinhWindowTest, EscapeClosesTheWindowAndStopsItsBacktest) {
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->edtSoLoTren1Bo()->text(), QStringLiteral("3"));
     EXPECT_EQ(window->model()->rowCount(), kept);
+    EXPECT_TRUE(window->lblKetQuaCu()->isVisible());
 }

@@ -73,6 +73,14 @@ void TfrmKiemDinh::buildLayout() {
     band->addWidget(createRangeBox(), 3);
     band->addWidget(createSettingBox(), 5);
     band->addWidget(createProgressBox(), 3);
+    m_lblKetQuaCu = new QLabel(this);
+    m_lblKetQuaCu->setObjectName(QStringLiteral("lblKetQuaCu"));
+    m_lblKetQuaCu->setWordWrap(true);
+    m_lblKetQuaCu->setFont(ViewerFont(12, true));
+    m_lblKetQuaCu->setStyleSheet(QStringLiteral("color: #8a1f11; background-color: #fff3cd;"
+                                                " border: 1px solid #e0b252; padding: 4px;"));
+    m_lblKetQuaCu->setVisible(false);
+    root->addWidget(m_lblKetQuaCu);
     root->addWidget(createResults(), 1);
     createTimers();
     connectControls();
@@ -281,6 +289,24 @@ void TfrmKiemDinh::connectControls() {
     EnterStarts(m_btnKiemDinh,
                 {m_dtpTuNgay, m_dtpDenNgay, m_edtSoBoMoiNgay, m_edtSoNgayThongKe, m_edtSoLoTren1Bo,
                  m_edtSoNhayXacDinhTrung, m_cbbKieuThongKe, m_cbbSapXep});
+    // Whatever changes an input, the user or an opening from the main window.
+    for (QDateEdit* picker : {m_dtpTuNgay, m_dtpDenNgay})
+        connect(picker, &QDateEdit::dateChanged, this, &TfrmKiemDinh::markEarlierResults);
+    for (QLineEdit* edit :
+         {m_edtSoBoMoiNgay, m_edtSoNgayThongKe, m_edtSoLoTren1Bo, m_edtSoNhayXacDinhTrung})
+        connect(edit, &QLineEdit::textChanged, this, &TfrmKiemDinh::markEarlierResults);
+    for (QComboBox* list : {m_cbbKieuThongKe, m_cbbSapXep})
+        connect(list, &QComboBox::currentIndexChanged, this, &TfrmKiemDinh::markEarlierResults);
+}
+
+// Results stay on show when the inputs change, for they may have cost minutes,
+// but they say plainly which inputs they came from; inputs set back to those
+// take the note away.
+void TfrmKiemDinh::markEarlierResults() {
+    const bool earlier = m_shownRun && m_shownRun->inputs != inputTexts();
+    if (earlier)
+        m_lblKetQuaCu->setText(EarlierResultsNote(m_shownRun->settings, m_locale));
+    m_lblKetQuaCu->setVisible(earlier);
 }
 
 void TfrmKiemDinh::showBacktest(const KiemDinhInputs& inputs, DrawHistory history) {
@@ -371,6 +397,8 @@ void TfrmKiemDinh::startBacktest() {
     settings.run.decimalSeparator = decimalPoint.isEmpty() ? QChar(u'.') : decimalPoint.front();
     try {
         auto backtest = std::make_unique<Backtest>(m_history, settings);
+        m_shownRun = ShownRun{inputTexts(), settings};
+        markEarlierResults();
         m_stopped = false;
         m_startTime.start();
         showProgress(0, backtest->total(), false);

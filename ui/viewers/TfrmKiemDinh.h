@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QLocale>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class KiemDinhChart;
@@ -89,6 +90,8 @@ public:
     const KiemDinhTableModel* model() const { return m_model; }
     QChart* chart() const { return m_chart; }
     QCheckBox* chkChenhLech() const { return m_chkChenhLech; }
+    // Shown over results whose inputs have changed since they were run.
+    QLabel* lblKetQuaCu() const { return m_lblKetQuaCu; }
     // The summary lines shown; empty before the first backtest.
     const std::vector<SummaryLine>& summaryLines() const { return m_summaryLines; }
 
@@ -119,6 +122,7 @@ private:
     void plotCurves();
     QWidget* controlOf(KiemDinhField field) const;
     KiemDinhInputTexts inputTexts() const;
+    void markEarlierResults();
 
     MessageSink& m_messages;
     KiemDinhOptions m_options;
@@ -134,6 +138,13 @@ private:
     QTimer* m_timer = nullptr;
     std::vector<SummaryLine> m_summaryLines;
     KiemDinhCurves m_curves; // as shown in the chart
+    // The inputs, as typed and as run, of the results on show; none before the
+    // first backtest.
+    struct ShownRun {
+        KiemDinhInputTexts inputs;
+        BacktestSettings settings;
+    };
+    std::optional<ShownRun> m_shownRun;
 
     QDateEdit* m_dtpTuNgay = nullptr;
     QDateEdit* m_dtpDenNgay = nullptr;
@@ -147,6 +158,7 @@ private:
     QProgressBar* m_progressBar = nullptr;
     QLabel* m_lblProgressDetail = nullptr;
     QLabel* m_lblThoiGianChay = nullptr;
+    QLabel* m_lblKetQuaCu = nullptr;
     QWidget* m_summaryBox = nullptr;
     QGridLayout* m_summaryLayout = nullptr;
     QTableView* m_grid = nullptr;

@@ -21,6 +21,7 @@
 #include <QLineSeries>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -335,6 +336,27 @@ TEST_F(KiemDinhWindowTest, StopKeepsTheDaysDone) {
     EXPECT_EQ(window->chart()->series().size(), 3);
     EXPECT_EQ(series<QLineSeries>("Trúng thực tế")->count(), done);
     EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
+}
+
+TEST_F(KiemDinhWindowTest, ALongBacktestSaysItsTimeAndTheTimeLeft) {
+    open(inputs("5"), {1, true});
+    clickStart();
+    ASSERT_TRUE(window->isRunning());
+    const QLabel* time = window->lblThoiGianChay();
+    // Once a day is done the pace is known: the time left as the main run says it.
+    const QRegularExpression estimate(
+        QStringLiteral("^(\\d+ (giờ|phút|giây) ?)+ — còn (khoảng (\\d+ (giờ|phút|giây) ?)+|rất "
+                       "lâu \\(hơn 1 tuần\\))$"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return estimate.match(time->text()).hasMatch(); }, 120000))
+        << time->text().toStdString();
+    EXPECT_TRUE(window->isRunning());
+    clickStart();
+    ASSERT_FALSE(window->isRunning());
+    // Stopped: the time it took, nothing left to estimate.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^(\\d+ (giờ|phút|giây) ?)+$"))
+                    .match(time->text())
+                    .hasMatch())
+        << time->text().toStdString();
 }
 
 TEST_F(KiemDinhWindowTest, RefusedInputsShowTheirMessageAndStartNothing) {

@@ -108,8 +108,8 @@ void ChancePanel::shutDown() {
     m_controller->blockSignals(false);
 }
 
-void ChancePanel::progressed(int done, int histories, int percent) {
-    m_line->setText(ChanceProgressText(done, histories, percent, m_locale));
+void ChancePanel::progressed(const ChanceProgress& progress) {
+    m_line->setText(ChanceProgressText(progress, m_locale));
 }
 
 void ChancePanel::finished(const std::vector<int64_t>& counts, int histories) {

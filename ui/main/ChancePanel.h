@@ -1,5 +1,6 @@
 #pragma once
 
+#include "application/ChanceText.h"
 #include "engine/ChanceRun.h"
 #include "engine/ResultRow.h"
 
@@ -50,7 +51,7 @@ public:
     void shutDown();
 
 private:
-    void progressed(int done, int histories, int percent);
+    void progressed(const ChanceProgress& progress);
     void finished(const std::vector<int64_t>& counts, int histories);
     void stopped();
 

@@ -1,6 +1,7 @@
 #include "ui/viewers/TfrmKiemDinh.h"
 #include "ui/viewers/WindowFit.h"
 
+#include "application/RunStatusText.h"
 #include "application/RunText.h"
 #include "core/KqxsError.h"
 #include "core/NgayText.h"
@@ -177,11 +178,12 @@ QGroupBox* TfrmKiemDinh::createProgressBox() {
     m_lblThoiGianChay = Caption(QStringLiteral("0 giây"), gbxTienDo);
     m_lblThoiGianChay->setObjectName(QStringLiteral("lblThoiGianChay"));
     m_lblThoiGianChay->setFont(ViewerFont(11));
-    m_lblThoiGianChay->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    progress->addWidget(m_btnKiemDinh, 0, 0, 1, 2);
-    progress->addWidget(m_progressBar, 1, 0, 1, 2);
+    // A line of its own: with the time left it reads "1 phút 4 giây — còn khoảng 3 phút 5 giây".
+    m_lblThoiGianChay->setWordWrap(true);
+    progress->addWidget(m_btnKiemDinh, 0, 0);
+    progress->addWidget(m_progressBar, 1, 0);
     progress->addWidget(m_lblProgressDetail, 2, 0);
-    progress->addWidget(m_lblThoiGianChay, 2, 1);
+    progress->addWidget(m_lblThoiGianChay, 3, 0);
     return gbxTienDo;
 }
 
@@ -401,7 +403,7 @@ void TfrmKiemDinh::startBacktest() {
         markEarlierResults();
         m_stopped = false;
         m_startTime.start();
-        showProgress(0, backtest->total(), false);
+        showProgress(0, backtest->total(), true);
         m_model->clear();
         showCurves({});
         showSummary({});
@@ -456,7 +458,7 @@ void TfrmKiemDinh::backtestFinished(quint64 runId) {
 
 void TfrmKiemDinh::showOutcome() {
     m_timer->stop();
-    showProgress(m_backtest->progress(), m_backtest->total(), m_stopped);
+    showProgress(m_backtest->progress(), m_backtest->total(), false, m_stopped);
 
     std::vector<BacktestDay> days = m_backtest->days();
     const QString failure = m_backtest->failure();
@@ -477,17 +479,19 @@ void TfrmKiemDinh::setRunning(bool running) {
 void TfrmKiemDinh::UpdateTimerTimer() {
     if (!m_backtest)
         return;
-    showProgress(m_backtest->progress(), m_backtest->total(), false);
+    showProgress(m_backtest->progress(), m_backtest->total(), true);
 }
 
-void TfrmKiemDinh::showProgress(int done, int total, bool stopped) {
+void TfrmKiemDinh::showProgress(int done, int total, bool running, bool stopped) {
     m_progressBar->setValue(ProgressPercent(done, total));
     QString detail = QStringLiteral("Đã xét: %1/%2 ngày")
                          .arg(FormatGrouped(done, m_locale), FormatGrouped(total, m_locale));
     if (stopped)
         detail += QStringLiteral(" (đã dừng)");
     m_lblProgressDetail->setText(detail);
-    m_lblThoiGianChay->setText(FormatElapsedTime(static_cast<int>(m_startTime.elapsed() / 1000)));
+    const int elapsed = static_cast<int>(m_startTime.elapsed() / 1000);
+    m_lblThoiGianChay->setText(running ? RunStatusText::ElapsedWithEstimate(elapsed, done, total)
+                                       : FormatElapsedTime(elapsed));
 }
 
 void TfrmKiemDinh::showSummary(std::vector<SummaryLine> lines) {

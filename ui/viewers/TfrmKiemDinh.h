@@ -86,6 +86,8 @@ public:
     QPushButton* btnKiemDinh() const { return m_btnKiemDinh; }
     QProgressBar* progressBar() const { return m_progressBar; }
     QLabel* lblProgressDetail() const { return m_lblProgressDetail; }
+    // The time so far, and while a backtest runs the time it still needs.
+    QLabel* lblThoiGianChay() const { return m_lblThoiGianChay; }
     QTableView* grid() const { return m_grid; }
     const KiemDinhTableModel* model() const { return m_model; }
     QChart* chart() const { return m_chart; }
@@ -116,7 +118,8 @@ private:
     void showOutcome();
     void setRunning(bool running);
     void UpdateTimerTimer();
-    void showProgress(int done, int total, bool stopped);
+    // Running: the time with an estimate of the time left; else the time it took.
+    void showProgress(int done, int total, bool running, bool stopped = false);
     void showSummary(std::vector<SummaryLine> lines);
     void showCurves(KiemDinhCurves curves);
     void plotCurves();

@@ -8,6 +8,7 @@
 #include "ui/viewers/SaveFileDialog.h"
 #include "ui/viewers/TfrmKiemDinh.h"
 
+#include <QApplication>
 #include <QAreaSeries>
 #include <QChart>
 #include <QCheckBox>
@@ -455,6 +456,23 @@ TEST_F(KiemDinhWindowTest, CtrlCCopiesTheSelectedRowsWithTheirTitles) {
     QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), copied);
     EXPECT_EQ(messages.messages, QStringList{QStringLiteral("Không có dữ liệu để copy!")});
+}
+
+TEST_F(KiemDinhWindowTest, TabAndShiftTabLeaveTheDayTable) {
+    open(inputs("1"));
+    clickStart();
+    ASSERT_TRUE(waitIdle());
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTableView* grid = window->grid();
+    ASSERT_GT(grid->model()->rowCount(), 0);
+    for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(0, 1));
+        QTest::keyClick(grid, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        EXPECT_NE(QApplication::focusWidget(), grid) << key;
+        EXPECT_EQ(grid->currentIndex().column(), 1) << key;
+    }
 }
 
 // Saving goes through the grids' shared export: the whole day table as CSV.

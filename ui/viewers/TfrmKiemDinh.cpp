@@ -239,6 +239,7 @@ QTableView* TfrmKiemDinh::createGrid(QWidget* parent) {
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_grid->setWordWrap(false);
+    m_grid->setTabKeyNavigation(false); // Tab leaves the grid, as in the other grids
     m_grid->setAccessibleName(QStringLiteral("Kết quả từng ngày"));
     QHeaderView* rows = m_grid->verticalHeader();
     rows->setSectionResizeMode(QHeaderView::Fixed);

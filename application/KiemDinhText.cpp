@@ -101,7 +101,8 @@ std::vector<SummaryLine> KiemDinhSummary(const BacktestSummary& s, const Backtes
                                          const QLocale& locale) {
     auto whole = [&locale](qint64 value) { return FormatGrouped(value, locale); };
     auto decimals = [&locale](double value) { return FormatTwoDecimals(value, locale); };
-    std::vector<SummaryLine> lines;
+    // What it means comes first: the one line everyone reads.
+    std::vector<SummaryLine> lines = {{QStringLiteral("Kết luận:"), Verdict(s)}};
     lines.push_back(
         {QStringLiteral("Khoảng kiểm định:"),
          QStringLiteral("%1 (%2 ngày)").arg(RangeText(settings), whole(s.calendarDays))});
@@ -148,7 +149,6 @@ std::vector<SummaryLine> KiemDinhSummary(const BacktestSummary& s, const Backtes
                         "hơn vì các bộ ngẫu nhiên ít chung lô với nhau, còn các bộ đứng đầu "
                         "thường chung nhiều lô; nên không dùng nó để so.")
              .arg(whole(settings.top), PercentText(s.randomListShare, locale))});
-    lines.push_back({QStringLiteral("Kết luận:"), Verdict(s)});
     return lines;
 }
 

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QAreaSeries>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QCheckBox>
 #include <QClipboard>
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLegend>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QProgressBar>
@@ -198,8 +200,10 @@ TEST_F(KiemDinhWindowTest, RunShowsTheEngineOutcomeInTableSummaryAndChart) {
 
     EXPECT_EQ(window->summaryLines(), KiemDinhSummary(summary, engine->settings(), kVietnamese));
     const auto& lines = window->summaryLines();
-    EXPECT_EQ(lines.back().value, QStringLiteral("các bộ được chọn trúng nhiều hơn chọn ngẫu "
-                                                 "nhiên, và không phải do may rủi"));
+    // The conclusion first.
+    EXPECT_EQ(lines.front().caption, QStringLiteral("Kết luận:"));
+    EXPECT_EQ(lines.front().value, QStringLiteral("các bộ được chọn trúng nhiều hơn chọn ngẫu "
+                                                  "nhiên, và không phải do may rủi"));
     // The summary shows these lines as labels, in words.
     for (const char* shown :
          {"Số lần trúng:", "Các bộ được chọn trúng 190 lần;", "Ngày không có kết quả:"}) {
@@ -293,6 +297,64 @@ TEST_F(KiemDinhWindowTest, ResultsOfEarlierInputsSayWhichInputsTheyCameFrom) {
     EXPECT_FALSE(note->isVisible());
     ASSERT_TRUE(waitIdle());
     EXPECT_FALSE(note->isVisible());
+    EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
+}
+
+// At the window's smallest size the chart's date ticks fall on distinct whole
+// days and each text has room before the next; the legend and the axis titles
+// are whole.
+TEST_F(KiemDinhWindowTest, TheChartReadsWholeAtTheSmallestSize) {
+    open(inputs("1"));
+    window->resize(window->minimumSize());
+    struct Case {
+        DayNumber from, to;
+        QStringList ticks;
+        const char* title;
+    };
+    const Case cases[] = {
+        // Two days: one tick each, not five of the same date.
+        {last() - 1, last(), {"09/03", "10/03"}, "Ngày (2024)"},
+        // The usable days of the whole file, 31/01 to 10/03: a tick a week.
+        {first(), last(), {"31/01", "07/02", "14/02", "21/02", "28/02", "06/03"}, "Ngày (2024)"},
+    };
+    for (const Case& c : cases) {
+        window->dtpTuNgay()->setDate(DateFromDayNumber(c.from));
+        window->dtpDenNgay()->setDate(DateFromDayNumber(c.to));
+        clickStart();
+        ASSERT_TRUE(waitIdle());
+        QApplication::processEvents(); // the chart's pending layout
+        auto* axis = qobject_cast<QCategoryAxis*>(window->chart()->axes(Qt::Horizontal).value(0));
+        ASSERT_NE(axis, nullptr);
+        const QStringList labels = axis->categoriesLabels();
+        EXPECT_EQ(labels, c.ticks);
+        EXPECT_EQ(axis->titleText(), QString::fromUtf8(c.title));
+        const QFontMetricsF metrics(axis->labelsFont());
+        const QRectF plot = window->chart()->plotArea();
+        const double msPerPixel = (axis->max() - axis->min()) / plot.width();
+        for (qsizetype i = 0; i + 1 < labels.size(); ++i) {
+            const double apart =
+                (axis->endValue(labels[i + 1]) - axis->endValue(labels[i])) / msPerPixel;
+            EXPECT_LT(metrics.horizontalAdvance(labels[i]), apart) << labels[i].toStdString();
+        }
+        EXPECT_LE(QFontMetricsF(axis->titleFont()).horizontalAdvance(axis->titleText()),
+                  plot.width());
+    }
+    const QAbstractAxis* values = window->chart()->axes(Qt::Vertical).value(0);
+    ASSERT_NE(values, nullptr);
+    for (bool difference : {false, true}) {
+        window->chkChenhLech()->setChecked(difference);
+        QApplication::processEvents();
+        EXPECT_LE(QFontMetricsF(values->titleFont()).horizontalAdvance(values->titleText()),
+                  window->chart()->plotArea().height())
+            << values->titleText().toStdString();
+        EXPECT_LE(
+            QFontMetricsF(window->chart()->titleFont()).horizontalAdvance(window->chart()->title()),
+            window->chart()->size().width())
+            << window->chart()->title().toStdString();
+    }
+    // The legend has the room its entries ask for.
+    const QLegend* legend = window->chart()->legend();
+    EXPECT_GE(legend->size().width(), legend->effectiveSizeHint(Qt::PreferredSize).width());
     EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
 }
 
@@ -405,7 +467,7 @@ TEST_F(KiemDinhWindowTest, RefusedInputsShowTheirMessageAndStartNothing) {
               QStringList{QStringLiteral("Không có ngày nào trong khoảng có kết quả hợp lệ và đủ "
                                          "30 ngày dữ liệu trước đó!")});
     ASSERT_FALSE(window->summaryLines().empty());
-    EXPECT_EQ(window->summaryLines()[5].value, QStringLiteral("10")); // short history
+    EXPECT_EQ(window->summaryLines()[6].value, QStringLiteral("10")); // short history
     EXPECT_EQ(window->model()->rowCount(), 0);
 }
 

@@ -519,7 +519,7 @@ void TfrmKiemDinh::showSummary(std::vector<SummaryLine> lines) {
         value->setWordWrap(true);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        if (row == static_cast<int>(m_summaryLines.size()) - 1) {
+        if (row == 0) {
             // What the figures mean, set apart as the hit count is in the main window.
             value->setFont(ViewerFont(12, true));
             value->setStyleSheet(QStringLiteral("color: blue;"));

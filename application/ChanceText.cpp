@@ -1,5 +1,6 @@
 #include "application/ChanceText.h"
 
+#include "application/RunStatusText.h"
 #include "core/NumberText.h"
 #include "engine/SetMeasures.h"
 
@@ -20,8 +21,14 @@ QString ChanceSentence(int64_t count, int64_t histories, QChar decimalSeparator)
                                             : QStringLiteral("không khác ngẫu nhiên"));
 }
 
-QString ChanceProgressText(int64_t done, int64_t histories, int percent, const QLocale& locale) {
-    return QStringLiteral("Ngẫu nhiên: %1/%2 lịch sử (%3%)")
-        .arg(FormatGrouped(done, locale), FormatGrouped(histories, locale))
-        .arg(percent);
+QString ChanceCountText(int64_t done, int64_t histories, const QLocale& locale) {
+    return QStringLiteral("Ngẫu nhiên: %1/%2 lịch sử")
+        .arg(FormatGrouped(done, locale), FormatGrouped(histories, locale));
+}
+
+QString ChanceProgressText(const ChanceProgress& p, const QLocale& locale) {
+    // A history is searched whole on one thread, so the histories done move
+    // in steps; the sets evaluated give the pace from the first seconds on.
+    return ChanceCountText(p.done, p.histories, locale) + QStringLiteral(" — ") +
+           RunStatusText::ElapsedWithEstimate(p.elapsedSeconds, p.setsDone, p.setsTotal);
 }

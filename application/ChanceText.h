@@ -20,9 +20,22 @@ bool RarelyChance(int64_t count, int64_t histories);
 // bộ tốt bằng hoặc hơn — không khác ngẫu nhiên." (or "— hiếm khi ngẫu nhiên.").
 QString ChanceSentence(int64_t count, int64_t histories, QChar decimalSeparator);
 
-// The progress of the histories: "Ngẫu nhiên: 37/100 lịch sử (45%)", the
-// counts grouped by the locale, the per cent of their sets evaluated.
-QString ChanceProgressText(int64_t done, int64_t histories, int percent, const QLocale& locale);
+// How far the histories are.
+struct ChanceProgress {
+    int64_t done = 0; // histories searched
+    int64_t histories = 0;
+    int64_t setsDone = 0; // sets evaluated over all histories, the finer pace
+    int64_t setsTotal = 0;
+    int elapsedSeconds = 0;
+};
+
+// "Ngẫu nhiên: 37/100 lịch sử", the counts grouped by the locale.
+QString ChanceCountText(int64_t done, int64_t histories, const QLocale& locale);
+
+// The counts with the time as a statistics run tells it, the time left at
+// the pace of the sets evaluated: "Ngẫu nhiên: 37/100 lịch sử — 12 giây — còn
+// khoảng 20 giây".
+QString ChanceProgressText(const ChanceProgress& progress, const QLocale& locale);
 
 // Title of the chance column in the tables and the CSV of kqxs-thongke.
 inline constexpr char kChanceFieldName[] = "NgauNhien";

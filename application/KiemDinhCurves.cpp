@@ -1,5 +1,8 @@
 #include "application/KiemDinhCurves.h"
 
+#include "core/NgayText.h"
+#include "core/NumberText.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -53,4 +56,26 @@ AxisTicks RoundAxisTicks(double bottom, double top) {
             step = factor * power;
     step = std::max(1.0, step);
     return {step, std::floor(bottom / step) * step, std::ceil(top / step) * step};
+}
+
+std::vector<DayNumber> DateAxisTicks(DayNumber first, DayNumber last, int most) {
+    most = std::max(2, most);
+    const int64_t span = std::max<int64_t>(0, int64_t{last} - first);
+    // The smallest whole step that keeps the ticks within `most`.
+    const int64_t step = std::max<int64_t>(1, (span + most - 2) / (most - 1));
+    std::vector<DayNumber> ticks;
+    for (int64_t day = first; day <= int64_t{first} + span; day += step)
+        ticks.push_back(static_cast<DayNumber>(day));
+    return ticks;
+}
+
+QString DateTickText(DayNumber day) {
+    return FormatDayDmy(day).left(5);
+}
+
+QString DateAxisTitle(DayNumber first, DayNumber last) {
+    const int from = DateFromDayNumber(first).year();
+    const int to = DateFromDayNumber(last).year();
+    return from == to ? QStringLiteral("Ngày (%1)").arg(from)
+                      : QStringLiteral("Ngày (%1–%2)").arg(from).arg(to);
 }

@@ -2,6 +2,7 @@
 
 #include "engine/Backtest.h"
 
+#include <QString>
 #include <vector>
 
 // The chart of a backtest: day by day, the hits so far against what chance
@@ -30,3 +31,13 @@ struct AxisTicks {
 
 // The ticks of an axis that shows the values from bottom to top (bottom <= top).
 AxisTicks RoundAxisTicks(double bottom, double top);
+
+// The date axis of the chart: ticks on whole days from `first`, a whole number
+// of days apart, at most `most` of them (at least 2) up to `last`, so that no
+// two ticks fall on the same day and read alike.
+std::vector<DayNumber> DateAxisTicks(DayNumber first, DayNumber last, int most);
+// A tick's text, short enough for a small window: "19/08".
+QString DateTickText(DayNumber day);
+// The axis title carries the years the short texts leave out: "Ngày (2026)",
+// "Ngày (2025–2026)".
+QString DateAxisTitle(DayNumber first, DayNumber last);

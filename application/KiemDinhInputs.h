@@ -15,6 +15,7 @@ struct KiemDinhInputTexts {
     QString threshold; // hit threshold
     int measure = 0;   // item of the measure list, -1 none
     int order = 0;     // item of the order list, -1 none
+    bool operator==(const KiemDinhInputTexts&) const = default;
 };
 
 // The input a check found at fault, in the order the checks run (the order

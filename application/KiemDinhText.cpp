@@ -82,23 +82,31 @@ QString Verdict(const BacktestSummary& s) {
     return QStringLiteral("không khác chọn ngẫu nhiên: phần chênh lệch nằm trong mức may rủi");
 }
 
+QString RangeText(const BacktestSettings& settings) {
+    return QStringLiteral("%1 - %2").arg(FormatDayDmy(settings.from), FormatDayDmy(settings.to));
+}
+
+QString SettingText(const BacktestSettings& settings, const QLocale& locale) {
+    auto whole = [&locale](qint64 value) { return FormatGrouped(value, locale); };
+    const int orderItem = settings.run.sortDirection > 0 ? 1 : 0;
+    return QStringLiteral("%1 ngày, %2 lô/bộ, trúng từ %3 nháy, %4 %5, %6 bộ mỗi ngày")
+        .arg(whole(settings.days), whole(settings.run.k), whole(settings.run.threshold),
+             MeasureName(settings.run.sortSlot), SapXepItems()[orderItem].toLower(),
+             whole(settings.top));
+}
+
 } // namespace
 
 std::vector<SummaryLine> KiemDinhSummary(const BacktestSummary& s, const BacktestSettings& settings,
                                          const QLocale& locale) {
     auto whole = [&locale](qint64 value) { return FormatGrouped(value, locale); };
     auto decimals = [&locale](double value) { return FormatTwoDecimals(value, locale); };
-    std::vector<SummaryLine> lines;
+    // What it means comes first: the one line everyone reads.
+    std::vector<SummaryLine> lines = {{QStringLiteral("Kết luận:"), Verdict(s)}};
     lines.push_back(
         {QStringLiteral("Khoảng kiểm định:"),
-         QStringLiteral("%1 - %2 (%3 ngày)")
-             .arg(FormatDayDmy(settings.from), FormatDayDmy(settings.to), whole(s.calendarDays))});
-    const int orderItem = settings.run.sortDirection > 0 ? 1 : 0;
-    lines.push_back({QStringLiteral("Thiết lập:"),
-                     QStringLiteral("%1 ngày, %2 lô/bộ, trúng từ %3 nháy, %4 %5, %6 bộ mỗi ngày")
-                         .arg(whole(settings.days), whole(settings.run.k),
-                              whole(settings.run.threshold), MeasureName(settings.run.sortSlot),
-                              SapXepItems()[orderItem].toLower(), whole(settings.top))});
+         QStringLiteral("%1 (%2 ngày)").arg(RangeText(settings), whole(s.calendarDays))});
+    lines.push_back({QStringLiteral("Thiết lập:"), SettingText(settings, locale)});
     lines.push_back({QStringLiteral("Số ngày đã xét:"), whole(s.evaluated)});
     lines.push_back({QStringLiteral("Ngày không có kết quả:"), whole(s.notStored)});
     lines.push_back({QStringLiteral("Ngày kết quả thiếu giải:"), whole(s.unusable)});
@@ -145,6 +153,12 @@ std::vector<SummaryLine> KiemDinhSummary(const BacktestSummary& s, const Backtes
                                     "còn các bộ đứng đầu thường chung nhiều lô; nên không dùng "
                                     "nó để so.");
     lines.push_back({QStringLiteral("Để tham khảo:"), reference});
-    lines.push_back({QStringLiteral("Kết luận:"), Verdict(s)});
     return lines;
+}
+
+QString EarlierResultsNote(const BacktestSettings& settings, const QLocale& locale) {
+    return QStringLiteral("Kết quả bên dưới là của lần kiểm định trước (%1; %2), không phải của "
+                          "thiết lập đang nhập. Bấm \"Bắt đầu Kiểm định\" để kiểm định thiết "
+                          "lập đang nhập.")
+        .arg(RangeText(settings), SettingText(settings, locale));
 }

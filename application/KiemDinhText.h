@@ -34,10 +34,15 @@ struct SummaryLine {
 };
 
 // The summary of a backtest, line by line, in words a reader without
-// statistics follows: the range and setting it ran, the days and the days
+// statistics follows: what it means, then the range and setting it ran, the days and the days
 // skipped by reason, the hits beside the hits chance gives and their ratio
 // with the range it surely lies in, the share of days with a hit beside the
 // same sets with their lô drawn at random, the share any sets would reach
-// (and why it is no yardstick), and what that means.
+// (and why it is no yardstick).
 std::vector<SummaryLine> KiemDinhSummary(const BacktestSummary& summary,
                                          const BacktestSettings& settings, const QLocale& locale);
+
+// The note over results whose inputs the user has since changed: they stay
+// readable, but say which range and setting they belong to, so that no one
+// reads them as the outcome of the inputs on show.
+QString EarlierResultsNote(const BacktestSettings& settings, const QLocale& locale);

@@ -35,9 +35,28 @@ TEST(RarelyChance, BelowOneTwentieth) {
     EXPECT_FALSE(RarelyChance(1, 1));
 }
 
-TEST(ChanceProgressText, GroupsTheCountsByTheLocale) {
-    EXPECT_EQ(ChanceProgressText(1234, 100000, 7, QLocale(QLocale::Vietnamese, QLocale::Vietnam)),
-              QStringLiteral("Ngẫu nhiên: 1.234/100.000 lịch sử (7%)"));
-    EXPECT_EQ(ChanceProgressText(0, 100, 0, QLocale::c()),
-              QStringLiteral("Ngẫu nhiên: 0/100 lịch sử (0%)"));
+TEST(ChanceProgressText, OneCountWithTheTimeAndTheTimeLeft) {
+    const QLocale vietnamese(QLocale::Vietnamese, QLocale::Vietnam);
+    struct Case {
+        ChanceProgress progress;
+        const char* text;
+    };
+    const Case cases[] = {
+        // Just started: no pace yet.
+        {{0, 100, 0, 5'000'000, 0}, "Ngẫu nhiên: 0/100 lịch sử — 0 giây"},
+        {{0, 100, 0, 5'000'000, 12}, "Ngẫu nhiên: 0/100 lịch sử — 12 giây"},
+        // The histories done lag behind; the sets evaluated give the pace.
+        {{26, 100, 1'350'000, 5'000'000, 27},
+         "Ngẫu nhiên: 26/100 lịch sử — 27 giây — còn khoảng 1 "
+         "phút 13 giây"},
+        {{1234, 100000, 617'000'000, 50'000'000'000, 64},
+         "Ngẫu nhiên: 1.234/100.000 lịch sử — 1 phút 4 giây — còn khoảng 1 giờ 25 phút 23 giây"},
+        {{3, 100000, 3, 100'000'000'000, 10},
+         "Ngẫu nhiên: 3/100.000 lịch sử — 10 giây — còn rất lâu (hơn 1 tuần)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChanceProgressText(c.progress, vietnamese), QString::fromUtf8(c.text)) << c.text;
+    // No per cent beside the count, whatever the locale.
+    EXPECT_EQ(ChanceCountText(1234, 100000, QLocale::c()),
+              QStringLiteral("Ngẫu nhiên: 1,234/100,000 lịch sử"));
 }

@@ -307,7 +307,8 @@ TEST_F(KiemdinhCli, TableUsesTheLocaleAndShowsTheSummary) {
          KiemDinhSummary(backtest.summary(), settings, QLocale(QStringLiteral("de_DE"))))
         expected += line.caption + u' ' + line.value + u'\n';
     EXPECT_EQ(blocks[1], expected);
-    EXPECT_TRUE(expected.contains(QStringLiteral("\nKết luận: ")));
+    // The conclusion opens it, as in the window.
+    EXPECT_TRUE(expected.startsWith(QStringLiteral("Kết luận: ")));
 }
 
 TEST_F(KiemdinhCli, MissingResultsFileExitsWithFour) {

@@ -190,7 +190,10 @@ TEST_F(MainWindowChanceTest, StopANewRunAndClosingEndTheHistoriesAndLeaveTheColu
     auto* stop = control<QPushButton>("btnDungNgauNhien");
     EXPECT_TRUE(stop->isVisible());
     EXPECT_EQ(control<QPushButton>("btnThongKe")->text(), QStringLiteral("Bắt đầu Thống Kê"));
-    const QRegularExpression progress(QStringLiteral("^Ngẫu nhiên: [\\d.]+/100\\.000 lịch sử"));
+    // One count, then the time and, once the pace is known, the time left.
+    const QRegularExpression progress(
+        QStringLiteral("^Ngẫu nhiên: [\\d.]+/100\\.000 lịch sử — (\\d+ (giờ|phút|giây) ?)+"
+                       "( — còn .+)?$"));
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return progress.match(text("lblNgauNhien")).hasMatch(); }, 10000))
         << text("lblNgauNhien").toStdString();

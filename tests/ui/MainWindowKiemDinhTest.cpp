@@ -75,6 +75,10 @@ TEST_F(MainWindowTest, GridMenuOpensTheBacktestOnTheCurrentInputs) {
     action->trigger();
     EXPECT_EQ(window->frmKiemDinh(), backtest);
     EXPECT_EQ(backtest->edtSoLoTren1Bo()->text(), QStringLiteral("3"));
+    // The k = 2 results stay, marked as those of the earlier inputs.
+    EXPECT_EQ(backtest->model()->days().size(), expected.size());
+    EXPECT_TRUE(backtest->lblKetQuaCu()->isVisible());
+    EXPECT_TRUE(backtest->lblKetQuaCu()->text().contains(QStringLiteral("2 lô/bộ")));
     EXPECT_FALSE(window->isProcessing());
     EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
 }

@@ -8,7 +8,9 @@
 #include "ui/viewers/KiemDinhTableModel.h"
 
 #include <QAbstractItemModelTester>
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -179,6 +181,7 @@ TEST(KiemDinhText, SummaryLinesInTheLocale) {
     settings.run.sortSlot = ResultSlot::TyLeVeDeu;
     settings.run.sortDirection = 1;
     const std::vector<SummaryLine> expected = {
+        {"Kết luận:", "các bộ được chọn trúng nhiều hơn chọn ngẫu nhiên, và không phải do may rủi"},
         {"Khoảng kiểm định:", "01/01/2021 - 31/12/2024 (1.461 ngày)"},
         {"Thiết lập:",
          "1.000 ngày, 4 lô/bộ, trúng từ 2 nháy, Tỷ lệ ra đều tăng dần, 10 bộ mỗi ngày"},
@@ -196,13 +199,19 @@ TEST(KiemDinhText, SummaryLinesInTheLocale) {
          "10 bộ chọn hoàn toàn ngẫu nhiên thì 100,00% số ngày có bộ trúng. Số này cao hơn vì "
          "các bộ ngẫu nhiên ít chung lô với nhau, còn các bộ đứng đầu thường chung nhiều lô; "
          "nên không dùng nó để so."},
-        {"Kết luận:", "các bộ được chọn trúng nhiều hơn chọn ngẫu nhiên, và không phải do may rủi"},
     };
     const std::vector<SummaryLine> lines = KiemDinhSummary(s, settings, kVietnamese);
     ASSERT_EQ(lines.size(), expected.size());
     for (std::size_t i = 0; i < lines.size(); ++i)
         EXPECT_EQ(lines[i], expected[i])
             << lines[i].caption.toStdString() << " | " << lines[i].value.toStdString();
+
+    // Results whose inputs have changed since name theirs the same way.
+    EXPECT_EQ(EarlierResultsNote(settings, kVietnamese),
+              QStringLiteral("Kết quả bên dưới là của lần kiểm định trước (01/01/2021 - "
+                             "31/12/2024; 1.000 ngày, 4 lô/bộ, trúng từ 2 nháy, Tỷ lệ ra đều tăng "
+                             "dần, 10 bộ mỗi ngày), không phải của thiết lập đang nhập. Bấm "
+                             "\"Bắt đầu Kiểm định\" để kiểm định thiết lập đang nhập."));
 }
 
 // The random sets' share is compared with the fair figure only when it shows
@@ -387,6 +396,41 @@ TEST(KiemDinhCurves, AxisTicksAreRoundAndHoldTheValues) {
         EXPECT_GE(ticks, 1) << bottom << " " << top;
         EXPECT_LE(ticks, 10) << bottom << " " << top;
     }
+}
+
+TEST(KiemDinhCurves, DateTicksFallOnDistinctWholeDays) {
+    struct Case {
+        DayNumber first, last;
+        int most;
+        std::vector<DayNumber> ticks;
+        const char* title;
+    };
+    const DayNumber d = Day(2026, 8, 18);
+    const Case cases[] = {
+        {d, d + 1, 7, {d, d + 1}, "Ngày (2026)"},
+        {d, d + 2, 7, {d, d + 1, d + 2}, "Ngày (2026)"},
+        {d, d + 6, 7, {d, d + 1, d + 2, d + 3, d + 4, d + 5, d + 6}, "Ngày (2026)"},
+        {d, d + 7, 7, {d, d + 2, d + 4, d + 6}, "Ngày (2026)"},
+        // A year: every 61 days, the last tick inside the range.
+        {Day(2025, 8, 19),
+         Day(2026, 8, 19),
+         7,
+         {Day(2025, 8, 19), Day(2025, 10, 19), Day(2025, 12, 19), Day(2026, 2, 18),
+          Day(2026, 4, 20), Day(2026, 6, 20)},
+         "Ngày (2025–2026)"},
+        {d, d, 7, {d}, "Ngày (2026)"},
+        {d, d + 10, 1, {d, d + 10}, "Ngày (2026)"}, // at least the two ends
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DateAxisTicks(c.first, c.last, c.most), c.ticks) << c.last - c.first;
+        EXPECT_EQ(DateAxisTitle(c.first, c.last), QString::fromUtf8(c.title));
+    }
+    // Many years, the most ticks allowed, every one on its own day.
+    const std::vector<DayNumber> ticks = DateAxisTicks(Day(2005, 10, 1), Day(2026, 8, 22), 7);
+    EXPECT_EQ(ticks.size(), 6u);
+    EXPECT_TRUE(std::adjacent_find(ticks.begin(), ticks.end(), std::greater_equal<>()) ==
+                ticks.end());
+    EXPECT_EQ(DateTickText(Day(2026, 8, 19)), QStringLiteral("19/08"));
 }
 
 TEST(KiemDinhTableModel, ShowsTheDaysInTheLocale) {

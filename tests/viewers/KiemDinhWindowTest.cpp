@@ -8,7 +8,9 @@
 #include "ui/viewers/SaveFileDialog.h"
 #include "ui/viewers/TfrmKiemDinh.h"
 
+#include <QApplication>
 #include <QAreaSeries>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QCheckBox>
 #include <QClipboard>
@@ -17,10 +19,12 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLegend>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -196,8 +200,10 @@ TEST_F(KiemDinhWindowTest, RunShowsTheEngineOutcomeInTableSummaryAndChart) {
 
     EXPECT_EQ(window->summaryLines(), KiemDinhSummary(summary, engine->settings(), kVietnamese));
     const auto& lines = window->summaryLines();
-    EXPECT_EQ(lines.back().value, QStringLiteral("các bộ được chọn trúng nhiều hơn chọn ngẫu "
-                                                 "nhiên, và không phải do may rủi"));
+    // The conclusion first.
+    EXPECT_EQ(lines.front().caption, QStringLiteral("Kết luận:"));
+    EXPECT_EQ(lines.front().value, QStringLiteral("các bộ được chọn trúng nhiều hơn chọn ngẫu "
+                                                  "nhiên, và không phải do may rủi"));
     // The summary shows these lines as labels, in words.
     for (const char* shown :
          {"Số lần trúng:", "Các bộ được chọn trúng 190 lần;", "Ngày không có kết quả:"}) {
@@ -241,6 +247,117 @@ TEST_F(KiemDinhWindowTest, RunShowsTheEngineOutcomeInTableSummaryAndChart) {
     EXPECT_EQ(window->btnKiemDinh()->text(), QStringLiteral("Bắt đầu Kiểm định"));
 }
 
+TEST_F(KiemDinhWindowTest, ResultsOfEarlierInputsSayWhichInputsTheyCameFrom) {
+    open(inputs("2"));
+    clickStart();
+    ASSERT_TRUE(waitIdle());
+    QLabel* note = window->lblKetQuaCu();
+    EXPECT_FALSE(note->isVisible());
+    const int rows = window->model()->rowCount();
+    const std::vector<SummaryLine> summary = window->summaryLines();
+    const qsizetype points = series<QLineSeries>("Trúng thực tế")->count();
+    ASSERT_EQ(rows, kRunnableDays);
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"opened again with k = 4", [this] { window->showBacktest(inputs("4"), history); }},
+        {"from", [this] { window->dtpTuNgay()->setDate(DateFromDayNumber(first() + 1)); }},
+        {"to", [this] { window->dtpDenNgay()->setDate(DateFromDayNumber(last() - 1)); }},
+        {"R", [this] { window->edtSoBoMoiNgay()->setText(QStringLiteral("5")); }},
+        {"N", [this] { window->edtSoNgayThongKe()->setText(QStringLiteral("20")); }},
+        {"k", [this] { QTest::keyClick(window->edtSoLoTren1Bo(), Qt::Key_3); }},
+        {"threshold", [this] { window->edtSoNhayXacDinhTrung()->setText(QStringLiteral("2")); }},
+        {"measure", [this] { window->cbbKieuThongKe()->setCurrentIndex(2); }},
+        {"order", [this] { window->cbbSapXep()->setCurrentIndex(1); }},
+    };
+    for (const Case& c : cases) {
+        // The inputs of the results shown: no note.
+        window->showBacktest(inputs("2"), history);
+        window->edtSoBoMoiNgay()->setText(QStringLiteral("10"));
+        EXPECT_FALSE(note->isVisible()) << c.what;
+        c.change();
+        EXPECT_TRUE(note->isVisible()) << c.what;
+        EXPECT_TRUE(note->text().startsWith(
+            QStringLiteral("Kết quả bên dưới là của lần kiểm định trước (01/01/2024 - 10/03/2024; "
+                           "30 ngày, 2 lô/bộ, trúng từ 1 nháy, Số nháy ra giảm dần, 10 bộ mỗi "
+                           "ngày)")))
+            << c.what << ": " << note->text().toStdString();
+        // The results themselves stay as they were.
+        EXPECT_EQ(window->model()->rowCount(), rows) << c.what;
+        EXPECT_EQ(window->summaryLines(), summary) << c.what;
+        EXPECT_EQ(series<QLineSeries>("Trúng thực tế")->count(), points) << c.what;
+    }
+
+    // A run of the new inputs has results of its own again.
+    window->edtSoLoTren1Bo()->setText(QStringLiteral("1"));
+    clickStart();
+    EXPECT_FALSE(note->isVisible());
+    ASSERT_TRUE(waitIdle());
+    EXPECT_FALSE(note->isVisible());
+    EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
+}
+
+// At the window's smallest size the chart's date ticks fall on distinct whole
+// days and each text has room before the next; the legend and the axis titles
+// are whole.
+TEST_F(KiemDinhWindowTest, TheChartReadsWholeAtTheSmallestSize) {
+    open(inputs("1"));
+    window->resize(window->minimumSize());
+    struct Case {
+        DayNumber from, to;
+        QStringList ticks;
+        const char* title;
+    };
+    const Case cases[] = {
+        // Two days: one tick each, not five of the same date.
+        {last() - 1, last(), {"09/03", "10/03"}, "Ngày (2024)"},
+        // The usable days of the whole file, 31/01 to 10/03: a tick a week.
+        {first(), last(), {"31/01", "07/02", "14/02", "21/02", "28/02", "06/03"}, "Ngày (2024)"},
+    };
+    for (const Case& c : cases) {
+        window->dtpTuNgay()->setDate(DateFromDayNumber(c.from));
+        window->dtpDenNgay()->setDate(DateFromDayNumber(c.to));
+        clickStart();
+        ASSERT_TRUE(waitIdle());
+        QApplication::processEvents(); // the chart's pending layout
+        auto* axis = qobject_cast<QCategoryAxis*>(window->chart()->axes(Qt::Horizontal).value(0));
+        ASSERT_NE(axis, nullptr);
+        const QStringList labels = axis->categoriesLabels();
+        EXPECT_EQ(labels, c.ticks);
+        EXPECT_EQ(axis->titleText(), QString::fromUtf8(c.title));
+        const QFontMetricsF metrics(axis->labelsFont());
+        const QRectF plot = window->chart()->plotArea();
+        const double msPerPixel = (axis->max() - axis->min()) / plot.width();
+        for (qsizetype i = 0; i + 1 < labels.size(); ++i) {
+            const double apart =
+                (axis->endValue(labels[i + 1]) - axis->endValue(labels[i])) / msPerPixel;
+            EXPECT_LT(metrics.horizontalAdvance(labels[i]), apart) << labels[i].toStdString();
+        }
+        EXPECT_LE(QFontMetricsF(axis->titleFont()).horizontalAdvance(axis->titleText()),
+                  plot.width());
+    }
+    const QAbstractAxis* values = window->chart()->axes(Qt::Vertical).value(0);
+    ASSERT_NE(values, nullptr);
+    for (bool difference : {false, true}) {
+        window->chkChenhLech()->setChecked(difference);
+        QApplication::processEvents();
+        EXPECT_LE(QFontMetricsF(values->titleFont()).horizontalAdvance(values->titleText()),
+                  window->chart()->plotArea().height())
+            << values->titleText().toStdString();
+        EXPECT_LE(
+            QFontMetricsF(window->chart()->titleFont()).horizontalAdvance(window->chart()->title()),
+            window->chart()->size().width())
+            << window->chart()->title().toStdString();
+    }
+    // The legend has the room its entries ask for.
+    const QLegend* legend = window->chart()->legend();
+    EXPECT_GE(legend->size().width(), legend->effectiveSizeHint(Qt::PreferredSize).width());
+    EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
+}
+
 TEST_F(KiemDinhWindowTest, StopKeepsTheDaysDone) {
     // Whole-walk runs of k = 5, one day at a time: long enough to stop midway.
     open(inputs("5"), {1, true});
@@ -282,6 +399,27 @@ TEST_F(KiemDinhWindowTest, StopKeepsTheDaysDone) {
     EXPECT_EQ(window->chart()->series().size(), 3);
     EXPECT_EQ(series<QLineSeries>("Trúng thực tế")->count(), done);
     EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
+}
+
+TEST_F(KiemDinhWindowTest, ALongBacktestSaysItsTimeAndTheTimeLeft) {
+    open(inputs("5"), {1, true});
+    clickStart();
+    ASSERT_TRUE(window->isRunning());
+    const QLabel* time = window->lblThoiGianChay();
+    // Once a day is done the pace is known: the time left as the main run says it.
+    const QRegularExpression estimate(
+        QStringLiteral("^(\\d+ (giờ|phút|giây) ?)+ — còn (khoảng (\\d+ (giờ|phút|giây) ?)+|rất "
+                       "lâu \\(hơn 1 tuần\\))$"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return estimate.match(time->text()).hasMatch(); }, 120000))
+        << time->text().toStdString();
+    EXPECT_TRUE(window->isRunning());
+    clickStart();
+    ASSERT_FALSE(window->isRunning());
+    // Stopped: the time it took, nothing left to estimate.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^(\\d+ (giờ|phút|giây) ?)+$"))
+                    .match(time->text())
+                    .hasMatch())
+        << time->text().toStdString();
 }
 
 TEST_F(KiemDinhWindowTest, RefusedInputsShowTheirMessageAndStartNothing) {
@@ -329,7 +467,7 @@ TEST_F(KiemDinhWindowTest, RefusedInputsShowTheirMessageAndStartNothing) {
               QStringList{QStringLiteral("Không có ngày nào trong khoảng có kết quả hợp lệ và đủ "
                                          "30 ngày dữ liệu trước đó!")});
     ASSERT_FALSE(window->summaryLines().empty());
-    EXPECT_EQ(window->summaryLines()[5].value, QStringLiteral("10")); // short history
+    EXPECT_EQ(window->summaryLines()[6].value, QStringLiteral("10")); // short history
     EXPECT_EQ(window->model()->rowCount(), 0);
 }
 
@@ -382,6 +520,23 @@ TEST_F(KiemDinhWindowTest, CtrlCCopiesTheSelectedRowsWithTheirTitles) {
     EXPECT_EQ(messages.messages, QStringList{QStringLiteral("Không có dữ liệu để copy!")});
 }
 
+TEST_F(KiemDinhWindowTest, TabAndShiftTabLeaveTheDayTable) {
+    open(inputs("1"));
+    clickStart();
+    ASSERT_TRUE(waitIdle());
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTableView* grid = window->grid();
+    ASSERT_GT(grid->model()->rowCount(), 0);
+    for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(0, 1));
+        QTest::keyClick(grid, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        EXPECT_NE(QApplication::focusWidget(), grid) << key;
+        EXPECT_EQ(grid->currentIndex().column(), 1) << key;
+    }
+}
+
 // Saving goes through the grids' shared export: the whole day table as CSV.
 class CsvAnswer : public SaveFileDialog {
 public:
@@ -428,4 +583,5 @@ TEST_F(KiemDinhWindowTest, EscapeClosesTheWindowAndStopsItsBacktest) {
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->edtSoLoTren1Bo()->text(), QStringLiteral("3"));
     EXPECT_EQ(window->model()->rowCount(), kept);
+    EXPECT_TRUE(window->lblKetQuaCu()->isVisible());
 }

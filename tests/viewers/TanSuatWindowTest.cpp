@@ -451,6 +451,45 @@ TEST_F(TanSuatWindowTest, TextsFitWithATenLoSetOverThreeThousandDays) {
     EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
 }
 
+// From the smallest width to a 1920-pixel screen the titles and the inputs
+// share the whole width above the grid: none keeps to the left side.
+TEST_F(TanSuatWindowTest, TitlesAndInputsSpanTheWidthOfALargeWindow) {
+    days = DaysWithCounts(Day(2025, 3, 1), {1, 0, 1});
+    Open(QStringLiteral("27,45,83,09,18,36,54,72,90,08"), Day(2025, 3, 4), 3, 1);
+    const auto* box = window.findChild<QGroupBox*>();
+    ASSERT_NE(box, nullptr);
+    const QTableView* grid = window.StringGrid1();
+    int setWidth = 0;
+    for (int width : {window.minimumWidth(), 1920}) {
+        window.resize(width, 700);
+        QApplication::processEvents();
+        ASSERT_EQ(window.width(), width);
+        // The inputs end at the grid's right edge, the titles start at its left.
+        EXPECT_EQ(box->geometry().right(), grid->geometry().right()) << width;
+        EXPECT_LT(box->geometry().bottom(), TfrmTanSuat::kGridTop) << width;
+        EXPECT_EQ(grid->geometry(),
+                  QRect(8, TfrmTanSuat::kGridTop, width - 16, 700 - TfrmTanSuat::kGridTop - 10));
+        for (const QLabel* title :
+             {window.lblKhoangNgayThongKe(), window.lblBoLo(), window.lblThongTinChiTiet()}) {
+            EXPECT_EQ(title->geometry().left(), grid->geometry().left()) << width;
+            // Each title reaches the inputs, a few pixels before them.
+            EXPECT_GE(title->geometry().right(), box->geometry().left() - 8) << width;
+        }
+        for (QWidget* control : std::initializer_list<QWidget*>{
+                 window.DateTimePicker1(), window.DateTimePicker2(), window.Edit1(), window.Edit2(),
+                 window.edtBoLo(), window.btnXemTanSuat()})
+            EXPECT_TRUE(box->geometry().contains(control->geometry().translated(box->pos())))
+                << control->objectName().toStdString() << " " << width;
+        EXPECT_TRUE(ShowsWhole(window.edtBoLo())) << width;
+        EXPECT_GT(window.edtBoLo()->width(), setWidth) << "the set gets room too";
+        setWidth = window.edtBoLo()->width();
+    }
+    // At 1920 pixels the titles take more than half the width.
+    EXPECT_GT(window.lblBoLo()->width(), 1920 / 2);
+    EXPECT_TRUE(FitsOnOneLine(window.lblBoLo()));
+    ExpectDetailLineFits(window.lblThongTinChiTiet());
+}
+
 TEST_F(TanSuatWindowTest, EachInputIsNamedAfterItsOwnLabel) {
     const std::pair<QWidget*, const char*> inputs[] = {
         {window.DateTimePicker1(), "Từ Ngày:"},

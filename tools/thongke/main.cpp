@@ -145,12 +145,9 @@ ChanceOutcome RunChance(const Options& options, const std::vector<ResultRow>& ro
     BackgroundWait waiting;
     chance.start(waiting.finishedCallback());
     const QLocale locale = QLocale::system();
-    waiting.wait([&] { chance.requestStop(); },
-                 [&] {
-                     return ChanceProgressText(chance.historiesDone(), chance.histories(),
-                                               ProgressPercent(chance.progress(), chance.total()),
-                                               locale);
-                 });
+    waiting.wait(
+        [&] { chance.requestStop(); },
+        [&] { return ChanceCountText(chance.historiesDone(), chance.histories(), locale); });
     chance.wait();
     if (chance.stopRequested())
         PrintErr(QStringLiteral("Đã dừng: %1/%2 lịch sử ngẫu nhiên đã xét.\n")

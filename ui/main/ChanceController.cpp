@@ -1,15 +1,12 @@
 #include "ui/main/ChanceController.h"
 
-#include "application/RunText.h"
-
 #include <QTimer>
 
 ChanceController::ChanceController(QObject* parent) : QObject(parent), m_timer(new QTimer(this)) {
     m_timer->setInterval(500);
     connect(m_timer, &QTimer::timeout, this, [this] {
         if (m_run)
-            emit progressed(m_run->historiesDone(), m_run->histories(),
-                            ProgressPercent(m_run->progress(), m_run->total()));
+            emit progressed(currentProgress());
     });
 }
 
@@ -29,8 +26,19 @@ void ChanceController::start(const ChanceSettings& settings, std::vector<int64_t
         QMetaObject::invokeMethod(
             this, [this, id] { ended(id); }, Qt::QueuedConnection);
     });
+    m_clock.start();
     m_timer->start();
-    emit progressed(0, settings.histories, 0);
+    emit progressed(currentProgress());
+}
+
+ChanceProgress ChanceController::currentProgress() const {
+    ChanceProgress progress;
+    progress.done = m_run->historiesDone();
+    progress.histories = m_run->histories();
+    progress.setsDone = m_run->progress();
+    progress.setsTotal = m_run->total();
+    progress.elapsedSeconds = static_cast<int>(m_clock.elapsed() / 1000);
+    return progress;
 }
 
 void ChanceController::stop() {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "application/ChanceText.h"
 #include "engine/ChanceRun.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <cstdint>
 #include <memory>
@@ -35,16 +37,18 @@ public:
 
 signals:
     // Every 500 ms while the histories are searched: how many are done, of how
-    // many, and the per cent of their sets evaluated.
-    void progressed(int done, int histories, int percent);
+    // many, their sets evaluated and the time since the start.
+    void progressed(const ChanceProgress& progress);
     // All histories searched: per row, how many were as good.
     void finished(const std::vector<int64_t>& counts, int histories);
     void stopped();
 
 private:
     void ended(quint64 id);
+    ChanceProgress currentProgress() const;
 
     std::unique_ptr<ChanceRun> m_run;
     quint64 m_id = 0; // the current work's; an end with another id is overtaken
     QTimer* m_timer = nullptr;
+    QElapsedTimer m_clock; // since the current work's start
 };

@@ -133,8 +133,8 @@ void ChancePanel::shutDown() {
     m_controller->blockSignals(false);
 }
 
-void ChancePanel::progressed(int done, int histories, int percent) {
-    say(ChanceProgressText(done, histories, percent, m_locale));
+void ChancePanel::progressed(const ChanceProgress& progress) {
+    say(ChanceProgressText(progress, m_locale));
 }
 
 void ChancePanel::finished(const std::vector<int64_t>& counts, int histories) {

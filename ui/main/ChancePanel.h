@@ -1,5 +1,6 @@
 #pragma once
 
+#include "application/ChanceText.h"
 #include "engine/ChanceRun.h"
 #include "engine/ResultRow.h"
 
@@ -55,7 +56,7 @@ public:
     void shutDown();
 
 private:
-    void progressed(int done, int histories, int percent);
+    void progressed(const ChanceProgress& progress);
     void finished(const std::vector<int64_t>& counts, int histories);
     void stopped();
     // The sentence for the row the grid shows first, when the histories have

@@ -6,8 +6,8 @@
 #include <QAbstractAxis>
 #include <QAbstractSeries>
 #include <QAreaSeries>
+#include <QCategoryAxis>
 #include <QChart>
-#include <QDateTimeAxis>
 #include <QLineSeries>
 #include <QPen>
 #include <QValueAxis>
@@ -18,6 +18,10 @@ namespace {
 qint64 ChartTime(DayNumber day) {
     return DateFromDayNumber(day).startOfDay().toMSecsSinceEpoch();
 }
+
+// Ticks enough for a long range, few enough that their texts keep apart at
+// the window's smallest size.
+constexpr int kMostDateTicks = 7;
 
 } // namespace
 
@@ -50,10 +54,10 @@ KiemDinhChart::KiemDinhChart(const QLocale& locale) : m_chart(new QChart) {
 }
 
 void KiemDinhChart::createAxes() {
-    m_axisX = new QDateTimeAxis;
-    m_axisX->setTitleText(QStringLiteral("Ngày"));
-    m_axisX->setFormat(QStringLiteral("dd/MM/yyyy"));
-    m_axisX->setTickCount(7);
+    // Ticks of its own on whole days: an even split of a short range would put
+    // several ticks on one day, each reading the same date.
+    m_axisX = new QCategoryAxis;
+    m_axisX->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     m_axisY = new QValueAxis;
     m_axisY->setLabelFormat(QStringLiteral("%.0f"));
     for (QAbstractAxis* axis :
@@ -77,7 +81,8 @@ void KiemDinhChart::createAxes() {
 void KiemDinhChart::plot(const KiemDinhCurves& c, bool difference, QDate first, QDate last) {
     m_chart->setTitle(difference ? QStringLiteral("Chênh lệch số bộ trúng cộng dồn so với kỳ vọng")
                                  : QStringLiteral("Số bộ trúng cộng dồn so với ngẫu nhiên"));
-    m_axisY->setTitleText(difference ? QStringLiteral("Thực tế − kỳ vọng (cộng dồn)")
+    // Short enough to stand whole beside a plot of the window's smallest height.
+    m_axisY->setTitleText(difference ? QStringLiteral("Thực tế − kỳ vọng")
                                      : QStringLiteral("Số bộ trúng cộng dồn"));
     QList<QPointF> observed, expected, low, high;
     double bottom = 0;
@@ -103,10 +108,23 @@ void KiemDinhChart::plot(const KiemDinhCurves& c, bool difference, QDate first, 
     }
     if (first >= last)
         first = last.addDays(-1);
-    m_axisX->setRange(first.startOfDay(), last.startOfDay());
+    setDateTicks(DayNumberFromDate(first), DayNumberFromDate(last));
     const AxisTicks ticks = RoundAxisTicks(bottom, top);
     m_axisY->setTickType(QValueAxis::TicksDynamic);
     m_axisY->setTickAnchor(0);
     m_axisY->setTickInterval(ticks.step);
     m_axisY->setRange(ticks.low, ticks.high);
+}
+
+void KiemDinhChart::setDateTicks(DayNumber first, DayNumber last) {
+    for (const QString& label : m_axisX->categoriesLabels())
+        m_axisX->remove(label);
+    const std::vector<DayNumber> ticks = DateAxisTicks(first, last, kMostDateTicks);
+    // A category ends at its tick, where its label stands; the first one is
+    // all but empty.
+    m_axisX->setStartValue(static_cast<qreal>(ChartTime(ticks.front()) - 1));
+    for (DayNumber tick : ticks)
+        m_axisX->append(DateTickText(tick), static_cast<qreal>(ChartTime(tick)));
+    m_axisX->setRange(static_cast<qreal>(ChartTime(first)), static_cast<qreal>(ChartTime(last)));
+    m_axisX->setTitleText(DateAxisTitle(first, last));
 }

@@ -6,8 +6,8 @@
 #include <QLocale>
 
 class QAreaSeries;
+class QCategoryAxis;
 class QChart;
-class QDateTimeAxis;
 class QLineSeries;
 class QValueAxis;
 
@@ -25,6 +25,7 @@ public:
 
 private:
     void createAxes();
+    void setDateTicks(DayNumber first, DayNumber last);
 
     QChart* m_chart = nullptr;
     QLineSeries* m_observed = nullptr;
@@ -32,6 +33,6 @@ private:
     QLineSeries* m_bandLow = nullptr;
     QLineSeries* m_bandHigh = nullptr;
     QAreaSeries* m_band = nullptr;
-    QDateTimeAxis* m_axisX = nullptr;
+    QCategoryAxis* m_axisX = nullptr; // the days, at times since the epoch in ms
     QValueAxis* m_axisY = nullptr;
 };

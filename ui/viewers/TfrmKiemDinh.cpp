@@ -1,6 +1,7 @@
 #include "ui/viewers/TfrmKiemDinh.h"
 #include "ui/viewers/WindowFit.h"
 
+#include "application/RunStatusText.h"
 #include "application/RunText.h"
 #include "core/KqxsError.h"
 #include "core/NgayText.h"
@@ -73,6 +74,14 @@ void TfrmKiemDinh::buildLayout() {
     band->addWidget(createRangeBox(), 3);
     band->addWidget(createSettingBox(), 5);
     band->addWidget(createProgressBox(), 3);
+    m_lblKetQuaCu = new QLabel(this);
+    m_lblKetQuaCu->setObjectName(QStringLiteral("lblKetQuaCu"));
+    m_lblKetQuaCu->setWordWrap(true);
+    m_lblKetQuaCu->setFont(ViewerFont(12, true));
+    m_lblKetQuaCu->setStyleSheet(QStringLiteral("color: #8a1f11; background-color: #fff3cd;"
+                                                " border: 1px solid #e0b252; padding: 4px;"));
+    m_lblKetQuaCu->setVisible(false);
+    root->addWidget(m_lblKetQuaCu);
     root->addWidget(createResults(), 1);
     createTimers();
     connectControls();
@@ -169,11 +178,12 @@ QGroupBox* TfrmKiemDinh::createProgressBox() {
     m_lblThoiGianChay = Caption(QStringLiteral("0 giây"), gbxTienDo);
     m_lblThoiGianChay->setObjectName(QStringLiteral("lblThoiGianChay"));
     m_lblThoiGianChay->setFont(ViewerFont(11));
-    m_lblThoiGianChay->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    progress->addWidget(m_btnKiemDinh, 0, 0, 1, 2);
-    progress->addWidget(m_progressBar, 1, 0, 1, 2);
+    // A line of its own: with the time left it reads "1 phút 4 giây — còn khoảng 3 phút 5 giây".
+    m_lblThoiGianChay->setWordWrap(true);
+    progress->addWidget(m_btnKiemDinh, 0, 0);
+    progress->addWidget(m_progressBar, 1, 0);
     progress->addWidget(m_lblProgressDetail, 2, 0);
-    progress->addWidget(m_lblThoiGianChay, 2, 1);
+    progress->addWidget(m_lblThoiGianChay, 3, 0);
     return gbxTienDo;
 }
 
@@ -229,6 +239,7 @@ QTableView* TfrmKiemDinh::createGrid(QWidget* parent) {
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_grid->setWordWrap(false);
+    m_grid->setTabKeyNavigation(false); // Tab leaves the grid, as in the other grids
     m_grid->setAccessibleName(QStringLiteral("Kết quả từng ngày"));
     QHeaderView* rows = m_grid->verticalHeader();
     rows->setSectionResizeMode(QHeaderView::Fixed);
@@ -281,6 +292,24 @@ void TfrmKiemDinh::connectControls() {
     EnterStarts(m_btnKiemDinh,
                 {m_dtpTuNgay, m_dtpDenNgay, m_edtSoBoMoiNgay, m_edtSoNgayThongKe, m_edtSoLoTren1Bo,
                  m_edtSoNhayXacDinhTrung, m_cbbKieuThongKe, m_cbbSapXep});
+    // Whatever changes an input, the user or an opening from the main window.
+    for (QDateEdit* picker : {m_dtpTuNgay, m_dtpDenNgay})
+        connect(picker, &QDateEdit::dateChanged, this, &TfrmKiemDinh::markEarlierResults);
+    for (QLineEdit* edit :
+         {m_edtSoBoMoiNgay, m_edtSoNgayThongKe, m_edtSoLoTren1Bo, m_edtSoNhayXacDinhTrung})
+        connect(edit, &QLineEdit::textChanged, this, &TfrmKiemDinh::markEarlierResults);
+    for (QComboBox* list : {m_cbbKieuThongKe, m_cbbSapXep})
+        connect(list, &QComboBox::currentIndexChanged, this, &TfrmKiemDinh::markEarlierResults);
+}
+
+// Results stay on show when the inputs change, for they may have cost minutes,
+// but they say plainly which inputs they came from; inputs set back to those
+// take the note away.
+void TfrmKiemDinh::markEarlierResults() {
+    const bool earlier = m_shownRun && m_shownRun->inputs != inputTexts();
+    if (earlier)
+        m_lblKetQuaCu->setText(EarlierResultsNote(m_shownRun->settings, m_locale));
+    m_lblKetQuaCu->setVisible(earlier);
 }
 
 void TfrmKiemDinh::showBacktest(const KiemDinhInputs& inputs, DrawHistory history) {
@@ -371,9 +400,11 @@ void TfrmKiemDinh::startBacktest() {
     settings.run.decimalSeparator = decimalPoint.isEmpty() ? QChar(u'.') : decimalPoint.front();
     try {
         auto backtest = std::make_unique<Backtest>(m_history, settings);
+        m_shownRun = ShownRun{inputTexts(), settings};
+        markEarlierResults();
         m_stopped = false;
         m_startTime.start();
-        showProgress(0, backtest->total(), false);
+        showProgress(0, backtest->total(), true);
         m_model->clear();
         showCurves({});
         showSummary({});
@@ -428,7 +459,7 @@ void TfrmKiemDinh::backtestFinished(quint64 runId) {
 
 void TfrmKiemDinh::showOutcome() {
     m_timer->stop();
-    showProgress(m_backtest->progress(), m_backtest->total(), m_stopped);
+    showProgress(m_backtest->progress(), m_backtest->total(), false, m_stopped);
 
     std::vector<BacktestDay> days = m_backtest->days();
     const QString failure = m_backtest->failure();
@@ -449,17 +480,19 @@ void TfrmKiemDinh::setRunning(bool running) {
 void TfrmKiemDinh::UpdateTimerTimer() {
     if (!m_backtest)
         return;
-    showProgress(m_backtest->progress(), m_backtest->total(), false);
+    showProgress(m_backtest->progress(), m_backtest->total(), true);
 }
 
-void TfrmKiemDinh::showProgress(int done, int total, bool stopped) {
+void TfrmKiemDinh::showProgress(int done, int total, bool running, bool stopped) {
     m_progressBar->setValue(ProgressPercent(done, total));
     QString detail = QStringLiteral("Đã xét: %1/%2 ngày")
                          .arg(FormatGrouped(done, m_locale), FormatGrouped(total, m_locale));
     if (stopped)
         detail += QStringLiteral(" (đã dừng)");
     m_lblProgressDetail->setText(detail);
-    m_lblThoiGianChay->setText(FormatElapsedTime(static_cast<int>(m_startTime.elapsed() / 1000)));
+    const int elapsed = static_cast<int>(m_startTime.elapsed() / 1000);
+    m_lblThoiGianChay->setText(running ? RunStatusText::ElapsedWithEstimate(elapsed, done, total)
+                                       : FormatElapsedTime(elapsed));
 }
 
 void TfrmKiemDinh::showSummary(std::vector<SummaryLine> lines) {
@@ -486,7 +519,7 @@ void TfrmKiemDinh::showSummary(std::vector<SummaryLine> lines) {
         value->setWordWrap(true);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        if (row == static_cast<int>(m_summaryLines.size()) - 1) {
+        if (row == 0) {
             // What the figures mean, set apart as the hit count is in the main window.
             value->setFont(ViewerFont(12, true));
             value->setStyleSheet(QStringLiteral("color: blue;"));

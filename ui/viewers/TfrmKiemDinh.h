@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QLocale>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class KiemDinhChart;
@@ -85,10 +86,14 @@ public:
     QPushButton* btnKiemDinh() const { return m_btnKiemDinh; }
     QProgressBar* progressBar() const { return m_progressBar; }
     QLabel* lblProgressDetail() const { return m_lblProgressDetail; }
+    // The time so far, and while a backtest runs the time it still needs.
+    QLabel* lblThoiGianChay() const { return m_lblThoiGianChay; }
     QTableView* grid() const { return m_grid; }
     const KiemDinhTableModel* model() const { return m_model; }
     QChart* chart() const { return m_chart; }
     QCheckBox* chkChenhLech() const { return m_chkChenhLech; }
+    // Shown over results whose inputs have changed since they were run.
+    QLabel* lblKetQuaCu() const { return m_lblKetQuaCu; }
     // The summary lines shown; empty before the first backtest.
     const std::vector<SummaryLine>& summaryLines() const { return m_summaryLines; }
 
@@ -113,12 +118,14 @@ private:
     void showOutcome();
     void setRunning(bool running);
     void UpdateTimerTimer();
-    void showProgress(int done, int total, bool stopped);
+    // Running: the time with an estimate of the time left; else the time it took.
+    void showProgress(int done, int total, bool running, bool stopped = false);
     void showSummary(std::vector<SummaryLine> lines);
     void showCurves(KiemDinhCurves curves);
     void plotCurves();
     QWidget* controlOf(KiemDinhField field) const;
     KiemDinhInputTexts inputTexts() const;
+    void markEarlierResults();
 
     MessageSink& m_messages;
     KiemDinhOptions m_options;
@@ -134,6 +141,13 @@ private:
     QTimer* m_timer = nullptr;
     std::vector<SummaryLine> m_summaryLines;
     KiemDinhCurves m_curves; // as shown in the chart
+    // The inputs, as typed and as run, of the results on show; none before the
+    // first backtest.
+    struct ShownRun {
+        KiemDinhInputTexts inputs;
+        BacktestSettings settings;
+    };
+    std::optional<ShownRun> m_shownRun;
 
     QDateEdit* m_dtpTuNgay = nullptr;
     QDateEdit* m_dtpDenNgay = nullptr;
@@ -147,6 +161,7 @@ private:
     QProgressBar* m_progressBar = nullptr;
     QLabel* m_lblProgressDetail = nullptr;
     QLabel* m_lblThoiGianChay = nullptr;
+    QLabel* m_lblKetQuaCu = nullptr;
     QWidget* m_summaryBox = nullptr;
     QGridLayout* m_summaryLayout = nullptr;
     QTableView* m_grid = nullptr;

@@ -12,8 +12,10 @@
 #include "ui/viewers/WindowFit.h"
 
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,12 +23,16 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
+#include <QVBoxLayout>
 #include <algorithm>
 
 namespace {
 constexpr int kClientWidth = 1055;
 constexpr int kDesignClientHeight = 661;
 constexpr int kMonthColumnWidth = 60;
+constexpr int kSideMargin = 8;
+constexpr int kTopMargin = 2;
+constexpr int kBottomMargin = 10;
 
 // The window writes its own inputs while this lives; their change handlers
 // then do nothing. The flag is restored however the scope is left.
@@ -56,12 +62,6 @@ QString BoLoTitle(const QString& boLo, int threshold) {
         .arg(boLo, QString::number(threshold));
 }
 
-QLabel* MakeLabel(const QString& text, QWidget* parent, const QRect& geometry) {
-    auto* label = new QLabel(text, parent);
-    label->setGeometry(geometry);
-    return label;
-}
-
 // An input is named after its own label (its accessible name and the label's
 // buddy); without one, assistive tools would name it after the group box.
 void NameAfter(QWidget* input, QLabel* label) {
@@ -69,19 +69,18 @@ void NameAfter(QWidget* input, QLabel* label) {
     input->setAccessibleName(label->text());
 }
 
-QDateEdit* MakePicker(QWidget* parent, const QRect& geometry, QLabel* label) {
+QDateEdit* MakePicker(QWidget* parent, QLabel* label) {
     auto* picker = new QDateEdit(parent);
-    picker->setGeometry(geometry);
     picker->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     picker->setFont(ViewerFont(15));
+    picker->setMinimumWidth(116);
     UseVietnameseCalendar(picker);
     NameAfter(picker, label);
     return picker;
 }
 
-QLineEdit* MakeEdit(QWidget* parent, const QRect& geometry, Qt::Alignment alignment) {
+QLineEdit* MakeEdit(QWidget* parent, Qt::Alignment alignment) {
     auto* edit = new QLineEdit(parent);
-    edit->setGeometry(geometry);
     edit->setAlignment(alignment);
     edit->setFont(ViewerFont(15));
     return edit;
@@ -118,63 +117,117 @@ TfrmTanSuat::TfrmTanSuat(MessageSink& messages, QWidget* parent)
     setWindowTitle(QStringLiteral("Tần Suất Xuất Hiện Bộ Lô"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFont(ViewerFont(12));
-    // The inputs above the grid keep their places; the grid takes the rest of
-    // the window, which can grow and shrink down to a few month rows.
-    setMinimumSize(kClientWidth, kGridTop + kMinGridHeight + 10);
-    resize(kClientWidth, kDesignClientHeight);
+    // The titles and the inputs keep a band of kGridTop pixels at the top and
+    // share the window's width; the grid takes the rest of the window, which
+    // can grow and shrink down to a few month rows.
+    setMinimumSize(kClientWidth, kGridTop + kMinGridHeight + kBottomMargin);
 
-    createTitles();
-    createDateGroupBox();
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(kSideMargin, kTopMargin, kSideMargin, kBottomMargin);
+    root->setSpacing(0);
+    auto* band = new QHBoxLayout;
+    band->setSpacing(4);
+    band->addLayout(createTitles(), 4);
+    band->addWidget(createDateGroupBox(), 3, Qt::AlignTop);
+    root->addLayout(band);
     createGrid();
+    root->addWidget(m_grid, 1);
+    resize(kClientWidth, kDesignClientHeight);
 }
 
-// The three lines above the grid share its top 116 pixels; the detail line
-// has three lines' room, as ten items of four-digit values need.
-void TfrmTanSuat::createTitles() {
-    m_lblKhoangNgayThongKe = MakeLabel({}, this, {4, 2, 592, 23});
+// The three lines above the grid, one over the other; the detail line has
+// three lines' room, as ten items of four-digit values need.
+QVBoxLayout* TfrmTanSuat::createTitles() {
+    m_lblKhoangNgayThongKe = new QLabel(this);
+    m_lblKhoangNgayThongKe->setObjectName(QStringLiteral("lblKhoangNgayThongKe"));
+    m_lblKhoangNgayThongKe->setFixedHeight(23);
     m_lblKhoangNgayThongKe->setAlignment(Qt::AlignCenter);
     m_lblKhoangNgayThongKe->setFont(RangeTitleFont());
     SetTextColour(m_lblKhoangNgayThongKe, QColor(138, 43, 226));
 
-    m_lblBoLo = MakeLabel({}, this, {4, 25, 592, 26});
+    m_lblBoLo = new QLabel(this);
+    m_lblBoLo->setObjectName(QStringLiteral("lblBoLo"));
+    m_lblBoLo->setFixedHeight(26);
     m_lblBoLo->setAlignment(Qt::AlignCenter);
     m_lblBoLo->setFont(BoLoTitleFont());
     SetTextColour(m_lblBoLo, Qt::red);
 
     m_lblThongTinChiTiet = new ItemLineLabel(this);
-    m_lblThongTinChiTiet->setGeometry(4, 51, 592, 66);
+    m_lblThongTinChiTiet->setObjectName(QStringLiteral("lblThongTinChiTiet"));
+    m_lblThongTinChiTiet->setFixedHeight(66);
     m_lblThongTinChiTiet->setWordWrap(true);
     m_lblThongTinChiTiet->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     m_lblThongTinChiTiet->setFont(ViewerFont(16));
+
+    // Labels of long texts ask for no width of their own: the titles are
+    // fitted to the room they get, and the detail line wraps.
+    for (QLabel* label : {m_lblKhoangNgayThongKe, m_lblBoLo, m_lblThongTinChiTiet})
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(0);
+    titles->addWidget(m_lblKhoangNgayThongKe);
+    titles->addWidget(m_lblBoLo);
+    titles->addWidget(m_lblThongTinChiTiet);
+    titles->addSpacing(kGridTop - kTopMargin - 23 - 26 - 66);
+    return titles;
 }
 
 // Dates and the day count on the left; the set edit across the rest of the
 // first row, wide enough for ten lô; the threshold and the button below it.
-void TfrmTanSuat::createDateGroupBox() {
+QGroupBox* TfrmTanSuat::createDateGroupBox() {
     m_groupBox = new QGroupBox(QStringLiteral("Chọn Ngày Xem Tần Suất"), this);
-    m_groupBox->setGeometry(600, 2, 447, 112);
-    m_picker1 = MakePicker(m_groupBox, {70, 20, 116, 26},
-                           MakeLabel(QStringLiteral("Từ Ngày:"), m_groupBox, {6, 20, 62, 26}));
-    m_picker2 = MakePicker(m_groupBox, {70, 50, 116, 26},
-                           MakeLabel(QStringLiteral("Đến Ngày:"), m_groupBox, {6, 50, 62, 26}));
-    m_dayCountEdit = MakeEdit(m_groupBox, {70, 80, 116, 26}, Qt::AlignCenter);
-    NameAfter(m_dayCountEdit, MakeLabel(QStringLiteral("Số Ngày:"), m_groupBox, {6, 80, 62, 26}));
-    m_edtBoLo = MakeEdit(m_groupBox, {192, 20, 249, 26}, Qt::AlignLeft | Qt::AlignVCenter);
+    m_groupBox->setObjectName(QStringLiteral("GroupBox1"));
+    m_groupBox->setFixedHeight(112);
+    m_groupBox->setMinimumWidth(447);
+    QLabel* lblTuNgay = new QLabel(QStringLiteral("Từ Ngày:"), m_groupBox);
+    m_picker1 = MakePicker(m_groupBox, lblTuNgay);
+    m_picker1->setObjectName(QStringLiteral("DateTimePicker1"));
+    QLabel* lblDenNgay = new QLabel(QStringLiteral("Đến Ngày:"), m_groupBox);
+    m_picker2 = MakePicker(m_groupBox, lblDenNgay);
+    m_picker2->setObjectName(QStringLiteral("DateTimePicker2"));
+    QLabel* lblSoNgay = new QLabel(QStringLiteral("Số Ngày:"), m_groupBox);
+    m_dayCountEdit = MakeEdit(m_groupBox, Qt::AlignCenter);
+    m_dayCountEdit->setObjectName(QStringLiteral("Edit1"));
+    NameAfter(m_dayCountEdit, lblSoNgay);
+    m_edtBoLo = MakeEdit(m_groupBox, Qt::AlignLeft | Qt::AlignVCenter);
+    m_edtBoLo->setObjectName(QStringLiteral("edtBoLo"));
     m_edtBoLo->setAccessibleName(QStringLiteral("Bộ Lô"));
-    auto* lblNhayXDTrung =
-        MakeLabel(QStringLiteral("Số Nháy Xác Định Trúng:"), m_groupBox, {192, 50, 92, 56});
+    auto* lblNhayXDTrung = new QLabel(QStringLiteral("Số Nháy Xác Định Trúng:"), m_groupBox);
     lblNhayXDTrung->setWordWrap(true);
-    m_thresholdEdit = MakeEdit(m_groupBox, {286, 65, 54, 26}, Qt::AlignCenter);
+    lblNhayXDTrung->setFixedWidth(92);
+    m_thresholdEdit = MakeEdit(m_groupBox, Qt::AlignCenter);
+    m_thresholdEdit->setObjectName(QStringLiteral("Edit2"));
+    m_thresholdEdit->setFixedWidth(54);
     NameAfter(m_thresholdEdit, lblNhayXDTrung);
     m_btnXemTanSuat = new QPushButton(QStringLiteral("Xem\nTần Suất"), m_groupBox);
-    m_btnXemTanSuat->setGeometry(346, 50, 95, 56);
-    m_btnXemTanSuat->setFont(ViewerFont(19, true));
+    m_btnXemTanSuat->setObjectName(QStringLiteral("btnXemTanSuat"));
+    m_btnXemTanSuat->setFont(ViewerFont(17, true));
+    m_btnXemTanSuat->setMinimumWidth(95);
+    m_btnXemTanSuat->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
     SetTextColour(m_btnXemTanSuat, QColor(150, 75, 0));
+
+    auto* grid = new QGridLayout(m_groupBox);
+    grid->setContentsMargins(6, 0, 6, 0);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(3);
+    grid->addWidget(lblTuNgay, 0, 0);
+    grid->addWidget(m_picker1, 0, 1);
+    grid->addWidget(lblDenNgay, 1, 0);
+    grid->addWidget(m_picker2, 1, 1);
+    grid->addWidget(lblSoNgay, 2, 0);
+    grid->addWidget(m_dayCountEdit, 2, 1);
+    grid->addWidget(m_edtBoLo, 0, 2, 1, 3);
+    grid->addWidget(lblNhayXDTrung, 1, 2, 2, 1);
+    grid->addWidget(m_thresholdEdit, 1, 3, 2, 1, Qt::AlignVCenter);
+    grid->addWidget(m_btnXemTanSuat, 1, 4, 2, 1);
+    // The extra width goes to the set, which is the longest text.
+    grid->setColumnStretch(4, 1);
 
     connect(m_picker1, &QDateEdit::dateChanged, this, [this] { DateTimePicker1Change(); });
     connect(m_picker2, &QDateEdit::dateChanged, this, [this] { DateTimePicker2Change(); });
     connect(m_dayCountEdit, &QLineEdit::textChanged, this, [this] { Edit1Change(); });
     connect(m_btnXemTanSuat, &QPushButton::clicked, this, &TfrmTanSuat::btnXemTanSuatClick);
+    return m_groupBox;
 }
 
 void TfrmTanSuat::createGrid() {
@@ -182,7 +235,6 @@ void TfrmTanSuat::createGrid() {
     m_delegate = new TanSuatCellDelegate(m_currentThreshold, this);
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("StringGrid1"));
-    m_grid->setGeometry(8, kGridTop, kClientWidth - 16, kDesignClientHeight - kGridTop - 10);
     m_grid->setMinimumHeight(kMinGridHeight);
     m_grid->setModel(m_gridModel);
     m_grid->setItemDelegate(m_delegate);
@@ -238,6 +290,8 @@ void TfrmTanSuat::prepare(const TanSuatRequest& request, const std::vector<TKQXS
         m_endDate = runDays->last;
     }
 
+    // The titles are fitted to the width the layout gives them.
+    layout()->activate();
     SetFittedText(m_lblKhoangNgayThongKe, RangeTitle(request.dayCount, m_startDate, m_endDate),
                   RangeTitleFont());
     SetFittedText(m_lblBoLo, BoLoTitle(boLo, request.threshold), BoLoTitleFont());
@@ -416,21 +470,11 @@ void TfrmTanSuat::InitMonthRows() {
 }
 
 void TfrmTanSuat::AdjustFormHeight() {
-    int gridHeight = (kDefaultRowHeight + 3) * rowCount();
-    int clientHeight = kGridTop + gridHeight + 10;
-    if (clientHeight > kMaxClientHeight) {
-        clientHeight = kMaxClientHeight;
-        gridHeight = std::max(kMaxClientHeight - kGridTop - 10, 200);
-    }
+    const int gridHeight = (kDefaultRowHeight + 3) * rowCount();
+    const int clientHeight = std::min(kGridTop + gridHeight + kBottomMargin, kMaxClientHeight);
     // The fitted height, or the screen's height where it is smaller; the grid
     // then scrolls.
     WindowFit::Place(*this, QSize(std::max(width(), kClientWidth), clientHeight));
-    m_grid->setGeometry(8, kGridTop, width() - 16, height() - kGridTop - 10);
-}
-
-void TfrmTanSuat::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    m_grid->setGeometry(8, kGridTop, width() - 16, height() - kGridTop - 10);
 }
 
 void TfrmTanSuat::FillDayCells() {

@@ -17,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class QVBoxLayout;
 class TanSuatCellDelegate;
 class TanSuatGridModel;
 
@@ -57,7 +58,8 @@ public:
     QLineEdit* edtBoLo() const { return m_edtBoLo; }
     QPushButton* btnXemTanSuat() const { return m_btnXemTanSuat; }
 
-    // Grid top and the fitted heights follow these constants.
+    // The grid's top (the band of titles and inputs above it) and the fitted
+    // heights follow these constants.
     static constexpr int kGridTop = 118;
     static constexpr int kDefaultRowHeight = 30;
     static constexpr int kMaxClientHeight = 700;
@@ -65,9 +67,6 @@ public:
 
 public slots:
     void btnXemTanSuatClick();
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // What a click on btnXemTanSuat shows.
@@ -80,8 +79,8 @@ private:
     };
 
     // The window's parts: the title lines, the group box of inputs, the calendar grid.
-    void createTitles();
-    void createDateGroupBox();
+    QVBoxLayout* createTitles();
+    QGroupBox* createDateGroupBox();
     void createGrid();
 
     void DateTimePicker1Change();

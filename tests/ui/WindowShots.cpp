@@ -6,19 +6,24 @@
 
 #include "ui/main/BoxMessageSink.h"
 #include "ui/viewers/TfrmKQXS.h"
+#include "ui/viewers/TfrmKiemDinh.h"
 #include "ui/viewers/TfrmTanSuat.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDateEdit>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -250,5 +255,88 @@ TEST(MainWindowShot, ChanceColumnAndSentence) {
     QTest::qWait(300);
     shoot("main-chance.png");
     std::printf("%s\n", qPrintable(line->text()));
+    EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
+}
+
+// The main window at its first size on this screen, after a run of four and
+// of eight lô with their chance column and sentence, then maximised; the
+// backtest window during a long run and after it; the frequency window
+// maximised. Run it at 1366x768 with QT_SCALE_FACTOR=1.25 and at 1920x1080.
+TEST(MainWindowShot, RoomChanceAndLongJobs) {
+    const ShotPlaces places = ShotPlacesOnADisplay();
+    if (!places.wanted())
+        GTEST_SKIP() << "KQXS_SHOT_DB, KQXS_SHOT_DIR and a display are needed";
+    QDir().mkpath(places.outDir);
+    const ThongKeOptions options = ShotOptions(places.database, places.outDir);
+    QFile::remove(options.settingsPath); // the first size, not a remembered one
+    RecordingMessageSink messages;
+    TfrmThongKe window(messages, options);
+    window.loadDays();
+    window.move(0, 0);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto shoot = [&](const QString& name, const QWidget* widget) {
+        QTest::qWait(400);
+        const QRect area = widget->frameGeometry();
+        QGuiApplication::primaryScreen()
+            ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+            .save(QDir(places.outDir).filePath(name));
+    };
+    auto* line = window.findChild<QLabel*>(QStringLiteral("lblNgauNhien"));
+    auto run = [&](const QString& k) {
+        window.findChild<QLineEdit*>(QStringLiteral("edtSoLoTren1Bo"))->setText(k);
+        window.btnThongKeClick();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isProcessing(); }, 600000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return line->text().contains(QStringLiteral("lần thử ngẫu nhiên")); }, 600000));
+    };
+    window.findChild<QDateEdit*>(QStringLiteral("dtpNgayThongKe"))->setDate(QDate(2026, 8, 23));
+    run(QStringLiteral("4"));
+    shoot(QStringLiteral("main-k4.png"), &window);
+    run(QStringLiteral("8"));
+    shoot(QStringLiteral("main-k8.png"), &window);
+    window.showMaximized();
+    QTest::qWait(600);
+    shoot(QStringLiteral("main-k8-maximised.png"), &window);
+    window.showNormal();
+
+    // A backtest of eight lô over a year: long enough to be seen running.
+    window.findChild<QAction*>(QStringLiteral("actKiemDinh"))->trigger();
+    TfrmKiemDinh* backtest = window.frmKiemDinh();
+    ASSERT_NE(backtest, nullptr);
+    backtest->move(0, 0);
+    QTest::mouseClick(backtest->btnKiemDinh(), Qt::LeftButton);
+    // Taken once it says how long is left.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QList<QLabel*> labels = backtest->findChildren<QLabel*>();
+            return std::any_of(labels.begin(), labels.end(), [](const QLabel* label) {
+                return label->text().contains(QStringLiteral("còn khoảng"));
+            });
+        },
+        600000));
+    shoot(QStringLiteral("backtest-running.png"), backtest);
+    // Stopped, then a short one to its end.
+    QTest::mouseClick(backtest->btnKiemDinh(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !backtest->isRunning(); }, 600000));
+    backtest->edtSoLoTren1Bo()->setText(QStringLiteral("4"));
+    backtest->dtpTuNgay()->setDate(QDate(2026, 5, 1));
+    QTest::mouseClick(backtest->btnKiemDinh(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !backtest->isRunning(); }, 600000));
+    shoot(QStringLiteral("backtest-done.png"), backtest);
+    backtest->close();
+
+    TfrmTanSuat frequency(messages, &window);
+    const std::vector<TKQXSRecord>& days = window.drawStore().draws();
+    TanSuatRequest request;
+    request.row.BoLo = QStringLiteral("27,45,83,09,18,36,54,72");
+    request.chosenDay = days.back().NgayDate + 1;
+    request.dayCount = 365;
+    request.threshold = 1;
+    frequency.prepare(request, days);
+    frequency.showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frequency));
+    frequency.btnXemTanSuatClick();
+    shoot(QStringLiteral("frequency-maximised.png"), &frequency);
     EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
 }

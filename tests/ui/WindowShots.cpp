@@ -300,27 +300,33 @@ TEST(MainWindowShot, RoomChanceAndLongJobs) {
     shoot(QStringLiteral("main-k8-maximised.png"), &window);
     window.showNormal();
 
-    // A backtest of eight lô over a year: long enough to be seen running.
+    // A backtest of eight lô ranked by the days they hit over 365 days each
+    // day: long enough to be seen running.
     window.findChild<QAction*>(QStringLiteral("actKiemDinh"))->trigger();
     TfrmKiemDinh* backtest = window.frmKiemDinh();
     ASSERT_NE(backtest, nullptr);
     backtest->move(0, 0);
+    backtest->edtSoNgayThongKe()->setText(QStringLiteral("365"));
+    backtest->cbbKieuThongKe()->setCurrentIndex(1);
     QTest::mouseClick(backtest->btnKiemDinh(), Qt::LeftButton);
-    // Taken once it says how long is left.
+    // Taken once it says how long is left, or when it ended first.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             const QList<QLabel*> labels = backtest->findChildren<QLabel*>();
-            return std::any_of(labels.begin(), labels.end(), [](const QLabel* label) {
-                return label->text().contains(QStringLiteral("còn khoảng"));
-            });
+            return !backtest->isRunning() ||
+                   std::any_of(labels.begin(), labels.end(), [](const QLabel* label) {
+                       return label->text().contains(QStringLiteral("còn khoảng"));
+                   });
         },
         600000));
     shoot(QStringLiteral("backtest-running.png"), backtest);
     // Stopped, then a short one to its end.
-    QTest::mouseClick(backtest->btnKiemDinh(), Qt::LeftButton);
+    if (backtest->isRunning())
+        QTest::mouseClick(backtest->btnKiemDinh(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !backtest->isRunning(); }, 600000));
+    backtest->edtSoNgayThongKe()->setText(QStringLiteral("30"));
+    backtest->cbbKieuThongKe()->setCurrentIndex(0);
     backtest->edtSoLoTren1Bo()->setText(QStringLiteral("4"));
-    backtest->dtpTuNgay()->setDate(QDate(2026, 5, 1));
     QTest::mouseClick(backtest->btnKiemDinh(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !backtest->isRunning(); }, 600000));
     shoot(QStringLiteral("backtest-done.png"), backtest);

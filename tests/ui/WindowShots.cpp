@@ -51,6 +51,19 @@ ShotPlaces ShotPlacesOnADisplay() {
     return {qEnvironmentVariable("KQXS_SHOT_DB"), qEnvironmentVariable("KQXS_SHOT_DIR")};
 }
 
+// The frequency window of a set over the days before the day after the
+// newest stored one, as a row of the grid opens it.
+void PrepareFrequency(TfrmTanSuat& frequency, const TfrmThongKe& window, const QString& set,
+                      int dayCount, int threshold) {
+    const std::vector<TKQXSRecord>& days = window.drawStore().draws();
+    TanSuatRequest request;
+    request.row.BoLo = set;
+    request.chosenDay = days.back().NgayDate + 1;
+    request.dayCount = dayCount;
+    request.threshold = threshold;
+    frequency.prepare(request, days);
+}
+
 } // namespace
 
 TEST(MainWindowShot, BeforeAndAfterARun) {
@@ -164,13 +177,7 @@ TEST(MainWindowShot, ViewersBoxesAndCalendar) {
 
     // The frequency window of a ten-lô set over 3000 days, recomputed.
     TfrmTanSuat frequency(messages, &window);
-    const std::vector<TKQXSRecord>& days = window.drawStore().draws();
-    TanSuatRequest request;
-    request.row.BoLo = QStringLiteral("27,45,83,09,18,36,54,72,90,08");
-    request.chosenDay = days.back().NgayDate + 1;
-    request.dayCount = 3000;
-    request.threshold = 2;
-    frequency.prepare(request, days);
+    PrepareFrequency(frequency, window, QStringLiteral("27,45,83,09,18,36,54,72,90,08"), 3000, 2);
     frequency.show();
     frequency.move(0, 0);
     frequency.btnXemTanSuatClick();
@@ -333,13 +340,7 @@ TEST(MainWindowShot, RoomChanceAndLongJobs) {
     backtest->close();
 
     TfrmTanSuat frequency(messages, &window);
-    const std::vector<TKQXSRecord>& days = window.drawStore().draws();
-    TanSuatRequest request;
-    request.row.BoLo = QStringLiteral("27,45,83,09,18,36,54,72");
-    request.chosenDay = days.back().NgayDate + 1;
-    request.dayCount = 365;
-    request.threshold = 1;
-    frequency.prepare(request, days);
+    PrepareFrequency(frequency, window, QStringLiteral("27,45,83,09,18,36,54,72"), 365, 1);
     frequency.showMaximized();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frequency));
     frequency.btnXemTanSuatClick();

@@ -1,3 +1,4 @@
+#include "application/CommandLine.h"
 #include "application/FilePlaces.h"
 #include "ui/main/BoxMessageSink.h"
 #include "ui/main/StartupUpdate.h"
@@ -8,12 +9,47 @@
 #include "update/UpdateLog.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <cstdio>
 #include <memory>
+#include <optional>
+
+namespace {
+
+// --help and --version are answered on the terminal, without a window (and
+// without a display). Anything else is left to the window: Qt reads its own
+// options (-platform, -style, ...) there. The exit status when the program
+// ends here, nothing when the window is to open.
+std::optional<int> AnswerCommandLine(int argc, char** argv) {
+    QCoreApplication reader(argc, argv);
+    ProgramCommandLine line(
+        QStringLiteral("kqxs"),
+        QStringLiteral("Thống kê KQXS: thống kê các bộ lô theo kết quả xổ số miền Bắc. Mở cửa "
+                       "sổ chính; lúc khởi động lấy các ngày còn thiếu từ các trang kết quả "
+                       "(tắt được bằng [AutoUpdate] AtStart=0 trong KQXSUpdater.ini). Các công "
+                       "cụ dòng lệnh: kqxs-thongke, kqxs-kiemdinh, kqxs-update, kqxs-info, "
+                       "kqxs-import."),
+        {QStringLiteral("kqxs"), QStringLiteral("kqxs --version")});
+    try {
+        line.parse(QCoreApplication::arguments());
+        return std::nullopt;
+    } catch (const CommandLineEnd& end) {
+        if (!end.message.isEmpty())
+            return std::nullopt;
+        const QByteArray text = end.printed.toUtf8();
+        std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stdout);
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? kExitDone : kExitFailed;
+    }
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     // The update side's lines go to KQXSUpdater.log; on the terminal they only
     // help a developer, who sets KQXS_DEBUG to see them.
     ShowDebugLinesOnlyWhenAsked();
+    if (const std::optional<int> status = AnswerCommandLine(argc, argv))
+        return *status;
     QApplication app(argc, argv);
     // Qt's own buttons and dialog labels in Vietnamese, like the program's texts.
     QtTranslation::Install(app);

@@ -40,6 +40,25 @@ bool IsNumber(const QVariant& value) {
     }
 }
 
+// Whether a spreadsheet opening the text would take it for a number that
+// drops a leading zero, or for a date (day-month, month-day or with a year).
+bool ReadAsNumberOrDate(const QString& text) {
+    const QStringList groups = text.split(u'-');
+    for (const QString& group : groups)
+        if (group.isEmpty() ||
+            std::any_of(group.begin(), group.end(), [](QChar c) { return c < u'0' || c > u'9'; }))
+            return false;
+    if (groups.size() == 1)
+        return text.size() > 1 && text.front() == u'0';
+    if (groups.size() == 3)
+        return true;
+    if (groups.size() != 2 || groups[0].size() > 2 || groups[1].size() > 2)
+        return false;
+    const int a = groups[0].toInt();
+    const int b = groups[1].toInt();
+    return a >= 1 && b >= 1 && a <= 31 && b <= 31 && (a <= 12 || b <= 12);
+}
+
 bool IsFraction(const QVariant& value) {
     return value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
 }
@@ -103,7 +122,7 @@ TableExport TableExport::FromModel(const QAbstractItemModel& model, const QList<
             QVariant value = index.data(Qt::EditRole);
             if (!value.isValid())
                 value = text;
-            line.push_back({text, value});
+            line.push_back({text, value, index.data(kLotsRole).toBool()});
         }
         cells.push_back(std::move(line));
     }
@@ -136,7 +155,7 @@ QString TableExport::delimited(QChar separator, const QString& lineEnd) const {
     for (const std::vector<Cell>& row : m_rows) {
         QStringList fields;
         for (const Cell& cell : row)
-            fields.append(cell.text);
+            fields.append(SpreadsheetText(cell));
         line(fields);
     }
     return out;
@@ -146,8 +165,23 @@ QString TableExport::toTsv() const {
     return delimited(u'\t', QStringLiteral("\n"));
 }
 
-QByteArray TableExport::toCsv() const {
-    return QByteArrayLiteral("\xEF\xBB\xBF") + delimited(u',', QStringLiteral("\r\n")).toUtf8();
+QByteArray TableExport::toCsv(bool decimalComma) const {
+    return QByteArrayLiteral("\xEF\xBB\xBF") +
+           delimited(decimalComma ? u';' : u',', QStringLiteral("\r\n")).toUtf8();
+}
+
+QString TableExport::SpreadsheetText(const Cell& cell) {
+    QString text = cell.text;
+    if (cell.lots) {
+        // The "," between two lô only: a text of sets may hold other marks.
+        for (qsizetype i = 1; i + 1 < text.size(); ++i)
+            if (text[i] == u',' && text[i - 1].isDigit() && text[i + 1].isDigit())
+                text[i] = u'-';
+    }
+    if (IsNumber(cell.value) || cell.value.typeId() == QMetaType::QDate ||
+        !ReadAsNumberOrDate(text))
+        return text;
+    return QStringLiteral("=\"") + text + u'"';
 }
 
 QByteArray TableExport::toXlsx(const QString& sheetName) const {

@@ -22,7 +22,12 @@ public:
     struct Cell {
         QString text;   // as shown: what the text formats write
         QVariant value; // integer, floating-point, date or text: what the workbook writes
+        // A set of lô ("69,34") or a text of sets: the text formats join its
+        // lô by "-" ("69-34"), which no spreadsheet reads as a decimal number.
+        bool lots = false;
     };
+    // A model's role that is true for the cells holding sets of lô.
+    static constexpr int kLotsRole = Qt::UserRole + 0x4c4f;
 
     TableExport() = default;
     TableExport(QStringList titles, std::vector<std::vector<Cell>> rows);
@@ -37,11 +42,21 @@ public:
 
     // Titles, then one line per row; cells separated by tabs, lines ended by
     // "\n". A cell holding a tab, a line break or a quote is quoted the way
-    // spreadsheets paste it.
+    // spreadsheets paste it. Cells as in SpreadsheetText.
     QString toTsv() const;
     // UTF-8 with a byte-order mark (spreadsheets then read the Vietnamese
-    // titles right), comma-separated, lines ended by "\r\n", quoted as RFC 4180.
-    QByteArray toCsv() const;
+    // titles right), lines ended by "\r\n", quoted as RFC 4180, cells as in
+    // SpreadsheetText. Cells are separated by "," or, when the texts' decimal
+    // mark is "," (decimalComma), by ";", as spreadsheets of such a locale
+    // expect.
+    QByteArray toCsv(bool decimalComma = false) const;
+
+    // A cell's text as the text formats write it: sets with their lô joined
+    // by "-"; a text that a spreadsheet would read as a number or a date and
+    // so change (a lô "07" loses its zero, a set "01-02-03" becomes a date)
+    // written as a formula of that text, ="07", which spreadsheets show as
+    // the text itself.
+    static QString SpreadsheetText(const Cell& cell);
     // An .xlsx workbook of one sheet: bold titles on a frozen first row,
     // numbers as numbers (a value shown with "%" as a per cent), dates as
     // dates, everything else as text. Throws KqxsError on failure.

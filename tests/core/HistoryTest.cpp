@@ -269,7 +269,7 @@ TEST(ImportTool, NamesTwentyBadLinesAndStops) {
     QString expected;
     for (int line = 1; line <= 20; ++line)
         expected += QStringLiteral("%1:%2: expected 28 columns, found 2\n").arg(archive).arg(line);
-    expected += QStringLiteral("… and more\nmore than 20 bad lines; nothing was written\n");
+    expected += QStringLiteral("… và còn nữa\nhơn 20 dòng sai; không ghi gì\n");
     EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()), expected);
     EXPECT_FALSE(QFile::exists(db));
 }

@@ -23,7 +23,7 @@ unset(ENV{XDG_DATA_HOME})
 execute_process(COMMAND ${WORK}/usr/bin/kqxs-info OUTPUT_VARIABLE out ERROR_VARIABLE err
                 RESULT_VARIABLE rc)
 expect("rc EQUAL 0" "kqxs-info failed: ${out}${err}")
-expect("out MATCHES \"usable days: 7530 of 7530\"" "not the shipped history: ${out}")
+expect("out MATCHES \"Ngày dùng được: 7530 trên 7530\"" "not the shipped history: ${out}")
 expect("EXISTS ${WORK}/home/.local/share/kqxs/KQXS.db" "no KQXS.db in the user's data folder")
 file(GLOB beside RELATIVE ${WORK}/usr/bin ${WORK}/usr/bin/*)
 list(SORT beside)
@@ -32,12 +32,12 @@ expect("beside STREQUAL installed" "files made beside the installed programs: ${
 # $XDG_DATA_HOME, when set, is the data folder.
 set(ENV{XDG_DATA_HOME} ${WORK}/xdg)
 execute_process(COMMAND ${WORK}/usr/bin/kqxs-info OUTPUT_VARIABLE out RESULT_VARIABLE rc)
-expect("rc EQUAL 0 AND out MATCHES \"usable days: 7530\"" "with XDG_DATA_HOME: ${out}")
+expect("rc EQUAL 0 AND out MATCHES \"Ngày dùng được: 7530\"" "with XDG_DATA_HOME: ${out}")
 expect("EXISTS ${WORK}/xdg/kqxs/KQXS.db" "no KQXS.db in XDG_DATA_HOME/kqxs")
 
 # --db overrides the rule: nothing is made in a fresh data folder.
 set(ENV{XDG_DATA_HOME} ${WORK}/xdg2)
 execute_process(COMMAND ${WORK}/usr/bin/kqxs-info --db ${WORK}/xdg/kqxs/KQXS.db
                 OUTPUT_VARIABLE out RESULT_VARIABLE rc)
-expect("rc EQUAL 0 AND out MATCHES \"usable days: 7530\"" "with --db: ${out}")
+expect("rc EQUAL 0 AND out MATCHES \"Ngày dùng được: 7530\"" "with --db: ${out}")
 expect("NOT EXISTS ${WORK}/xdg2/kqxs/KQXS.db" "--db still made the user's KQXS.db")

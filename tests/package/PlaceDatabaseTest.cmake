@@ -17,7 +17,7 @@ place(${WORK}/KQXS.db ${HISTORY})
 expect("rc EQUAL 0" "making KQXS.db failed: ${out}")
 execute_process(COMMAND ${INFO} --db ${WORK}/KQXS.db OUTPUT_VARIABLE info RESULT_VARIABLE rc)
 expect("rc EQUAL 0" "kqxs-info failed")
-expect("info MATCHES \"usable days: 7530 of 7530\"" "KQXS.db is not the history: ${info}")
+expect("info MATCHES \"Ngày dùng được: 7530 trên 7530\"" "KQXS.db is not the history: ${info}")
 file(GLOB left ${WORK}/*)
 expect("left STREQUAL \"${WORK}/KQXS.db\"" "files left beside KQXS.db: ${left}")
 

@@ -18,6 +18,7 @@ struct CliResult {
     int exitCode = -1;
     QString out;
     QString err;
+    QByteArray bytes; // stdout as written
 };
 
 // Twelve days from 2024-01-01; the fifth has an empty prize and is not usable.
@@ -58,8 +59,9 @@ protected:
         args.prepend(QStringLiteral("--db"));
         process.start(QStringLiteral(KQXS_THONGKE_PATH), args);
         EXPECT_TRUE(process.waitForFinished(60000));
-        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
+        const QByteArray out = process.readAllStandardOutput();
+        return {process.exitCode(), QString::fromUtf8(out),
+                QString::fromUtf8(process.readAllStandardError()), out};
     }
 
     // The rows the engine gives for the same inputs, as CSV lines.
@@ -79,9 +81,9 @@ protected:
         QStringList lines;
         for (const ResultRow& r :
              statistics.collect(settings.sortSlot, settings.sortDirection, count)) {
-            lines << QStringLiteral("%1,\"%2\",%3,%4,%5,%6,%7,%8,%9,%10,%11,%12")
+            lines << QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11,%12")
                          .arg(r.STT)
-                         .arg(r.BoLo)
+                         .arg(QString(r.BoLo).replace(u',', u'-'))
                          .arg(r.Win)
                          .arg(r.Miss)
                          .arg(r.TyLeWin)
@@ -103,6 +105,20 @@ protected:
 const char kHeader[] =
     "STT,BoLo,Win,Miss,TyLeWin,TongSoNhay,TyLeVeDeu,MaxThong,DangThong,MaxGan,DangGan,ChomGan";
 
+// The lines of the CSV the tools write (a byte-order mark, lines ended by
+// CRLF), with a set that a spreadsheet would read as a date, written as the
+// formula "=""01-02""", read back as the set.
+QStringList CsvLines(const QByteArray& out) {
+    EXPECT_TRUE(out.startsWith("\xEF\xBB\xBF")) << out.left(20).toStdString();
+    EXPECT_TRUE(out.endsWith("\r\n"));
+    QStringList lines =
+        QString::fromUtf8(out.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    static const QRegularExpression guarded(QStringLiteral("\"=\"\"([0-9-]+)\"\"\""));
+    for (QString& line : lines)
+        line.replace(guarded, QStringLiteral("\\1"));
+    return lines;
+}
+
 } // namespace
 
 TEST_F(ThongkeCli, CsvRowsAreTheEngineRows) {
@@ -112,10 +128,10 @@ TEST_F(ThongkeCli, CsvRowsAreTheEngineRows) {
                  QString::number(sort), "--order", QString::number(order), "--format", "csv"},
                 QStringLiteral("de_DE.UTF-8"));
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-        QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+        QStringList lines = CsvLines(r.bytes);
         ASSERT_EQ(lines.size(), 8);
         EXPECT_EQ(lines.takeFirst(), kHeader);
-        // "." whatever the locale; the set text quoted for its comma.
+        // "." whatever the locale; the set's lô joined by "-".
         EXPECT_EQ(lines, expectedCsv(2, 10, sort, order, 7));
     }
 }
@@ -151,7 +167,7 @@ TEST_F(ThongkeCli, RefusedInputsExitWithTwo) {
         const char* message;
     } cases[] = {
         {{"--k", "0"}, "Số lô trên 1 bộ phải từ 1 đến 10!"},
-        {{"--k", "11"}, "Số lô trên 1 bộ phải từ 1 đến 10!"},
+        {{"--k", "11"}, "Số lô trên 1 bộ phải từ 1 đến 10! (--k \"11\")"},
         {{"--k", "abc"}, "Vui lòng kiểm tra lại các thông số nhập vào!"},
         {{"--k", ""}, "Vui lòng nhập số lô trên 1 bộ!"},
         {{"--threshold", "1.5"}, "Vui lòng kiểm tra lại các thông số nhập vào!"},
@@ -160,23 +176,27 @@ TEST_F(ThongkeCli, RefusedInputsExitWithTwo) {
         {{"--days", "-3"}, "Số ngày thống kê phải lớn hơn 0!"},
         {{"--sort", "5"}, "Vui lòng chọn kiểu thống kê!"},
         {{"--order", "2"}, "Vui lòng chọn kiểu sắp xếp!"},
-        {{"--bogus"}, "--bogus"},
+        {{"--bogus"}, "\"bogus\""},
+        {{"--sort", "winner"}, "--sort cần một số nguyên, không phải \"winner\""},
         {{"--days"}, "--days"},
         {{"--date", "2024-02-30"}, "2024-02-30"},
         {{"--format", "xml"}, "xml"},
+        {{"--decimal-comma"}, "--decimal-comma"},
+        {{"surplus"}, "surplus"},
     };
     for (const auto& c : cases) {
         const CliResult r = run(c.args);
         EXPECT_EQ(r.exitCode, 2) << c.args.join(u' ').toStdString();
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("kqxs-thongke: ")));
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message))) << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty());
     }
 }
 
-TEST_F(ThongkeCli, TooFewUsableDaysExitWithThree) {
+TEST_F(ThongkeCli, TooFewUsableDaysExitWithFive) {
     // Eleven usable days before 2024-01-13: the fifth day lacks a prize.
     const CliResult r = run({"--date", "2024-01-13", "--days", "12"});
-    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_EQ(r.exitCode, 5);
     EXPECT_TRUE(
         r.err.contains(QStringLiteral("Chỉ tìm được 11 ngày dữ liệu hợp lệ, yêu cầu 12 ngày!")))
         << r.err.toStdString();
@@ -184,30 +204,30 @@ TEST_F(ThongkeCli, TooFewUsableDaysExitWithThree) {
 }
 
 // Not a shortage of days: its own status, and the path that was tried.
-TEST_F(ThongkeCli, AMissingResultsFileExitsWithFour) {
+TEST_F(ThongkeCli, AMissingResultsFileExitsWithThree) {
     const QString absent = m_dir.filePath(QStringLiteral("nowhere/KQXS.db"));
     const CliResult r = run({"--db", absent, "--days", "5"});
-    EXPECT_EQ(r.exitCode, 4);
-    EXPECT_EQ(r.err, QStringLiteral("Không tìm thấy file %1\n").arg(absent));
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_EQ(r.err, QStringLiteral("kqxs-thongke: không tìm thấy file %1\n").arg(absent));
     EXPECT_TRUE(r.out.isEmpty());
 }
 
 TEST_F(ThongkeCli, HelpAndAHugeWorkerCount) {
     const CliResult help = run({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_TRUE(help.out.startsWith("Usage: kqxs-thongke")) << help.out.toStdString();
+    EXPECT_TRUE(help.out.startsWith("Cách dùng: kqxs-thongke")) << help.out.toStdString();
     // Capped at 64 threads: a million asked for still runs.
     const CliResult r = run({"--date", "2024-01-13", "--days", "5", "--k", "1", "--workers",
                              "1000000", "--format", "csv"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out.count(u'\n'), 101);
+    EXPECT_EQ(CsvLines(r.bytes).size(), 101);
 }
 
 TEST_F(ThongkeCli, NoRowsAskedGivesTheEmptyMessage) {
     const CliResult r = run(
         {"--date", "2024-01-13", "--days", "5", "--k", "1", "--results", "0", "--format", "csv"});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out.trimmed(), kHeader);
+    EXPECT_EQ(CsvLines(r.bytes), QStringList{kHeader});
     EXPECT_TRUE(r.err.contains(QStringLiteral("Không tìm thấy kết quả nào phù hợp")));
 }
 
@@ -223,13 +243,12 @@ TEST_F(ThongkeCli, InterruptPrintsTheRowsGatheredSoFar) {
     ::kill(static_cast<pid_t>(process.processId()), SIGINT);
     ASSERT_TRUE(process.waitForFinished(60000));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(process.exitCode(), 4);
     const QString err = QString::fromUtf8(process.readAllStandardError());
     EXPECT_TRUE(err.contains(QStringLiteral("Đã dừng"))) << err.toStdString();
-    const QStringList lines =
-        QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList lines = CsvLines(process.readAllStandardOutput());
     ASSERT_EQ(lines.size(), 4);
-    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("1,\"")));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("1,")));
 }
 
 TEST_F(ThongkeCli, ChanceAddsAShareColumnThatNoWorkerCountChanges) {
@@ -243,7 +262,7 @@ TEST_F(ThongkeCli, ChanceAddsAShareColumnThatNoWorkerCountChanges) {
     ASSERT_EQ(one.exitCode, 0) << one.err.toStdString();
     ASSERT_EQ(three.exitCode, 0) << three.err.toStdString();
     EXPECT_EQ(one.out, three.out);
-    QStringList lines = one.out.split(u'\n', Qt::SkipEmptyParts);
+    QStringList lines = CsvLines(one.bytes);
     ASSERT_EQ(lines.size(), 8);
     EXPECT_EQ(lines.takeFirst(), QString::fromLatin1(kHeader) + QStringLiteral(",NgauNhien"));
     // The run's rows as without chance, each with a share of 30 histories.
@@ -300,7 +319,7 @@ TEST_F(ThongkeCli, InterruptDuringChancePrintsTheSharesOfTheHistoriesDone) {
     ::kill(static_cast<pid_t>(process.processId()), SIGINT);
     ASSERT_TRUE(process.waitForFinished(60000));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(process.exitCode(), 4);
     const QString err = QString::fromUtf8(process.readAllStandardError());
     const QRegularExpression stopped(
         QStringLiteral("Đã dừng: ([\\d,.]+)/100[,.]000 lịch sử ngẫu nhiên đã xét"));
@@ -308,10 +327,51 @@ TEST_F(ThongkeCli, InterruptDuringChancePrintsTheSharesOfTheHistoriesDone) {
     ASSERT_TRUE(match.hasMatch()) << err.toStdString();
     const int done = match.captured(1).remove(u',').remove(u'.').toInt();
     EXPECT_LT(done, 100000);
-    const QStringList lines =
-        QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList lines = CsvLines(process.readAllStandardOutput());
     ASSERT_EQ(lines.size(), 4);
     EXPECT_TRUE(lines[0].endsWith(QStringLiteral(",NgauNhien")));
     // Shares of the histories done; none when none was done.
     EXPECT_EQ(lines[1].endsWith(u'%'), done > 0) << lines[1].toStdString();
+}
+
+// The days a run used, on stderr, and a warning when the stored days end more
+// than two days before the chosen day (here they end on 2024-01-12).
+TEST_F(ThongkeCli, SaysWhichDaysItUsedAndWhenTheyAreOld) {
+    const struct {
+        const char* date;
+        const char* used;
+        const char* warning; // empty: none
+    } cases[] = {
+        {"2024-01-13", "Dùng 10 ngày: 02/01/2024 – 12/01/2024", ""},
+        {"2024-01-14", "Dùng 10 ngày: 02/01/2024 – 12/01/2024", ""},
+        {"2024-01-16", "Dùng 10 ngày: 02/01/2024 – 12/01/2024",
+         "Cảnh báo: dữ liệu chỉ đến 12/01/2024 (4 ngày trước ngày thống kê); chạy kqxs-update để "
+         "cập nhật."},
+        {"2030-01-01", "Dùng 10 ngày: 02/01/2024 – 12/01/2024",
+         "Cảnh báo: dữ liệu chỉ đến 12/01/2024 (2181 ngày trước ngày thống kê); chạy "
+         "kqxs-update để cập nhật."},
+        {"2024-01-08", "Dùng 6 ngày: 01/01/2024 – 07/01/2024", ""},
+    };
+    for (const auto& c : cases) {
+        const int days = QString::fromUtf8(c.used).section(u' ', 1, 1).toInt();
+        const CliResult r =
+            run({"--date", c.date, "--days", QString::number(days), "--k", "1", "--results", "1"});
+        ASSERT_EQ(r.exitCode, 0) << c.date << r.err.toStdString();
+        const QString warning = QString::fromUtf8(c.warning);
+        const QString expected =
+            (warning.isEmpty() ? QString() : warning + u'\n') + QString::fromUtf8(c.used) + u'\n';
+        EXPECT_EQ(r.err, expected) << c.date;
+    }
+}
+
+// Output that cannot be written (a full disk) is a failure, not a success.
+TEST_F(ThongkeCli, AnUnwritableOutputExitsWithOne) {
+    QProcess process;
+    process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    process.start(QStringLiteral(KQXS_THONGKE_PATH),
+                  {"--db", m_db, "--date", "2024-01-13", "--days", "10", "--k", "1"});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(process.readAllStandardError())
+                    .contains(QStringLiteral("kqxs-thongke: không ghi được kết quả")));
 }

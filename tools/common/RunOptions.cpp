@@ -6,58 +6,88 @@
 #include <QLocale>
 #include <algorithm>
 
-const QStringList& RunOptions::valuedNames() {
-    static const QStringList names = {"--db",        "--format", "--days",  "--k",
-                                      "--threshold", "--sort",   "--order", "--workers"};
-    return names;
+namespace {
+
+// A code or one of its names (case ignored), as the code's text; anything
+// else is left for the window's checks to refuse.
+QString CodeOrName(const QString& value, const QStringList& names) {
+    const QString typed = value.trimmed();
+    for (qsizetype i = 0; i < names.size(); ++i)
+        if (typed.compare(names[i], Qt::CaseInsensitive) == 0)
+            return QString::number(i);
+    return typed;
 }
 
-const QStringList& RunOptions::flagNames() {
-    static const QStringList names = {"--full-walk"};
-    return names;
+} // namespace
+
+void RunOptions::addTo(ProgramCommandLine& line) const {
+    for (const QCommandLineOption* option :
+         {&m_db, &m_format, &m_decimalComma, &m_days, &m_k, &m_threshold, &m_sort, &m_order,
+          &m_workers, &m_fullWalk})
+        line.add(*option);
 }
 
-const char* RunOptions::usage() {
-    return "  --db         results file (default: this program's KQXS.db)\n"
-           "  --format     table or csv (default table)\n"
-           "  --days       number of draw days N (default 30)\n"
-           "  --k          lô per set, 1..10 (default 4)\n"
-           "  --threshold  appearances in a day that make a hit (default 1)\n"
-           "  --sort       0 Số nháy ra, 1 Số ngày về, 2 Tỷ lệ ra đều, 3 Đang Gan, 4 Chớm Gan "
-           "(default 0)\n"
-           "  --order      0 Giảm dần, 1 Tăng dần (default 0)\n"
-           "  --workers    worker threads (default: logical processors, at most 8; never more than "
-           "64)\n"
-           "  --full-walk  visit every set instead of skipping what bounds rule out (same rows)\n";
-}
-
-bool RunOptions::take(const ToolOption& option) {
-    const QString& name = option.name;
-    const QString& value = option.value;
-    if (name == QLatin1String("--full-walk")) {
+void RunOptions::read(const ProgramCommandLine& line) {
+    if (line.isSet(m_fullWalk))
         inputs.walk = SetWalk::Full;
-    } else if (name == QLatin1String("--db")) {
-        db = value;
-    } else if (name == QLatin1String("--format")) {
+    if (line.isSet(m_db))
+        db = line.value(m_db);
+    if (line.isSet(m_format)) {
+        const QString value = line.value(m_format);
         if (value != QLatin1String("table") && value != QLatin1String("csv"))
-            throw UsageError{QStringLiteral("Định dạng phải là table hoặc csv: %1").arg(value)};
+            throw UsageError{
+                QStringLiteral("--format nhận table hoặc csv, không phải \"%1\"").arg(value)};
         csv = value == QLatin1String("csv");
-    } else if (name == QLatin1String("--days")) {
-        inputs.SoNgayThongKe = TrimControl(value);
-    } else if (name == QLatin1String("--k")) {
-        inputs.SoLoTren1Bo = TrimControl(value);
-    } else if (name == QLatin1String("--threshold")) {
-        inputs.SoNhayXacDinhTrung = TrimControl(value);
-    } else if (name == QLatin1String("--sort")) {
-        inputs.KieuThongKe = ReadInt(value);
-    } else if (name == QLatin1String("--order")) {
-        inputs.SapXep = ReadInt(value);
-    } else if (name == QLatin1String("--workers")) {
-        workers = ReadInt(value);
-    } else {
-        return false;
     }
-    return true;
+    decimalComma = line.isSet(m_decimalComma);
+    if (decimalComma && !csv)
+        throw UsageError{QStringLiteral("--decimal-comma chỉ dùng với --format csv")};
+    if (line.isSet(m_days))
+        inputs.SoNgayThongKe = TrimControl(line.value(m_days));
+    if (line.isSet(m_k))
+        inputs.SoLoTren1Bo = TrimControl(line.value(m_k));
+    if (line.isSet(m_threshold))
+        inputs.SoNhayXacDinhTrung = TrimControl(line.value(m_threshold));
+    if (line.isSet(m_sort)) {
+        static const QStringList names = {"TongSoNhay", "Win", "TyLeVeDeu", "DangGan", "ChomGan"};
+        inputs.KieuThongKe =
+            ReadInt(CodeOrName(line.value(m_sort), names), QStringLiteral("--sort"));
+    }
+    if (line.isSet(m_order)) {
+        static const QStringList names = {"desc", "asc"};
+        inputs.SapXep = ReadInt(CodeOrName(line.value(m_order), names), QStringLiteral("--order"));
+    }
+    if (line.isSet(m_workers))
+        workers = ReadInt(line.value(m_workers), QStringLiteral("--workers"));
+}
+
+// " (--k 11)": the option and value a refusal of the window's checks is about.
+QString RunOptions::GivenValue(RunInput input) const {
+    QString option;
+    QString value;
+    switch (input) {
+    case RunInput::SoLoTren1Bo:
+        option = QStringLiteral("--k"), value = inputs.SoLoTren1Bo;
+        break;
+    case RunInput::SoNgayThongKe:
+        option = QStringLiteral("--days"), value = inputs.SoNgayThongKe;
+        break;
+    case RunInput::SoNhayXacDinhTrung:
+        option = QStringLiteral("--threshold"), value = inputs.SoNhayXacDinhTrung;
+        break;
+    case RunInput::SoKetQuaHienThi:
+        option = QStringLiteral("--results"), value = inputs.SoKetQuaHienThi;
+        break;
+    case RunInput::KieuThongKe:
+        option = QStringLiteral("--sort"), value = QString::number(inputs.KieuThongKe);
+        break;
+    case RunInput::SapXep:
+        option = QStringLiteral("--order"), value = QString::number(inputs.SapXep);
+        break;
+    default:
+        return {};
+    }
+    return QStringLiteral(" (%1 \"%2\")").arg(option, value);
 }
 
 void RunOptions::check() {
@@ -65,7 +95,7 @@ void RunOptions::check() {
     inputs.decimalSeparator = decimalSeparator();
     RunInputCheck checked = CheckRunInputs(inputs);
     if (!checked.request)
-        throw UsageError{checked.message};
+        throw UsageError{checked.message + GivenValue(checked.faulty)};
     if (workers < 0)
         throw UsageError{QStringLiteral("Số luồng không được âm!")};
     workers = std::min(workers, kMaxToolWorkers);
@@ -91,5 +121,7 @@ QString RunOptions::databasePath() const {
 }
 
 QChar RunOptions::decimalSeparator() const {
-    return csv ? QChar(u'.') : QLocale::system().decimalPoint().at(0);
+    if (csv)
+        return decimalComma ? QChar(u',') : QChar(u'.');
+    return QLocale::system().decimalPoint().at(0);
 }

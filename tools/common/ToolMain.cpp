@@ -5,13 +5,27 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
-[[noreturn]] void Exit(int status) {
-    std::fflush(stdout);
+// Flushes stdout; output that could not be written all is a failure, told
+// on stderr.
+int CheckedOutput(const QString& program, int status) {
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return status;
+    const int error = errno;
+    PrintErr(QStringLiteral("%1: không ghi được kết quả ra đầu ra chuẩn (%2)\n")
+                 .arg(program, QString::fromLocal8Bit(std::strerror(error != 0 ? error : EIO))));
+    return kExitFailed;
+}
+
+[[noreturn]] void Exit(const QString& program, int status) {
+    status = CheckedOutput(program, status);
     std::fflush(stderr);
     std::_Exit(status);
 }
@@ -21,10 +35,14 @@ int ParseAndRun(const ToolMain& tool) {
         tool.parse(QCoreApplication::arguments());
         return tool.run();
     } catch (const UsageError& e) {
-        return tool.refuse(e);
+        if (!e.message.isEmpty())
+            PrintErr(RefusalText(tool.program, e.message));
+        else
+            PrintOut(e.printed);
+        return e.status();
     } catch (const std::exception& e) {
-        PrintErr(tool.failurePrefix + ErrorMessage(e) + u'\n');
-        return 1;
+        PrintErr(tool.program + QStringLiteral(": ") + ErrorMessage(e) + u'\n');
+        return kExitFailed;
     }
 }
 
@@ -36,25 +54,28 @@ int LoadAndRun(const ToolProgram& program, const QString& database) {
     // A missing results file is not a shortage of days: it has a status of its
     // own, and the message names the path that was tried.
     if (!QFileInfo(database).isFile()) {
-        PrintErr(QStringLiteral("Không tìm thấy file %1\n").arg(database));
-        return kExitNoDatabase;
+        PrintErr(QStringLiteral("%1: không tìm thấy file %2\n").arg(program.program, database));
+        return kExitFileMissing;
     }
     StderrMessageSink messages;
     DrawStore store(messages, database);
     store.ConnectDatabase();
     if (!store.isConnected())
-        return kExitNoDatabase;
+        return kExitFileMissing;
     store.LoadKQXSData();
-    Exit(program.run(store));
+    int status = program.run(store);
+    if (status == kExitDone && Interrupted())
+        status = kExitInterrupted;
+    Exit(program.program, status);
 }
 
 } // namespace
 
 int RunToolMain(int argc, char** argv, const ToolMain& tool) {
     QCoreApplication app(argc, argv);
-    const int status = ParseAndRun(tool);
+    const int status = CheckedOutput(tool.program, ParseAndRun(tool));
     if (tool.quickExit)
-        Exit(status);
+        Exit(tool.program, status);
     return status;
 }
 
@@ -62,11 +83,9 @@ void RunToolProgram(int argc, char** argv, const ToolProgram& program) {
     PrefaultHeap();
     QString database;
     ToolMain tool;
+    tool.program = program.program;
     tool.parse = [&](const QStringList& arguments) {
         database = program.parse(arguments).databasePath();
-    };
-    tool.refuse = [&](const UsageError& error) {
-        return ReportUsage(error, program.usage, RunOptions::usage());
     };
     tool.run = [&] {
         // From here on Ctrl+C stops the program's work (or keeps it from
@@ -74,7 +93,6 @@ void RunToolProgram(int argc, char** argv, const ToolProgram& program) {
         CatchInterrupt();
         return LoadAndRun(program, database);
     };
-    tool.failurePrefix = QStringLiteral("Lỗi khởi tạo: ");
     tool.quickExit = true;
     RunToolMain(argc, argv, tool);
     std::abort(); // not reached: a quick exit ends the process

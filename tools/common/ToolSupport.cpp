@@ -13,46 +13,21 @@ void PrintOut(const QString& text) {
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
 }
 
+void PrintBytes(const QByteArray& bytes) {
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
+}
+
 void PrintErr(const QString& text) {
     const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
 }
 
-std::vector<ToolOption> SplitOptions(const QStringList& args, const QStringList& valued,
-                                     const QStringList& flags) {
-    std::vector<ToolOption> options;
-    for (int i = 1; i < args.size(); ++i) {
-        QString name = args[i];
-        QString value;
-        const int eq = name.indexOf(u'=');
-        const bool inlineValue = name.startsWith(QLatin1String("--")) && eq > 0;
-        if (inlineValue) {
-            value = name.mid(eq + 1);
-            name = name.left(eq);
-        }
-        if (name == QLatin1String("--help") || name == QLatin1String("-h"))
-            throw UsageError{};
-        if (flags.contains(name) && !inlineValue) {
-            options.push_back({name, QString(), args[i]});
-            continue;
-        }
-        if (!valued.contains(name))
-            throw UsageError{QStringLiteral("Tùy chọn không hợp lệ: %1").arg(args[i])};
-        if (!inlineValue) {
-            if (i + 1 >= args.size())
-                throw UsageError{QStringLiteral("Thiếu giá trị cho %1").arg(name)};
-            value = args[++i];
-        }
-        options.push_back({name, value, args[i]});
-    }
-    return options;
-}
-
-int ReadInt(const QString& text) {
+int ReadInt(const QString& text, const QString& option) {
     bool ok = false;
-    const int value = text.toInt(&ok);
+    const int value = text.trimmed().toInt(&ok);
     if (!ok)
-        throw UsageError{QStringLiteral("Vui lòng kiểm tra lại các thông số nhập vào!")};
+        throw UsageError{
+            QStringLiteral("%1 cần một số nguyên, không phải \"%2\"").arg(option, text)};
     return value;
 }
 
@@ -61,15 +36,6 @@ DayNumber ReadDay(const QString& text) {
     if (day == 0 || text.trimmed().size() != 10)
         throw UsageError{QStringLiteral("Ngày không hợp lệ (cần YYYY-MM-DD): %1").arg(text)};
     return day;
-}
-
-QString CsvField(const QString& field) {
-    if (!field.contains(u',') && !field.contains(u'"') && !field.contains(u'\n') &&
-        !field.contains(u'\r'))
-        return field;
-    QString quoted = field;
-    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
 }
 
 QString AlignedTable(const std::vector<QStringList>& lines, int leftColumn) {
@@ -141,22 +107,4 @@ bool Interrupted() {
 
 void ReleaseInterrupt() {
     std::signal(SIGINT, SIG_DFL);
-}
-
-int ReportUsage(const UsageError& error, const char* usageHead, const char* sharedUsage) {
-    if (error.message.isEmpty()) {
-        std::fputs(usageHead, stdout);
-        std::fputs(sharedUsage, stdout);
-        return 0;
-    }
-    PrintErr(error.message + u'\n');
-    std::fputs(usageHead, stderr);
-    std::fputs(sharedUsage, stderr);
-    return kExitUsage;
-}
-
-int ReportUsageLine(const UsageError& error, const char* usageLine) {
-    const bool help = error.message.isEmpty();
-    std::fprintf(help ? stdout : stderr, "%s\n", usageLine);
-    return help ? 0 : kExitUsage;
 }

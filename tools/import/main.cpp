@@ -1,9 +1,8 @@
-// kqxs-import ARCHIVE.csv [--db PATH]
-// Writes every new or changed day of a results archive into the results file in
-// one transaction; with any bad line (the first 20 are named), an archive
-// without a day, or a results file that fails SQLite's quick check, reports it
-// and writes nothing. A day whose draw cannot be published yet (today before
-// 18:45) is a bad line.
+// kqxs-import: writes every new or changed day of a results archive into the
+// results file in one transaction; with any bad line (the first 20 are named),
+// an archive without a day, or a results file that fails SQLite's quick check,
+// reports it and writes nothing. A day whose draw cannot be published yet
+// (today before 18:45) is a bad line.
 #include "application/FilePlaces.h"
 #include "core/ArchiveImporter.h"
 #include "core/ArchiveReader.h"
@@ -13,11 +12,10 @@
 #include "tools/common/ToolSupport.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QStringList>
 
 namespace {
-
-const char kUsage[] = "usage: kqxs-import ARCHIVE.csv [--db PATH]";
 
 struct Options {
     QString archive;
@@ -25,24 +23,33 @@ struct Options {
 };
 
 Options ParseOptions(const QStringList& arguments) {
-    const QStringList args = arguments.mid(1);
-    Options o;
-    for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--help") || args[i] == QLatin1String("-h"))
-            throw UsageError{};
-        if (args[i] == QLatin1String("--db") && i + 1 < args.size())
-            o.databasePath = args[++i];
-        else if (args[i].startsWith(QLatin1String("-")) || !o.archive.isEmpty())
-            throw UsageError{QStringLiteral("unexpected argument %1").arg(args[i])};
-        else
-            o.archive = args[i];
-    }
-    if (o.archive.isEmpty())
-        throw UsageError{QStringLiteral("no archive given")};
-    return o;
+    ProgramCommandLine line(
+        QStringLiteral("kqxs-import"),
+        QStringLiteral("Ghi mọi ngày mới hoặc đã đổi của một file lưu trữ kết quả (CSV, có thể "
+                       "nén gzip) vào file kết quả trong một giao dịch. Có dòng sai thì báo (20 "
+                       "dòng đầu) và không ghi gì. File kết quả chưa có thì được tạo."),
+        {QStringLiteral("kqxs-import xsmb.csv.gz"),
+         QStringLiteral("kqxs-import --db ~/KQXS.db ketqua.csv")});
+    const QCommandLineOption db{
+        "db", QStringLiteral("File kết quả (mặc định: KQXS.db của chương trình)."), "PATH"};
+    line.add(db);
+    line.addPositional(QStringLiteral("ARCHIVE"),
+                       QStringLiteral("File lưu trữ: mỗi dòng một ngày, YYYY-MM-DD rồi 27 giải."),
+                       QStringLiteral("ARCHIVE.csv[.gz]"));
+    line.parse(arguments);
+    const QStringList positional = line.positional();
+    if (positional.isEmpty())
+        line.refuse(QStringLiteral("thiếu file lưu trữ"));
+    if (positional.size() > 1)
+        line.refuse(QStringLiteral("tham số thừa: %1").arg(positional[1]));
+    return {positional.first(), line.value(db)};
 }
 
 int Import(Options& o) {
+    if (!QFileInfo(o.archive).isFile()) {
+        PrintErr(QStringLiteral("kqxs-import: không tìm thấy file %1\n").arg(o.archive));
+        return kExitFileMissing;
+    }
     if (o.databasePath.isEmpty()) {
         QString error;
         o.databasePath = ReadyFilePlaces(true, &error).database;
@@ -55,16 +62,15 @@ int Import(Options& o) {
         for (const auto& e : read.errors)
             PrintErr(QStringLiteral("%1:%2: %3\n").arg(o.archive).arg(e.line).arg(e.reason));
         if (read.moreErrors)
-            PrintErr(QStringLiteral("… and more\nmore than %1 bad lines; nothing was written\n")
+            PrintErr(QStringLiteral("… và còn nữa\nhơn %1 dòng sai; không ghi gì\n")
                          .arg(read.errors.size()));
         else
-            PrintErr(
-                QStringLiteral("%1 bad line(s); nothing was written\n").arg(read.errors.size()));
-        return 1;
+            PrintErr(QStringLiteral("%1 dòng sai; không ghi gì\n").arg(read.errors.size()));
+        return kExitFailed;
     }
     PrintOut(ArchiveImporter::summaryText(ArchiveImporter::write(read.records, o.databasePath)) +
              u'\n');
-    return 0;
+    return kExitDone;
 }
 
 } // namespace
@@ -73,8 +79,7 @@ int main(int argc, char** argv) {
     Options options;
     return RunToolMain(
         argc, argv,
-        {.parse = [&](const QStringList& arguments) { options = ParseOptions(arguments); },
-         .refuse = [](const UsageError& error) { return ReportUsageLine(error, kUsage); },
-         .run = [&] { return Import(options); },
-         .failurePrefix = QStringLiteral("kqxs-import: ")});
+        {.program = QStringLiteral("kqxs-import"),
+         .parse = [&](const QStringList& arguments) { options = ParseOptions(arguments); },
+         .run = [&] { return Import(options); }});
 }

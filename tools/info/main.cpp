@@ -1,17 +1,16 @@
-// kqxs-info [--db PATH]
-// Loads the results file as the program does and prints its summary: how many
-// days are stored, how many are usable for statistics, and the newest day.
+// kqxs-info: loads the results file as the program does and prints its
+// summary: how many days are stored, how many are usable for statistics, and
+// the newest day.
 #include "application/FilePlaces.h"
 #include "core/DrawStore.h"
 #include "tools/common/ToolMain.h"
 #include "tools/common/ToolSupport.h"
 
+#include <QFileInfo>
 #include <QLocale>
 #include <QStringList>
 
 namespace {
-
-const char kUsage[] = "usage: kqxs-info [--db PATH]";
 
 class PrintedMessages : public MessageSink {
 public:
@@ -24,14 +23,18 @@ public:
 
 // The results file of --db; empty: where the program keeps it.
 QString ParseOptions(const QStringList& arguments) {
-    const QStringList args = arguments.mid(1);
-    if (args.size() == 1 && (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")))
-        throw UsageError{};
-    if (args.size() == 2 && args[0] == QLatin1String("--db"))
-        return args[1];
-    if (!args.isEmpty())
-        throw UsageError{QStringLiteral("unexpected arguments")};
-    return {};
+    ProgramCommandLine line(
+        QStringLiteral("kqxs-info"),
+        QStringLiteral("In tóm tắt file kết quả: số ngày đã lưu, số ngày dùng được cho thống kê "
+                       "và ngày mới nhất."),
+        {QStringLiteral("kqxs-info"), QStringLiteral("kqxs-info --db ~/KQXS.db")});
+    const QCommandLineOption db{
+        "db", QStringLiteral("File kết quả (mặc định: KQXS.db của chương trình)."), "PATH"};
+    line.add(db);
+    line.parse(arguments);
+    if (!line.positional().isEmpty())
+        line.refuse(QStringLiteral("tham số thừa: %1").arg(line.positional().first()));
+    return line.value(db);
 }
 
 int PrintSummary(QString databasePath) {
@@ -41,19 +44,25 @@ int PrintSummary(QString databasePath) {
         if (!error.isEmpty())
             PrintErr(QStringLiteral("kqxs-info: ") + error + u'\n');
     }
+    if (!QFileInfo(databasePath).isFile()) {
+        PrintErr(QStringLiteral("kqxs-info: không tìm thấy file %1\n").arg(databasePath));
+        return kExitFileMissing;
+    }
     PrintedMessages messages;
     DrawStore store(messages, databasePath);
     store.ConnectDatabase();
+    if (messages.failed || !store.isConnected())
+        return kExitFileMissing;
     store.LoadKQXSData();
     if (messages.failed)
-        return 1;
+        return kExitFileMissing;
     PrintOut(store.DataSummaryText(QLocale()) + u'\n');
-    PrintOut(QStringLiteral("usable days: %1 of %2\n")
+    PrintOut(QStringLiteral("Ngày dùng được: %1 trên %2\n")
                  .arg(store.FFullLookupTable().days())
                  .arg(store.draws().size()));
     if (store.draws().empty())
         PrintOut(DrawStore::EmptyDataHint() + u'\n');
-    return 0;
+    return kExitDone;
 }
 
 } // namespace
@@ -62,8 +71,7 @@ int main(int argc, char** argv) {
     QString databasePath;
     return RunToolMain(
         argc, argv,
-        {.parse = [&](const QStringList& arguments) { databasePath = ParseOptions(arguments); },
-         .refuse = [](const UsageError& error) { return ReportUsageLine(error, kUsage); },
-         .run = [&] { return PrintSummary(databasePath); },
-         .failurePrefix = QStringLiteral("kqxs-info: ")});
+        {.program = QStringLiteral("kqxs-info"),
+         .parse = [&](const QStringList& arguments) { databasePath = ParseOptions(arguments); },
+         .run = [&] { return PrintSummary(databasePath); }});
 }

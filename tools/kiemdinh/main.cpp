@@ -1,7 +1,9 @@
 // kqxs-kiemdinh: does a setting's top list hit more often than chance? Replays
 // the setting over a range of stored days and sets the hits of each day's first
 // rows beside the exact number that random sets would give.
+#include "application/DataRangeText.h"
 #include "application/KiemDinhText.h"
+#include "application/TableExport.h"
 #include "core/DrawStore.h"
 #include "core/KqxsError.h"
 #include "core/NgayText.h"
@@ -15,26 +17,8 @@
 #include <QLocale>
 #include <QStringList>
 #include <algorithm>
-#include <cmath>
 
 namespace {
-
-const char kUsage[] =
-    "Usage: kqxs-kiemdinh [--db PATH] [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--top R]\n"
-    "                     [--days N] [--k K] [--threshold T] [--sort 0-4] [--order 0|1]\n"
-    "                     [--workers W] [--format table|csv] [--full-walk]\n"
-    "Runs the setting on every stored draw day of the range, with that day as the\n"
-    "chosen day, and counts how many of the first R sets hit on it (Trung) against\n"
-    "the number R random sets would hit on average (KyVong, exact). Then the\n"
-    "summary the backtest window shows: the setting, H = total hits beside\n"
-    "E = total expected, H/E with a 95% interval, the share of days with at least\n"
-    "one hit beside its chance values (the day's own sets with the lô shuffled, R\n"
-    "random sets) and what that means. In csv the summary's figures (H, E, HE ...)\n"
-    "follow the days after an empty line. --workers is the number of days run at\n"
-    "once.\n"
-    "  --from       first day of the range (default: the last 365 stored days)\n"
-    "  --to         last day of the range (default: the newest stored day)\n"
-    "  --top        sets taken from each day's run, 1..500 (default 10)\n";
 
 struct Options {
     DayNumber from = 0; // 0: not given
@@ -44,24 +28,50 @@ struct Options {
 };
 
 Options ParseOptions(const QStringList& args) {
+    ProgramCommandLine line(
+        QStringLiteral("kqxs-kiemdinh"),
+        QStringLiteral(
+            "Kiểm định: danh sách đầu của một thiết lập có trúng nhiều hơn ngẫu nhiên không? "
+            "Chạy thiết lập trên mọi ngày đã lưu trong khoảng, lấy ngày đó làm ngày thống kê, "
+            "đếm số bộ trong R bộ đầu trúng ngày đó (Trung) bên cạnh số bộ R bộ ngẫu nhiên trúng "
+            "trung bình (KyVong, chính xác). Sau đó là phần tổng kết như cửa sổ kiểm định: thiết "
+            "lập, H = tổng số trúng bên E = tổng kỳ vọng, H/E với khoảng tin cậy 95%, tỷ lệ ngày "
+            "có trúng bên các giá trị ngẫu nhiên và ý nghĩa. Bảng ngày ra đầu ra chuẩn; với "
+            "--format csv phần tổng kết ra đầu ra lỗi. --workers là số ngày chạy cùng lúc."),
+        {QStringLiteral("kqxs-kiemdinh --days 30 --k 2 --top 10"),
+         QStringLiteral("kqxs-kiemdinh --from 2026-01-01 --to 2026-06-30 --sort win"),
+         QStringLiteral("kqxs-kiemdinh --format csv > kiemdinh.csv")});
+    const QCommandLineOption from{
+        "from", QStringLiteral("Ngày đầu của khoảng (mặc định: 365 ngày đã lưu gần nhất)."),
+        "YYYY-MM-DD"};
+    const QCommandLineOption to{
+        "to", QStringLiteral("Ngày cuối của khoảng (mặc định: ngày mới nhất đã lưu)."),
+        "YYYY-MM-DD"};
+    const QCommandLineOption top{
+        "top", QStringLiteral("Số bộ lấy từ kết quả mỗi ngày, 1..500 (mặc định 10)."), "R"};
     Options o;
-    const QStringList valued = QStringList{"--from", "--to", "--top"} + RunOptions::valuedNames();
-    for (const ToolOption& option : SplitOptions(args, valued, RunOptions::flagNames())) {
-        if (o.run.take(option))
-            continue;
-        if (option.name == QLatin1String("--from"))
-            o.from = ReadDay(option.value);
-        else if (option.name == QLatin1String("--to"))
-            o.to = ReadDay(option.value);
-        else if (option.name == QLatin1String("--top"))
-            o.top = ReadInt(option.value);
-    }
+    o.run.addTo(line);
+    for (const QCommandLineOption* option : {&from, &to, &top})
+        line.add(*option);
+    line.parse(args);
+    if (!line.positional().isEmpty())
+        line.refuse(QStringLiteral("tham số thừa: %1").arg(line.positional().first()));
+    o.run.read(line);
+    if (line.isSet(from))
+        o.from = ReadDay(line.value(from));
+    if (line.isSet(to))
+        o.to = ReadDay(line.value(to));
+    if (line.isSet(top))
+        o.top = ReadInt(line.value(top), QStringLiteral("--top"));
     o.run.check();
     if (o.top < 1 || o.top > kMaxBacktestTop)
-        throw UsageError{
-            QStringLiteral("Số bộ kiểm định mỗi ngày phải từ 1 đến %1!").arg(kMaxBacktestTop)};
+        throw UsageError{QStringLiteral("Số bộ kiểm định mỗi ngày phải từ 1 đến %1! (--top \"%2\")")
+                             .arg(kMaxBacktestTop)
+                             .arg(o.top)};
     if (o.from != 0 && o.to != 0 && o.from > o.to)
-        throw UsageError{QStringLiteral("Ngày bắt đầu phải không sau ngày kết thúc!")};
+        throw UsageError{
+            QStringLiteral("Ngày bắt đầu phải không sau ngày kết thúc! (--from %1, --to %2)")
+                .arg(FormatNgayText(o.from), FormatNgayText(o.to))};
     return o;
 }
 
@@ -79,16 +89,19 @@ QStringList DayCells(const BacktestDay& day, bool csv, QChar separator) {
             Decimal(day.expected, 4, separator), HitSetsText(day)};
 }
 
-void PrintDays(const std::vector<BacktestDay>& days, bool csv, QChar separator) {
+void PrintDays(const std::vector<BacktestDay>& days, bool csv, bool decimalComma, QChar separator) {
     if (csv) {
-        QString out = kDayColumns.join(u',') + u'\n';
+        // The one CSV of every program: the days alone, one table.
+        std::vector<std::vector<TableExport::Cell>> cells;
+        cells.reserve(days.size());
         for (const BacktestDay& day : days) {
-            QStringList fields = DayCells(day, true, separator);
-            for (QString& f : fields)
-                f = CsvField(f);
-            out += fields.join(u',') + u'\n';
+            const QStringList texts = DayCells(day, true, separator);
+            std::vector<TableExport::Cell> line;
+            for (qsizetype c = 0; c < texts.size(); ++c)
+                line.push_back({texts[c], texts[c], c == 3});
+            cells.push_back(std::move(line));
         }
-        PrintOut(out);
+        PrintBytes(TableExport(kDayColumns, std::move(cells)).toCsv(decimalComma));
         return;
     }
     std::vector<QStringList> lines{kDayColumns};
@@ -98,46 +111,12 @@ void PrintDays(const std::vector<BacktestDay>& days, bool csv, QChar separator) 
     PrintOut(AlignedTable(lines, 3));
 }
 
-void PrintSummaryCsv(const BacktestSummary& s, const Options& o) {
-    auto number = [](double v) {
-        return std::isfinite(v) ? QString::number(v, 'f', 4) : QString();
-    };
-    // Column, value; an empty value where there is none (H/E without E, an
-    // interval without an upper end).
-    const std::pair<const char*, QString> fields[] = {
-        {"TuNgay", FormatNgayText(o.from)},
-        {"DenNgay", FormatNgayText(o.to)},
-        {"SoNgay", QString::number(s.evaluated)},
-        {"KhongCoKetQua", QString::number(s.notStored)},
-        {"KetQuaThieu", QString::number(s.unusable)},
-        {"ThieuDuLieu", QString::number(s.shortHistory)},
-        {"ChuaXet", QString::number(s.notRun)},
-        {"H", QString::number(s.hits)},
-        {"E", number(s.expected)},
-        {"HE", number(s.ratio)},
-        {"HEDuoi", number(s.interval.low)},
-        {"HETren", s.interval.bounded ? number(s.interval.high) : QString()},
-        {"NgayCoTrung", QString::number(s.daysWithHit)},
-        {"TyLeNgayCoTrung", number(s.shareWithHit)},
-        {"TyLeBoNgauNhien", number(s.randomListShare)},
-        {"TyLeLoNgauNhien", number(s.sameSetsShare)},
-        {"LoNgauNhienChinhXac", s.sameSetsExact ? QStringLiteral("1") : QStringLiteral("0")},
-    };
-    QStringList columns;
-    QStringList values;
-    for (const auto& [column, value] : fields) {
-        columns << QLatin1String(column);
-        values << value;
-    }
-    PrintOut(u'\n' + columns.join(u',') + u'\n' + values.join(u',') + u'\n');
-}
-
 // The summary the backtest window shows, a line each: caption, then value.
-void PrintSummaryTable(const BacktestSummary& summary, const BacktestSettings& settings) {
-    QString out = QStringLiteral("\n");
+QString SummaryText(const BacktestSummary& summary, const BacktestSettings& settings) {
+    QString out;
     for (const SummaryLine& line : KiemDinhSummary(summary, settings, QLocale::system()))
         out += line.caption + u' ' + line.value + u'\n';
-    PrintOut(out);
+    return out;
 }
 
 // The backtest's progress on a terminal: days done of all, and the share.
@@ -193,12 +172,26 @@ BacktestOutcome RunDays(DrawStore& store, Options& options) {
 
 // The backtest on the loaded results file, then its days and summary on stdout.
 int RunBacktest(DrawStore& store, Options& options) {
+    // When the stored days end well before the range asked for (or today),
+    // the results file is old: said first.
+    if (!store.draws().empty())
+        if (const QString warning = StaleDataWarning(
+                store.draws().back().NgayDate, options.to != 0 ? options.to : TodayDayNumber());
+            !warning.isEmpty())
+            PrintErr(warning + u'\n');
     const BacktestOutcome outcome = RunDays(store, options);
-    PrintDays(outcome.days, options.run.csv, options.run.decimalSeparator());
+    if (!outcome.days.empty())
+        PrintErr(UsedDaysText(static_cast<int>(outcome.days.size()), outcome.days.front().date,
+                              outcome.days.back().date) +
+                 u'\n');
+    PrintDays(outcome.days, options.run.csv, options.run.decimalComma,
+              options.run.decimalSeparator());
+    // A CSV file holds the days alone: the summary goes beside it, to stderr.
+    const QString summary = SummaryText(outcome.summary, outcome.settings);
     if (options.run.csv)
-        PrintSummaryCsv(outcome.summary, options);
+        PrintErr(summary);
     else
-        PrintSummaryTable(outcome.summary, outcome.settings);
+        PrintOut(u'\n' + summary);
     if (outcome.days.empty() && !Interrupted()) {
         PrintErr(QStringLiteral("Không có ngày nào trong khoảng có kết quả hợp lệ và đủ %1 ngày "
                                 "dữ liệu trước đó!\n")
@@ -213,7 +206,7 @@ int RunBacktest(DrawStore& store, Options& options) {
 int main(int argc, char** argv) {
     Options options;
     RunToolProgram(argc, argv,
-                   {kUsage,
+                   {QStringLiteral("kqxs-kiemdinh"),
                     [&](const QStringList& arguments) -> const RunOptions& {
                         options = ParseOptions(arguments);
                         return options.run;

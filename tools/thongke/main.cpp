@@ -1,8 +1,10 @@
 // kqxs-thongke: one statistics run without a window, for scripts, benchmarks and
 // machines without a desktop. Inputs, messages and rows are the window's.
 #include "application/ChanceText.h"
+#include "application/DataRangeText.h"
 #include "application/NumberInput.h"
 #include "application/RunText.h"
+#include "application/TableExport.h"
 #include "core/DrawStore.h"
 #include "core/NgayText.h"
 #include "core/NumberText.h"
@@ -19,18 +21,6 @@
 
 namespace {
 
-const char kUsage[] =
-    "Usage: kqxs-thongke [--db PATH] [--date YYYY-MM-DD] [--days N] [--k K] [--threshold T]\n"
-    "                    [--sort 0-4] [--order 0|1] [--results N] [--workers W]\n"
-    "                    [--format table|csv] [--full-walk] [--stats] [--chance M [--seed S]]\n"
-    "  --date       chosen day; the window ends the day before (default: today)\n"
-    "  --results    rows to show (default 500)\n"
-    "  --stats      print to stderr how many sets were visited and how many skipped\n"
-    "  --chance     search M chance histories (1..100000) of fair draws with the same setting\n"
-    "               and add column NgauNhien: the share of them whose r-th best set is as\n"
-    "               good as row r; Ctrl+C ends them and prints the shares of those done\n"
-    "  --seed       the chance histories' seed (default 20260522)\n";
-
 struct Options {
     RunOptions run;
     bool stats = false;
@@ -40,35 +30,60 @@ struct Options {
 
 uint64_t ReadSeed(const QString& text) {
     bool ok = false;
-    const qulonglong seed = text.toULongLong(&ok);
+    const qulonglong seed = text.trimmed().toULongLong(&ok);
     if (!ok)
-        throw UsageError{QStringLiteral("Hạt giống phải là số nguyên không âm: %1").arg(text)};
+        throw UsageError{
+            QStringLiteral("--seed cần một số nguyên không âm, không phải \"%1\"").arg(text)};
     return seed;
 }
 
 Options ParseOptions(const QStringList& args) {
+    ProgramCommandLine line(
+        QStringLiteral("kqxs-thongke"),
+        QStringLiteral("Thống kê các bộ lô trên N ngày quay trước ngày chọn, như cửa sổ chính, "
+                       "không cần cửa sổ: cho script, đo tốc độ và máy không có màn hình. In "
+                       "bảng (hoặc CSV) ra đầu ra chuẩn; các ngày đã dùng, cảnh báo dữ liệu cũ "
+                       "và lỗi ra đầu ra lỗi."),
+        {QStringLiteral("kqxs-thongke --days 30 --k 4"),
+         QStringLiteral("kqxs-thongke --date 2026-08-20 --k 2 --sort win --order asc --results 20"),
+         QStringLiteral("kqxs-thongke --k 3 --format csv --decimal-comma > boso.csv")});
+    const QCommandLineOption date{
+        "date",
+        QStringLiteral("Ngày thống kê; các ngày dùng kết thúc ngày trước đó (mặc định: hôm nay)."),
+        "YYYY-MM-DD"};
+    const QCommandLineOption results{"results",
+                                     QStringLiteral("Số dòng kết quả in ra (mặc định 500)."), "N"};
+    const QCommandLineOption stats{
+        "stats", QStringLiteral("In ra đầu ra lỗi số bộ đã xét và số bộ bỏ qua theo cận.")};
+    const QCommandLineOption chance{
+        "chance",
+        QStringLiteral("Xét M lịch sử ngẫu nhiên (1..100000) của các kỳ quay công bằng với cùng "
+                       "thiết lập và thêm cột NgauNhien: tỷ lệ lịch sử có bộ thứ r tốt bằng dòng "
+                       "r; Ctrl+C dừng và in tỷ lệ của các lịch sử đã xét."),
+        "M"};
+    const QCommandLineOption seed{
+        "seed", QStringLiteral("Hạt giống của các lịch sử ngẫu nhiên (mặc định 20260522)."), "S"};
     Options o;
-    const QStringList valued =
-        QStringList{"--date", "--results", "--chance", "--seed"} + RunOptions::valuedNames();
-    const QStringList flags = QStringList{"--stats"} + RunOptions::flagNames();
-    for (const ToolOption& option : SplitOptions(args, valued, flags)) {
-        if (o.run.take(option))
-            continue;
-        if (option.name == QLatin1String("--stats"))
-            o.stats = true;
-        else if (option.name == QLatin1String("--date"))
-            o.run.inputs.NgayThongKe = ReadDay(option.value);
-        else if (option.name == QLatin1String("--results"))
-            o.run.inputs.SoKetQuaHienThi = TrimControl(option.value);
-        else if (option.name == QLatin1String("--seed"))
-            o.seed = ReadSeed(option.value);
-        else if (option.name == QLatin1String("--chance")) {
-            o.chance = ReadInt(option.value);
-            if (o.chance < 1 || o.chance > kMaxChanceHistories)
-                throw UsageError{QStringLiteral("Số lịch sử ngẫu nhiên phải từ 1 đến %1: %2")
-                                     .arg(kMaxChanceHistories)
-                                     .arg(option.value)};
-        }
+    o.run.addTo(line);
+    for (const QCommandLineOption* option : {&date, &results, &stats, &chance, &seed})
+        line.add(*option);
+    line.parse(args);
+    if (!line.positional().isEmpty())
+        line.refuse(QStringLiteral("tham số thừa: %1").arg(line.positional().first()));
+    o.run.read(line);
+    o.stats = line.isSet(stats);
+    if (line.isSet(date))
+        o.run.inputs.NgayThongKe = ReadDay(line.value(date));
+    if (line.isSet(results))
+        o.run.inputs.SoKetQuaHienThi = TrimControl(line.value(results));
+    if (line.isSet(seed))
+        o.seed = ReadSeed(line.value(seed));
+    if (line.isSet(chance)) {
+        o.chance = ReadInt(line.value(chance), QStringLiteral("--chance"));
+        if (o.chance < 1 || o.chance > kMaxChanceHistories)
+            throw UsageError{QStringLiteral("Số lịch sử ngẫu nhiên phải từ 1 đến %1: %2")
+                                 .arg(kMaxChanceHistories)
+                                 .arg(line.value(chance))};
     }
     o.run.check();
     return o;
@@ -108,15 +123,20 @@ QStringList RowTexts(const ResultRow& row, std::size_t index, const ChanceOutcom
     return texts;
 }
 
-void PrintCsv(const std::vector<ResultRow>& rows, const ChanceOutcome& chance) {
-    QString out = Heads(chance).join(u',') + u'\n';
+// The rows as the window saves them: the one CSV of every program.
+void PrintCsv(const std::vector<ResultRow>& rows, const ChanceOutcome& chance, bool decimalComma) {
+    const int setColumn = SlotIndex(ResultSlot::BoLo);
+    std::vector<std::vector<TableExport::Cell>> cells;
+    cells.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        QStringList fields = RowTexts(rows[i], i, chance, u'.');
-        for (QString& f : fields)
-            f = CsvField(f);
-        out += fields.join(u',') + u'\n';
+        const QStringList texts = RowTexts(rows[i], i, chance, decimalComma ? u',' : u'.');
+        std::vector<TableExport::Cell> line;
+        line.reserve(static_cast<std::size_t>(texts.size()));
+        for (qsizetype c = 0; c < texts.size(); ++c)
+            line.push_back({texts[c], texts[c], c == setColumn});
+        cells.push_back(std::move(line));
     }
-    PrintOut(out);
+    PrintBytes(TableExport(Heads(chance), std::move(cells)).toCsv(decimalComma));
 }
 
 void PrintTable(const std::vector<ResultRow>& rows, const ChanceOutcome& chance, QChar separator) {
@@ -185,8 +205,19 @@ void PrintWalkStats(const StatisticRun& run) {
 
 // The run on the loaded results file, then its rows on stdout.
 int RunStatistics(DrawStore& store, const Options& options) {
+    // When the stored days end well before the chosen day, the results file
+    // is old: said first, whatever the run gives.
+    if (!store.draws().empty())
+        if (const QString warning =
+                StaleDataWarning(store.draws().back().NgayDate, options.run.request().day);
+            !warning.isEmpty())
+            PrintErr(warning + u'\n');
     if (!store.PrepareValidData(options.run.request().day, options.run.days()))
         return kExitTooFewDays;
+    const std::vector<TKQXSRecord>& used = store.FValidData();
+    PrintErr(
+        UsedDaysText(static_cast<int>(used.size()), used.front().NgayDate, used.back().NgayDate) +
+        u'\n');
 
     const RunSettings settings = options.run.settings();
     std::vector<ResultRow> rows;
@@ -219,7 +250,7 @@ int RunStatistics(DrawStore& store, const Options& options) {
     if (rows.empty())
         PrintErr(EmptyResultMessage() + u'\n');
     if (options.run.csv)
-        PrintCsv(rows, chance);
+        PrintCsv(rows, chance, options.run.decimalComma);
     else if (!rows.empty())
         PrintTable(rows, chance, options.run.decimalSeparator());
     return 0;
@@ -230,7 +261,7 @@ int RunStatistics(DrawStore& store, const Options& options) {
 int main(int argc, char** argv) {
     Options options;
     RunToolProgram(argc, argv,
-                   {kUsage,
+                   {QStringLiteral("kqxs-thongke"),
                     [&](const QStringList& arguments) -> const RunOptions& {
                         options = ParseOptions(arguments);
                         return options.run;

@@ -2,21 +2,14 @@
 // from a scheduler. Reads and writes KQXSUpdater.ini and KQXSUpdater.log where
 // the program keeps them (FilePlaces), like the program.
 //
-//   kqxs-update [--db PATH] [--from YYYY-MM-DD --to YYYY-MM-DD [--verify]]
-//               [--busy-timeout MS]
-//
-// --verify asks again for every stored day of the range too; a day whose
-// sources now agree on other prizes is replaced (listed as "Mended: ...").
-//
 // Progress and a completed update's summary go to stdout; a failed update,
 // the days not stored with their reasons and a settings file that cannot be
 // read go to stderr. The update side's debug lines only with KQXS_DEBUG set.
-//
-// Exit status: 0 when every day of the range is stored or known to have no
-// draw; 1 otherwise (the days not stored are listed with their reasons, or one
-// line says the results file cannot be read); 2 for a usage error, a range
-// after the latest published draw or before 2005-01-01, or a missing results
-// file.
+// Exit status (the programs' one table): 0 when every day of the range is
+// stored or known to have no draw; 1 otherwise (the days not stored are
+// listed with their reasons, or one line says the results file cannot be
+// read); 2 for a refused command line or a range after the latest published
+// draw or before 2005-01-01; 3 for a missing results file.
 
 #include "application/FilePlaces.h"
 #include "application/RunStatusText.h"
@@ -26,9 +19,8 @@
 #include "update/TKQXSAutoUpdater.h"
 #include "update/UpdateLog.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 #include <optional>
 
@@ -44,100 +36,84 @@ QTextStream& err() {
     return stream;
 }
 
-// The command line: QCommandLineParser's options and what they say.
+// The command line and what it says.
 class UpdateOptions {
 public:
-    UpdateOptions();
-    // Throws UsageError for a refused command line, with an empty message for --help.
+    // Throws UsageError for a refused command line, --help and --version.
     void parse(const QStringList& arguments);
-    // --help: the parser's help text; otherwise the message after the program's name.
-    int refuse(const UsageError& error);
 
     std::optional<std::pair<DayNumber, DayNumber>> range;
     bool verify = false;
     TKQXSAutoUpdater::Environment environment;
-    bool databaseGiven() const { return m_parser.isSet(m_db); }
-    QString databasePath() const { return m_parser.value(m_db); }
-
-private:
-    QCommandLineParser m_parser;
-    const QCommandLineOption m_db{QStringLiteral("db"),
-                                  QStringLiteral("Results file (default: the program's KQXS.db)."),
-                                  QStringLiteral("PATH")};
-    const QCommandLineOption m_from{QStringLiteral("from"),
-                                    QStringLiteral("First day of a range to fill."),
-                                    QStringLiteral("YYYY-MM-DD")};
-    const QCommandLineOption m_to{QStringLiteral("to"),
-                                  QStringLiteral("Last day of a range to fill."),
-                                  QStringLiteral("YYYY-MM-DD")};
-    const QCommandLineOption m_verify{
-        QStringLiteral("verify"),
-        QStringLiteral("Also ask again for every stored day of the range; a day whose sources "
-                       "now agree on other prizes is replaced.")};
-    const QCommandLineOption m_busy{
-        QStringLiteral("busy-timeout"),
-        QStringLiteral("How long a write waits for a results file another program holds "
-                       "locked, in milliseconds (default 10000)."),
-        QStringLiteral("MS")};
+    QString database; // empty: where the program keeps it
 };
 
-UpdateOptions::UpdateOptions() {
-    m_parser.setApplicationDescription(
-        QStringLiteral("Fetches missing draw days into the results file."));
-    m_parser.addHelpOption();
-    m_parser.addOptions({m_db, m_from, m_to, m_verify, m_busy});
-}
-
 void UpdateOptions::parse(const QStringList& arguments) {
-    if (!m_parser.parse(arguments))
-        throw UsageError{m_parser.errorText()};
-    if (m_parser.isSet(QStringLiteral("help")))
-        throw UsageError{};
-    if (!m_parser.positionalArguments().isEmpty())
-        throw UsageError{
-            QStringLiteral("unexpected argument %1").arg(m_parser.positionalArguments().first())};
-    if (m_parser.isSet(m_from) != m_parser.isSet(m_to))
-        throw UsageError{QStringLiteral("--from and --to go together")};
-    if (m_parser.isSet(m_from)) {
-        const DayNumber from = ParseNgayText(m_parser.value(m_from));
-        const DayNumber to = ParseNgayText(m_parser.value(m_to));
-        if (from == 0 || to == 0)
-            throw UsageError{QStringLiteral("dates are written YYYY-MM-DD")};
-        if (from > to)
-            throw UsageError{QStringLiteral("--from is later than --to")};
-        range.emplace(from, to);
+    ProgramCommandLine line(
+        QStringLiteral("kqxs-update"),
+        QStringLiteral("Lấy các ngày còn thiếu từ các trang kết quả vào file kết quả, không cần "
+                       "cửa sổ (cho bộ hẹn giờ). Tiến trình và kết quả ra đầu ra chuẩn; lỗi và "
+                       "các ngày chưa lưu được ra đầu ra lỗi."),
+        {QStringLiteral("kqxs-update"),
+         QStringLiteral("kqxs-update --from 2026-08-01 --to 2026-08-31"),
+         QStringLiteral("kqxs-update --from 2026-08-01 --to 2026-08-31 --verify")});
+    const QCommandLineOption db{
+        "db", QStringLiteral("File kết quả (mặc định: KQXS.db của chương trình)."), "PATH"};
+    const QCommandLineOption from{"from", QStringLiteral("Ngày đầu của khoảng cần lấy."),
+                                  "YYYY-MM-DD"};
+    const QCommandLineOption to{"to", QStringLiteral("Ngày cuối của khoảng cần lấy."),
+                                "YYYY-MM-DD"};
+    const QCommandLineOption verifyOption{
+        "verify", QStringLiteral("Hỏi lại cả những ngày đã lưu trong khoảng; ngày nào các nguồn "
+                                 "nay cùng cho giải khác thì được thay.")};
+    const QCommandLineOption busy{
+        "busy-timeout",
+        QStringLiteral("Thời gian chờ khi chương trình khác đang khóa file kết quả, tính bằng "
+                       "mili giây (mặc định 10000)."),
+        "MS"};
+    for (const QCommandLineOption* option : {&db, &from, &to, &verifyOption, &busy})
+        line.add(*option);
+    line.parse(arguments);
+    if (!line.positional().isEmpty())
+        line.refuse(QStringLiteral("tham số thừa: %1").arg(line.positional().first()));
+    if (line.isSet(from) != line.isSet(to))
+        line.refuse(QStringLiteral("--from và --to phải đi cùng nhau"));
+    if (line.isSet(from)) {
+        const DayNumber first = ParseNgayText(line.value(from));
+        const DayNumber last = ParseNgayText(line.value(to));
+        if (first == 0 || last == 0)
+            line.refuse(QStringLiteral("ngày viết dạng YYYY-MM-DD, không phải \"%1\"")
+                            .arg(first == 0 ? line.value(from) : line.value(to)));
+        if (first > last)
+            line.refuse(
+                QStringLiteral("--from %1 sau --to %2").arg(line.value(from), line.value(to)));
+        range.emplace(first, last);
     }
-    verify = m_parser.isSet(m_verify);
+    verify = line.isSet(verifyOption);
     if (verify && !range)
-        throw UsageError{QStringLiteral("--verify needs --from and --to")};
-    if (m_parser.isSet(m_busy)) {
+        line.refuse(QStringLiteral("--verify cần --from và --to"));
+    if (line.isSet(busy)) {
         bool ok = false;
-        environment.dao.busyTimeoutMs = m_parser.value(m_busy).toInt(&ok);
+        environment.dao.busyTimeoutMs = line.value(busy).trimmed().toInt(&ok);
         if (!ok || environment.dao.busyTimeoutMs < 0)
-            throw UsageError{QStringLiteral("--busy-timeout takes a number of milliseconds")};
+            line.refuse(QStringLiteral("--busy-timeout nhận số mili giây, không phải \"%1\"")
+                            .arg(line.value(busy)));
     }
-}
-
-int UpdateOptions::refuse(const UsageError& error) {
-    if (error.message.isEmpty()) {
-        out() << m_parser.helpText();
-        out().flush();
-        return 0;
-    }
-    err() << "kqxs-update: " << error.message << Qt::endl;
-    return kExitUsage;
+    database = line.value(db);
 }
 
 int Update(UpdateOptions& options) {
     // The settings and the log follow the rule even with --db.
     QString placesError;
-    const FilePlaces places = ReadyFilePlaces(!options.databaseGiven(), &placesError);
+    const FilePlaces places = ReadyFilePlaces(options.database.isEmpty(), &placesError);
     if (!placesError.isEmpty())
         err() << "kqxs-update: " << placesError << Qt::endl;
-    const QString databasePath = options.databaseGiven() ? options.databasePath() : places.database;
+    const QString databasePath = options.database.isEmpty() ? places.database : options.database;
     options.environment.configFile = places.settings;
-    if (!QFile::exists(databasePath))
-        throw UsageError{QStringLiteral("results file %1 not found").arg(databasePath)};
+    if (!QFileInfo(databasePath).isFile()) {
+        err() << "kqxs-update: không tìm thấy file " << databasePath << Qt::endl;
+        return kExitFileMissing;
+    }
 
     const auto& range = options.range;
     std::optional<bool> succeeded;
@@ -155,7 +131,7 @@ int Update(UpdateOptions& options) {
         if (range)
             if (const QString problem = updater.RangeProblem(range->first, range->second);
                 !problem.isEmpty())
-                throw UsageError{QStringLiteral("range refused: ") + problem};
+                throw UsageError{QStringLiteral("khoảng ngày bị từ chối: ") + problem};
         updater.setOnProgress([](DayNumber date, int processed, int total, const QString& message) {
             out() << "[" << processed << "/" << total << "] ";
             if (date != 0)
@@ -165,8 +141,8 @@ int Update(UpdateOptions& options) {
         // The outcome goes where a scheduler looks for it: a failure on stderr.
         updater.setOnComplete([&succeeded](bool success, int count, const QString& message) {
             QTextStream& stream = success ? out() : err();
-            stream << (success ? "Completed: " : "Failed: ") << message << " (" << count
-                   << " dates)" << Qt::endl;
+            stream << (success ? "Xong: " : "Thất bại: ") << message << " (" << count << " ngày)"
+                   << Qt::endl;
             succeeded = success;
             QCoreApplication::exit(0);
         });
@@ -182,17 +158,17 @@ int Update(UpdateOptions& options) {
         for (DayNumber day : updater.DaysNotStored())
             notStored.emplace_back(day, updater.NotStoredReason(day));
         for (const QString& mended : updater.MendedDays())
-            out() << "Mended: " << mended << Qt::endl;
+            out() << "Đã sửa: " << mended << Qt::endl;
     }
     // A completed update may still have left days out (refused pages, failed
     // writes, sources down): only a range that is whole counts as success.
     for (const auto& [day, reason] : notStored) {
-        err() << "Not stored: " << FormatNgayText(day);
+        err() << "Chưa lưu: " << FormatNgayText(day);
         if (!reason.isEmpty())
             err() << " (" << reason << ")";
         err() << Qt::endl;
     }
-    return succeeded.value_or(false) && notStored.empty() ? 0 : 1;
+    return succeeded.value_or(false) && notStored.empty() ? kExitDone : kExitFailed;
 }
 
 } // namespace
@@ -203,12 +179,11 @@ int main(int argc, char** argv) {
     ShowDebugLinesOnlyWhenAsked();
     UpdateOptions options;
     return RunToolMain(argc, argv,
-                       {.parse =
+                       {.program = QStringLiteral("kqxs-update"),
+                        .parse =
                             [&](const QStringList& arguments) {
                                 QCoreApplication::setApplicationName(QStringLiteral("kqxs-update"));
                                 options.parse(arguments);
                             },
-                        .refuse = [&](const UsageError& error) { return options.refuse(error); },
-                        .run = [&] { return Update(options); },
-                        .failurePrefix = QStringLiteral("kqxs-update: ")});
+                        .run = [&] { return Update(options); }});
 }

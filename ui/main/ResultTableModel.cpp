@@ -1,6 +1,7 @@
 #include "ui/main/ResultTableModel.h"
 
 #include "application/ResultGridText.h"
+#include "application/TableExport.h"
 
 #include <QColor>
 #include <algorithm>
@@ -109,6 +110,8 @@ QVariant ResultTableModel::data(const QModelIndex& index, int role) const {
             (KindOf(*slot) == SlotKind::SetText ? Qt::AlignLeft : Qt::AlignRight));
     if (role == Qt::EditRole)
         return value(*row, index.row(), *slot);
+    if (role == TableExport::kLotsRole)
+        return KindOf(*slot) == SlotKind::SetText;
     // The set column may be too narrow for long sets: the tooltip has it whole.
     if (role == Qt::ToolTipRole)
         return KindOf(*slot) == SlotKind::SetText ? QVariant(row->BoLo) : QVariant();

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMenu>
 #include <QModelIndex>
 #include <QStandardPaths>
@@ -89,7 +90,11 @@ void GridExport::save(Format format) {
         path += u'.' + suffix;
     try {
         const TableExport table = TableExport::FromModel(*m_grid->model());
-        TableExport::SaveFile(path, csv ? table.toCsv() : table.toXlsx(m_sheetName));
+        // The grid's numbers carry the locale's decimal mark; where that is
+        // "," the cells are separated by ";", as such a locale's spreadsheet
+        // expects.
+        const bool decimalComma = QLocale().decimalPoint() == QStringLiteral(",");
+        TableExport::SaveFile(path, csv ? table.toCsv(decimalComma) : table.toXlsx(m_sheetName));
         if (m_rememberFolder)
             m_rememberFolder(QFileInfo(path).absolutePath());
         emit saved(path, m_grid->model()->rowCount());

@@ -1,6 +1,7 @@
 #include "ui/viewers/KiemDinhTableModel.h"
 
 #include "application/KiemDinhText.h"
+#include "application/TableExport.h"
 #include "core/NumberText.h"
 
 KiemDinhTableModel::KiemDinhTableModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -45,6 +46,8 @@ QVariant KiemDinhTableModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::ToolTipRole && column == KyVong)
         return QStringLiteral("%1 bộ × %2 (xác suất 1 bộ ngẫu nhiên trúng)")
             .arg(FormatGrouped(day.rows, m_locale), m_locale.toString(day.chance, 'f', 4));
+    if (role == TableExport::kLotsRole)
+        return column == BoTrung;
     // Typed values for a spreadsheet: the day as a date, the counts as numbers.
     if (role == Qt::EditRole) {
         switch (column) {

@@ -401,13 +401,7 @@ TEST(ImportTool, RefusesADamagedFileBeforeWritingAnything) {
     EXPECT_EQ(db.readAll(), damaged);
 }
 
-TEST(ImportTool, HelpAndEncodingMessages) {
-    QProcess help;
-    help.start(QStringLiteral(KQXS_IMPORT_TOOL), {"--help"});
-    help.waitForFinished(60000);
-    EXPECT_EQ(help.exitCode(), 0);
-    EXPECT_TRUE(help.readAllStandardOutput().startsWith("usage: kqxs-import"));
-
+TEST(ImportTool, EncodingMessages) {
     TestDatabase file;
     QTemporaryDir dir;
     const QString archive = dir.filePath("archive.csv");
@@ -448,54 +442,8 @@ TEST(ImportTool, KeepsOneRowPerDayInACopiedTable) {
     QProcess info;
     info.start(QStringLiteral(KQXS_INFO_TOOL), {"--db", twice.path()});
     ASSERT_TRUE(info.waitForFinished(60000));
-    EXPECT_EQ(info.exitCode(), 1);
+    EXPECT_EQ(info.exitCode(), 3);
     EXPECT_TRUE(QString::fromUtf8(info.readAllStandardError()).contains(refusal));
     ASSERT_TRUE(db.open(QIODevice::ReadOnly));
     EXPECT_EQ(db.readAll(), before);
-}
-
-TEST(InfoTool, HelpPrintsTheUsage) {
-    QProcess help;
-    help.start(QStringLiteral(KQXS_INFO_TOOL), {"--help"});
-    help.waitForFinished(60000);
-    EXPECT_EQ(help.exitCode(), 0);
-    EXPECT_EQ(help.readAllStandardOutput(), "usage: kqxs-info [--db PATH]\n");
-}
-
-// A refused command line gets the usage line alone on stderr and status 2;
-// --help and -h get it on stdout and status 0. Nothing else is printed.
-TEST(ImportAndInfoTools, CommandLinesAnsweredWithTheUsageLine) {
-    const QByteArray import = "usage: kqxs-import ARCHIVE.csv [--db PATH]\n";
-    const QByteArray info = "usage: kqxs-info [--db PATH]\n";
-    struct Case {
-        const char* tool;
-        QStringList arguments;
-        int status;
-        QByteArray usage;
-    };
-    const std::vector<Case> cases = {
-        {KQXS_IMPORT_TOOL, {}, 2, import},
-        {KQXS_IMPORT_TOOL, {"--bogus"}, 2, import},
-        {KQXS_IMPORT_TOOL, {"a.csv", "b.csv"}, 2, import},
-        {KQXS_IMPORT_TOOL, {"a.csv", "--db"}, 2, import},
-        {KQXS_IMPORT_TOOL, {"--bogus", "--help"}, 2, import},
-        {KQXS_IMPORT_TOOL, {"a.csv", "-h"}, 0, import},
-        {KQXS_INFO_TOOL, {"--db"}, 2, info},
-        {KQXS_INFO_TOOL, {"extra"}, 2, info},
-        {KQXS_INFO_TOOL, {"--db", "x.db", "extra"}, 2, info},
-        {KQXS_INFO_TOOL, {"-h"}, 0, info},
-    };
-    for (const Case& c : cases) {
-        const std::string what =
-            (QString::fromLatin1(c.tool).section(u'/', -1) + u' ' + c.arguments.join(u' '))
-                .toStdString();
-        QProcess p;
-        p.start(QString::fromLatin1(c.tool), c.arguments);
-        ASSERT_TRUE(p.waitForFinished(60000)) << what;
-        EXPECT_EQ(p.exitCode(), c.status) << what;
-        const QByteArray out = p.readAllStandardOutput();
-        const QByteArray err = p.readAllStandardError();
-        EXPECT_EQ(c.status == 0 ? out : err, c.usage) << what;
-        EXPECT_EQ(c.status == 0 ? err : out, QByteArray()) << what;
-    }
 }

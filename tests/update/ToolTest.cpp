@@ -53,12 +53,12 @@ protected:
         errors = QString::fromUtf8(process.readAllStandardError());
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
-    // The days of the "Not stored: " lines (on stderr), each with its reason.
+    // The days of the "Chưa lưu: " lines (on stderr), each with its reason.
     QStringList NotStoredLines() const {
         QStringList days;
         for (const QString& line : errors.split(QLatin1Char('\n')))
-            if (line.startsWith(QStringLiteral("Not stored: ")))
-                days.append(line.mid(12));
+            if (line.startsWith(QStringLiteral("Chưa lưu: ")))
+                days.append(line.mid(10));
         return days;
     }
     QStringList NotStoredDays() const {
@@ -83,7 +83,7 @@ TEST_F(ToolTest, FillsARangeAndPrintsEachDelivery) {
         << errors.toStdString();
     EXPECT_EQ(output, "[0/2] Found 2 missing dates to process\n"
                       "[2/2] Flushing to database...\n"
-                      "Completed: Date range update completed. Processed 2 dates (2 dates)\n");
+                      "Xong: Date range update completed. Processed 2 dates (2 ngày)\n");
     // Only the tool's own lines: the update side's go to the log file.
     EXPECT_EQ(errors, QString());
     EXPECT_EQ(StoredDays(dbPath), (QStringList{"2024-03-01", "2024-03-02", "2024-03-03"}));
@@ -110,7 +110,7 @@ TEST_F(ToolTest, ExitsNonZeroWhenTheUpdateFailsOrTheCallIsWrong) {
         stored.append(d);
     StoreDays(dbPath, stored);
     EXPECT_EQ(Run({"--db", dbPath}), 0);
-    EXPECT_EQ(output, "Completed: No missing dates found (0 dates)\n");
+    EXPECT_EQ(output, "Xong: No missing dates found (0 ngày)\n");
     // A single day that fails everywhere completes the range, but the day is
     // not stored: that is not a success.
     QSettings(dir.filePath(QStringLiteral("KQXSUpdater.ini")), QSettings::IniFormat)
@@ -121,8 +121,8 @@ TEST_F(ToolTest, ExitsNonZeroWhenTheUpdateFailsOrTheCallIsWrong) {
     EXPECT_EQ(output, "[0/1] Found 1 missing dates to process\n"
                       "[1/1] Flushing to database...\n");
     EXPECT_TRUE(errors.startsWith(
-        "Failed: Date range update incomplete: 1 of 1 days not stored. Processed 1 dates (1 "
-        "dates)\nNot stored: 2024-03-01 ("))
+        "Thất bại: Date range update incomplete: 1 of 1 days not stored. Processed 1 dates (1 "
+        "ngày)\nChưa lưu: 2024-03-01 ("))
         << errors.toStdString();
     // The day is listed with why each source failed.
     ASSERT_EQ(NotStoredLines().size(), 1);
@@ -141,10 +141,10 @@ TEST_F(ToolTest, ExitsNonZeroWhenTheUpdateFailsOrTheCallIsWrong) {
     }
     EXPECT_EQ(Run({"--db", dbPath, "--from", "2024-03-01", "--to", "2024-03-02"}), 1);
     EXPECT_TRUE(errors.contains(
-        "Failed: Update stopped: no results source reachable. Processed 2/2 dates (2 dates)\n"))
+        "Thất bại: Update stopped: no results source reachable. Processed 2/2 dates (2 ngày)\n"))
         << errors.toStdString();
     EXPECT_EQ(NotStoredDays(), (QStringList{"2024-03-01", "2024-03-02"}));
-    EXPECT_EQ(Run({"--db", dir.filePath(QStringLiteral("absent.db"))}), 2);
+    EXPECT_EQ(Run({"--db", dir.filePath(QStringLiteral("absent.db"))}), 3);
     // Days after the latest published draw, or before 2005, are never asked for.
     const QString tomorrow = FormatNgayText(TodayDayNumber() + 1);
     for (const QStringList& range :
@@ -152,7 +152,8 @@ TEST_F(ToolTest, ExitsNonZeroWhenTheUpdateFailsOrTheCallIsWrong) {
           QStringList{"2004-12-31", "2005-01-02"}}) {
         EXPECT_EQ(Run({"--db", dbPath, "--from", range[0], "--to", range[1]}), 2)
             << range.join(' ').toStdString();
-        EXPECT_TRUE(errors.contains("kqxs-update: range refused: ")) << errors.toStdString();
+        EXPECT_TRUE(errors.contains("kqxs-update: khoảng ngày bị từ chối: "))
+            << errors.toStdString();
     }
     EXPECT_EQ(Run({"--db", dbPath, "--from", "2024-03-01"}), 2);
     EXPECT_EQ(Run({"--db", dbPath, "--from", "2024-03-05", "--to", "2024-03-01"}), 2);
@@ -162,27 +163,31 @@ TEST_F(ToolTest, ExitsNonZeroWhenTheUpdateFailsOrTheCallIsWrong) {
     EXPECT_TRUE(output.contains("--busy-timeout")) << output.toStdString();
 }
 
-// A refused command line says why in one line after the program's name, on
-// stderr, and prints nothing else.
-TEST_F(ToolTest, RefusedCommandLinesSayWhyInOneLine) {
+// A refused command line says why after the program's name, and where to read
+// the usage, on stderr, and prints nothing else; a missing results file has a
+// status of its own.
+TEST_F(ToolTest, RefusedCommandLinesSayWhy) {
     const std::vector<std::pair<QStringList, QString>> cases = {
-        {{"--bogus"}, "Unknown option 'bogus'."},
-        {{"--db", dbPath, "surplus"}, "unexpected argument surplus"},
-        {{"--db", dbPath, "--to", "2024-03-01"}, "--from and --to go together"},
+        {{"--bogus"}, "tùy chọn không hợp lệ: \"bogus\""},
+        {{"--db", dbPath, "surplus"}, "tham số thừa: surplus"},
+        {{"--db", dbPath, "--to", "2024-03-01"}, "--from và --to phải đi cùng nhau"},
         {{"--db", dbPath, "--from", "2024-03-05", "--to", "2024-03-01"},
-         "--from is later than --to"},
+         "--from 2024-03-05 sau --to 2024-03-01"},
         {{"--db", dbPath, "--from", "5/3/2024", "--to", "2024-03-06"},
-         "dates are written YYYY-MM-DD"},
+         "ngày viết dạng YYYY-MM-DD, không phải \"5/3/2024\""},
         {{"--db", dbPath, "--busy-timeout", "soon"},
-         "--busy-timeout takes a number of milliseconds"},
-        {{"--db", dir.filePath(QStringLiteral("absent.db"))},
-         "results file " + dir.filePath(QStringLiteral("absent.db")) + " not found"},
+         "--busy-timeout nhận số mili giây, không phải \"soon\""},
     };
     for (const auto& [arguments, why] : cases) {
         EXPECT_EQ(Run(arguments), 2) << arguments.join(' ').toStdString();
-        EXPECT_EQ(errors, "kqxs-update: " + why + "\n") << arguments.join(' ').toStdString();
+        EXPECT_EQ(errors,
+                  "kqxs-update: " + why + "\nXem \"kqxs-update --help\" để biết cách dùng.\n")
+            << arguments.join(' ').toStdString();
         EXPECT_EQ(output, QString()) << arguments.join(' ').toStdString();
     }
+    const QString absent = dir.filePath(QStringLiteral("absent.db"));
+    EXPECT_EQ(Run({"--db", absent}), 3);
+    EXPECT_EQ(errors, "kqxs-update: không tìm thấy file " + absent + "\n");
 }
 
 // A day the writer cannot store (the file locked by another program past the
@@ -290,7 +295,7 @@ TEST_F(ToolTest, AnUnreadableResultsFileGivesOneLine) {
          {QStringList{"--db", empty},
           QStringList{"--db", empty, "--from", "2024-03-01", "--to", "2024-03-02"}}) {
         EXPECT_EQ(Run(arguments), 1);
-        EXPECT_EQ(errors, "Failed: The results file cannot be opened or read (0 dates)\n");
+        EXPECT_EQ(errors, "Thất bại: The results file cannot be opened or read (0 ngày)\n");
         EXPECT_EQ(output, QString());
     }
     EXPECT_TRUE(server.paths().isEmpty());
@@ -320,7 +325,7 @@ TEST_F(ToolTest, VerifyMendsAStoredDayTheSourcesNowGiveOtherPrizesFor) {
     EXPECT_EQ(server.paths().size(), 6);
     QString oldPrizes = TKQXSDao::PrizeKey(record);
     oldPrizes.chop(1);
-    EXPECT_TRUE(output.contains(QStringLiteral("Mended: ") +
+    EXPECT_TRUE(output.contains(QStringLiteral("Đã sửa: ") +
                                 UpdateReview::MendedText(RecordFor(wrong), oldPrizes) + "\n"))
         << output.toStdString();
     std::vector<TKQXSRecord> stored;
@@ -353,5 +358,5 @@ TEST_F(ToolTest, ASettingsFileThatCannotBeReadIsSaid) {
         << errors.toStdString();
     EXPECT_TRUE(errors.endsWith("; dùng giá trị mặc định\n")) << errors.toStdString();
     EXPECT_EQ(errors.count(QLatin1Char('\n')), 1) << errors.toStdString();
-    EXPECT_EQ(output, "Completed: No missing dates found (0 dates)\n");
+    EXPECT_EQ(output, "Xong: No missing dates found (0 ngày)\n");
 }

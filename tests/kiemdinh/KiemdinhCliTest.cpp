@@ -46,39 +46,55 @@ CliResult Kiemdinh(const QString& db, const QStringList& args,
     return RunProgram(QStringLiteral(KQXS_KIEMDINH_PATH), db, args, locale);
 }
 
-// The csv output: the day lines (without header), and the summary as column ->
-// value.
+// The csv output: the day lines (without header), and the summary (on
+// stderr) as the figures it states.
 struct CsvOutput {
     QStringList days;
     std::map<QString, QString> summary;
 };
 
-CsvOutput ParseCsv(const QString& out) {
+// A CSV cell written as a formula of its text, ="…", as that text.
+QString Unguarded(QString cell) {
+    static const QRegularExpression formula(QStringLiteral("^\"=\"\"(.*)\"\"\"$"));
+    return cell.replace(formula, QStringLiteral("\\1"));
+}
+
+CsvOutput ParseCsv(const CliResult& result) {
     CsvOutput parsed;
-    const QStringList blocks = out.split(QStringLiteral("\n\n"));
-    EXPECT_EQ(blocks.size(), 2) << out.toStdString();
-    if (blocks.size() != 2)
-        return parsed;
-    parsed.days = blocks[0].split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_TRUE(result.out.isEmpty() || result.out.endsWith(QStringLiteral("\r\n")));
+    parsed.days = result.out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     EXPECT_EQ(parsed.days.value(0), QStringLiteral("Ngay,Trung,KyVong,BoTrung"));
-    parsed.days.removeFirst();
-    const QStringList summary = blocks[1].split(u'\n', Qt::SkipEmptyParts);
-    EXPECT_EQ(summary.size(), 2);
-    const QStringList columns = summary.value(0).split(u',');
-    const QStringList values = summary.value(1).split(u',');
-    EXPECT_EQ(columns.size(), values.size());
-    for (qsizetype i = 0; i < std::min(columns.size(), values.size()); ++i)
-        parsed.summary[columns[i]] = values[i];
+    if (!parsed.days.isEmpty())
+        parsed.days.removeFirst();
+    const std::pair<const char*, QRegularExpression> figures[] = {
+        {"SoNgay", QRegularExpression(QStringLiteral("^Số ngày đã xét: (\\d+)$"))},
+        {"KhongCoKetQua", QRegularExpression(QStringLiteral("^Ngày không có kết quả: (\\d+)$"))},
+        {"KetQuaThieu", QRegularExpression(QStringLiteral("^Ngày kết quả thiếu giải: (\\d+)$"))},
+        {"ThieuDuLieu",
+         QRegularExpression(QStringLiteral("^Ngày thiếu \\d+ ngày dữ liệu trước đó: (\\d+)$"))},
+        {"ChuaXet", QRegularExpression(QStringLiteral("^Ngày chưa xét \\(đã dừng\\): (\\d+)$"))},
+        {"H",
+         QRegularExpression(QStringLiteral("^Số lần trúng: Các bộ được chọn trúng (\\d+) lần"))},
+        {"TuNgay", QRegularExpression(QStringLiteral("^Khoảng kiểm định: (\\S+) - "))},
+        {"DenNgay", QRegularExpression(QStringLiteral("^Khoảng kiểm định: \\S+ - (\\S+) "))},
+    };
+    for (const QString& line : result.err.split(u'\n'))
+        for (const auto& [name, pattern] : figures)
+            if (const QRegularExpressionMatch match = pattern.match(line); match.hasMatch())
+                parsed.summary[QString::fromLatin1(name)] = match.captured(1);
+    for (const char* name : {"TuNgay", "DenNgay"})
+        if (parsed.summary.count(QString::fromLatin1(name)))
+            parsed.summary[QString::fromLatin1(name)] = FormatNgayText(DayNumberFromDate(
+                QDate::fromString(parsed.summary[QString::fromLatin1(name)], "dd/MM/yyyy")));
     return parsed;
 }
 
-// "date,hits,expected,"sets"" -> its fields.
+// "date,hits,expected,sets" -> its fields.
 QStringList DayFields(const QString& line) {
-    const QStringList head = line.section(u',', 0, 2).split(u',');
-    QString sets = line.section(u',', 3);
-    if (sets.startsWith(u'"'))
-        sets = sets.mid(1, sets.size() - 2);
-    return head + QStringList{sets};
+    QStringList fields = line.split(u',');
+    for (QString& field : fields)
+        field = Unguarded(field);
+    return fields;
 }
 
 // The shipped draw history.
@@ -131,7 +147,7 @@ TEST_F(KiemdinhCli, HitsAreThoseOfSeparateThongkeRuns) {
                                               "10", "--format", "csv"} +
                                       setting);
         ASSERT_EQ(backtest.exitCode, 0) << backtest.err.toStdString();
-        const CsvOutput parsed = ParseCsv(backtest.out);
+        const CsvOutput parsed = ParseCsv(backtest);
         ASSERT_EQ(parsed.days.size(), 5);
         int64_t totalHits = 0;
         for (int i = 0; i < 5; ++i) {
@@ -147,12 +163,13 @@ TEST_F(KiemdinhCli, HitsAreThoseOfSeparateThongkeRuns) {
                 ++drawn[TKQXSRecord::LoOfPrize(prize)];
             const int threshold = setting[3].toInt();
             QStringList hitSets;
-            const QStringList lines = rows.out.split(u'\n', Qt::SkipEmptyParts).mid(1);
+            const QStringList lines =
+                rows.out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).mid(1);
             ASSERT_EQ(lines.size(), 10);
             for (const QString& line : lines) {
-                const QString set = line.section(u'"', 1, 1);
+                const QString set = Unguarded(line.section(u',', 1, 1));
                 int appearances = 0;
-                for (const QString& lo : set.split(u','))
+                for (const QString& lo : set.split(u'-'))
                     appearances += drawn[lo.toInt()];
                 if (appearances >= threshold)
                     hitSets << QStringLiteral("%1(%2)").arg(set).arg(appearances);
@@ -187,11 +204,11 @@ TEST_F(KiemdinhCli, HandCheckedDay) {
     const CliResult r = Kiemdinh(m_db.path(), {"--from", "2026-08-22", "--to", "2026-08-22", "--k",
                                                "2", "--top", "10", "--format", "csv"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    const CsvOutput parsed = ParseCsv(r.out);
+    const CsvOutput parsed = ParseCsv(r);
     ASSERT_EQ(parsed.days.size(), 1);
     const QStringList fields = DayFields(parsed.days[0]);
     EXPECT_EQ(fields[1], QStringLiteral("2"));
-    EXPECT_EQ(fields[3], QStringLiteral("54,34(1) 90,34(1)"));
+    EXPECT_EQ(fields[3], QStringLiteral("54-34(1) 90-34(1)"));
     // 24 lô drawn, 76 not: a random pair misses with C(76, 2) / C(100, 2) =
     // 2850 / 4950, so ten of them are expected to hit 10 * 2100 / 4950 times.
     EXPECT_EQ(fields[2], QStringLiteral("4.2424"));
@@ -204,17 +221,17 @@ TEST_F(KiemdinhCli, RefusedInputsExitWithTwo) {
         const char* message;
     } cases[] = {
         // The run options' own checks (all of them are kqxs-thongke's).
-        {{"--k", "11", "--order", "2"}, "Số lô trên 1 bộ phải từ 1 đến 10!"},
+        {{"--k", "11", "--order", "2"}, "Số lô trên 1 bộ phải từ 1 đến 10! (--k \"11\")"},
         {{"--order", "2"}, "Vui lòng chọn kiểu sắp xếp!"},
         {{"--top", "0"}, "Số bộ kiểm định mỗi ngày phải từ 1 đến 500!"},
         {{"--top", "501"}, "Số bộ kiểm định mỗi ngày phải từ 1 đến 500!"},
-        {{"--top", "x"}, "Vui lòng kiểm tra lại các thông số nhập vào!"},
+        {{"--top", "x"}, "--top cần một số nguyên, không phải \"x\""},
         {{"--from", "2024-02-10", "--to", "2024-02-01"},
          "Ngày bắt đầu phải không sau ngày kết thúc!"},
         {{"--from", "2024-02-30"}, "2024-02-30"},
         {{"--to"}, "--to"},
-        {{"--date", "2024-02-01"}, "--date"},
-        {{"--results", "5"}, "--results"},
+        {{"--date", "2024-02-01"}, "\"date\""},
+        {{"--results", "5"}, "\"results\""},
         {{"--format", "xml"}, "xml"},
     };
     for (const auto& c : cases) {
@@ -228,14 +245,14 @@ TEST_F(KiemdinhCli, RefusedInputsExitWithTwo) {
     EXPECT_TRUE(help.out.contains(QStringLiteral("--top")));
 }
 
-TEST_F(KiemdinhCli, SkippedDaysAreCountedAndNoDayToRunExitsWithThree) {
+TEST_F(KiemdinhCli, SkippedDaysAreCountedAndNoDayToRunExitsWithFive) {
     // Days 0..39 from 2024-01-01, day 12 never stored, day 20 without its last
     // prize: 38 usable days.
     m_db.write(RandomDays(40, 2, {12}, {20}));
     const CliResult some = Kiemdinh(m_db.path(), {"--from", "2024-01-01", "--to", "2024-02-09",
                                                   "--days", "30", "--k", "1", "--format", "csv"});
     ASSERT_EQ(some.exitCode, 0) << some.err.toStdString();
-    const CsvOutput parsed = ParseCsv(some.out);
+    const CsvOutput parsed = ParseCsv(some);
     // The 31st usable day is 2024-02-02 (day 32); eight usable days from there.
     EXPECT_EQ(parsed.days.size(), 8);
     EXPECT_TRUE(parsed.days.value(0).startsWith(QStringLiteral("2024-02-02,")));
@@ -245,9 +262,9 @@ TEST_F(KiemdinhCli, SkippedDaysAreCountedAndNoDayToRunExitsWithThree) {
     EXPECT_EQ(parsed.summary.at(QStringLiteral("ThieuDuLieu")), QStringLiteral("30"));
 
     const CliResult none = Kiemdinh(m_db.path(), {"--days", "60", "--k", "1", "--format", "csv"});
-    EXPECT_EQ(none.exitCode, 3);
+    EXPECT_EQ(none.exitCode, 5);
     EXPECT_TRUE(none.err.contains(QStringLiteral("đủ 60 ngày")));
-    EXPECT_EQ(ParseCsv(none.out).summary.at(QStringLiteral("ThieuDuLieu")), QStringLiteral("38"));
+    EXPECT_EQ(ParseCsv(none).summary.at(QStringLiteral("ThieuDuLieu")), QStringLiteral("38"));
 }
 
 TEST_F(KiemdinhCli, DefaultRangeIsTheLast365StoredDays) {
@@ -256,7 +273,7 @@ TEST_F(KiemdinhCli, DefaultRangeIsTheLast365StoredDays) {
     m_db.write(RandomDays(400, 3, {100, 200, 300}));
     const CliResult r = Kiemdinh(m_db.path(), {"--k", "1", "--top", "1", "--format", "csv"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    const CsvOutput parsed = ParseCsv(r.out);
+    const CsvOutput parsed = ParseCsv(r);
     const DayNumber first = DayNumberFromDate(QDate(2024, 1, 1));
     EXPECT_EQ(parsed.summary.at(QStringLiteral("TuNgay")), FormatNgayText(first + 32));
     EXPECT_EQ(parsed.summary.at(QStringLiteral("DenNgay")), FormatNgayText(first + 399));
@@ -265,7 +282,7 @@ TEST_F(KiemdinhCli, DefaultRangeIsTheLast365StoredDays) {
     // --to alone: the 365 stored days up to it (378 stored days up to day 380).
     const CliResult upTo = Kiemdinh(m_db.path(), {"--to", FormatNgayText(first + 380), "--k", "1",
                                                   "--top", "1", "--format", "csv"});
-    EXPECT_EQ(ParseCsv(upTo.out).summary.at(QStringLiteral("TuNgay")), FormatNgayText(first + 13));
+    EXPECT_EQ(ParseCsv(upTo).summary.at(QStringLiteral("TuNgay")), FormatNgayText(first + 13));
 }
 
 TEST_F(KiemdinhCli, TableUsesTheLocaleAndShowsTheSummary) {
@@ -311,11 +328,11 @@ TEST_F(KiemdinhCli, TableUsesTheLocaleAndShowsTheSummary) {
     EXPECT_TRUE(expected.startsWith(QStringLiteral("Kết luận: ")));
 }
 
-TEST_F(KiemdinhCli, MissingResultsFileExitsWithFour) {
+TEST_F(KiemdinhCli, MissingResultsFileExitsWithThree) {
     const QString missing = m_db.path() + QStringLiteral(".none");
     const CliResult r = Kiemdinh(missing, {"--k", "1"});
-    EXPECT_EQ(r.exitCode, 4);
-    EXPECT_TRUE(r.err.contains(QStringLiteral("Không tìm thấy file %1").arg(missing)))
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("không tìm thấy file %1").arg(missing)))
         << r.err.toStdString();
     EXPECT_TRUE(r.out.isEmpty());
     EXPECT_FALSE(QFile::exists(missing));
@@ -333,10 +350,10 @@ TEST_F(KiemdinhCli, InterruptPrintsTheSummaryOfTheDaysDone) {
     ::kill(static_cast<pid_t>(process.processId()), SIGINT);
     ASSERT_TRUE(process.waitForFinished(60000));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(process.exitCode(), 4);
     const QString err = QString::fromUtf8(process.readAllStandardError());
     EXPECT_TRUE(err.contains(QStringLiteral("Đã dừng: 0/30 ngày đã xét."))) << err.toStdString();
-    const CsvOutput parsed = ParseCsv(QString::fromUtf8(process.readAllStandardOutput()));
+    const CsvOutput parsed = ParseCsv({4, QString::fromUtf8(process.readAllStandardOutput()), err});
     EXPECT_TRUE(parsed.days.isEmpty());
     EXPECT_EQ(parsed.summary.at(QStringLiteral("SoNgay")), QStringLiteral("0"));
     EXPECT_EQ(parsed.summary.at(QStringLiteral("ChuaXet")), QStringLiteral("30"));

@@ -334,7 +334,7 @@ TEST_F(ToolTest, VerifyMendsAStoredDayTheSourcesNowGiveOtherPrizesFor) {
     for (const TKQXSRecord& day : stored)
         EXPECT_EQ(day.Prizes, PrizesOf(day.NgayDate)) << day.Ngay.toStdString();
     EXPECT_EQ(Run({"--db", dbPath, "--verify"}), 2);
-    EXPECT_TRUE(errors.contains("--verify needs --from and --to")) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("--verify cần --from và --to")) << errors.toStdString();
 }
 
 // A settings file that is there but cannot be read (here a folder of that

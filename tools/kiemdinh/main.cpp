@@ -97,7 +97,9 @@ void PrintDays(const std::vector<BacktestDay>& days, bool csv, bool decimalComma
         for (const BacktestDay& day : days) {
             const QStringList texts = DayCells(day, true, separator);
             std::vector<TableExport::Cell> line;
-            for (qsizetype c = 0; c < texts.size(); ++c)
+            // The day as a date, which a spreadsheet may read as one.
+            line.push_back({texts[0], DateFromDayNumber(day.date)});
+            for (qsizetype c = 1; c < texts.size(); ++c)
                 line.push_back({texts[c], texts[c], c == 3});
             cells.push_back(std::move(line));
         }

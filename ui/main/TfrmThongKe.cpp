@@ -308,8 +308,11 @@ void TfrmThongKe::showUpdateOutcome() {
         days.empty() ? 0 : days.back().NgayDate, m_locale)};
     // A settings file that cannot be read leaves the update on its defaults
     // (other addresses, other times): as much a reason to look as a day missing.
-    if (m_startup)
+    if (m_startup) {
         problems.append(m_startup->settingsProblem());
+        if (m_startup->turnedOff())
+            problems.append(RunStatusText::UpdateAtStartOffText());
+    }
     problems.removeAll(QString());
     m_status->showUpdateOutcome(problems.join(QStringLiteral(" — ")));
 }

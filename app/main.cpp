@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     // The days missing since the newest stored one are fetched before the
     // window loads the days and shows; the window keeps the update until it
     // closes.
-    auto update = std::make_unique<StartupUpdate>(places.database, places.settings);
+    auto update = std::make_unique<StartupUpdate>(places.database, places.settings, places.log);
     update->run();
     frmThongKe.loadDays(std::move(update));
     frmThongKe.show();

@@ -2,17 +2,22 @@
 
 #include "core/ArchiveImporter.h"
 #include "core/KqxsError.h"
+#include "core/LogFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <optional>
+#include <vector>
 
 FilePlaceEnvironment FilePlaceEnvironment::current() {
     FilePlaceEnvironment environment;
     environment.programFolder = QCoreApplication::applicationDirPath();
     environment.xdgDataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    environment.xdgConfigHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+    environment.xdgStateHome = qEnvironmentVariable("XDG_STATE_HOME");
     environment.home = qEnvironmentVariable("HOME");
     if (environment.home.isEmpty())
         environment.home = QDir::homePath();
@@ -24,6 +29,38 @@ bool FolderTakesFiles(const QString& folder) {
     QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".kqxs-probe-XXXXXX")));
     return probe.open(); // removed again when probe goes
 }
+
+namespace {
+
+constexpr const char* kSettingsName = "KQXSUpdater.ini";
+constexpr const char* kLogName = "KQXSUpdater.log";
+
+// The program's folder under an XDG base directory: the variable's value,
+// or `fallback` under the home when it is empty or relative (the XDG rule:
+// such a value is invalid and ignored).
+QString XdgFolder(const QString& value, const QString& home, const char* fallback) {
+    const QString base = !value.isEmpty() && QDir::isAbsolutePath(value)
+                             ? value
+                             : QDir(home).filePath(QLatin1String(fallback));
+    return QDir::cleanPath(QDir(base).filePath(QStringLiteral("kqxs")));
+}
+
+// Moves `earlier` to `now` unless there is nothing to move or `now` is
+// taken; what happened, for the log.
+std::optional<QString> MoveEarlierFile(const QString& earlier, const QString& now) {
+    if (QDir::cleanPath(earlier) == QDir::cleanPath(now) || !QFileInfo::exists(earlier))
+        return std::nullopt;
+    if (QFileInfo::exists(now))
+        return QStringLiteral("Left %1 where it is: %2 already exists").arg(earlier, now);
+    // A rename never replaces a file; across file systems it copies the bytes.
+    QFile file(earlier);
+    if (!file.rename(now))
+        return QStringLiteral("Cannot move %1 to %2 (%3); it stays where it is")
+            .arg(earlier, now, file.errorString());
+    return QStringLiteral("Moved %1 to %2").arg(earlier, now);
+}
+
+} // namespace
 
 FilePlaces ResolveFilePlaces(const FilePlaceEnvironment& environment) {
     FilePlaces places;
@@ -37,19 +74,19 @@ FilePlaces ResolveFilePlaces(const FilePlaceEnvironment& environment) {
     if (!installed && environment.folderTakesFiles &&
         environment.folderTakesFiles(environment.programFolder)) {
         places.folder = program.absolutePath();
-    } else {
-        // The XDG rule: a relative $XDG_DATA_HOME is invalid and ignored.
-        const QString dataHome =
-            !environment.xdgDataHome.isEmpty() && QDir::isAbsolutePath(environment.xdgDataHome)
-                ? environment.xdgDataHome
-                : QDir(environment.home).filePath(QStringLiteral(".local/share"));
-        places.folder = QDir::cleanPath(QDir(dataHome).filePath(QStringLiteral("kqxs")));
-        places.userFolder = true;
+        const QDir folder(places.folder);
+        places.database = folder.filePath(QStringLiteral("KQXS.db"));
+        places.settings = folder.filePath(QLatin1String(kSettingsName));
+        places.log = folder.filePath(QLatin1String(kLogName));
+        return places;
     }
-    const QDir folder(places.folder);
-    places.database = folder.filePath(QStringLiteral("KQXS.db"));
-    places.settings = folder.filePath(QStringLiteral("KQXSUpdater.ini"));
-    places.log = folder.filePath(QStringLiteral("KQXSUpdater.log"));
+    places.userFolder = true;
+    places.folder = XdgFolder(environment.xdgDataHome, environment.home, ".local/share");
+    places.database = QDir(places.folder).filePath(QStringLiteral("KQXS.db"));
+    places.settings = QDir(XdgFolder(environment.xdgConfigHome, environment.home, ".config"))
+                          .filePath(QLatin1String(kSettingsName));
+    places.log = QDir(XdgFolder(environment.xdgStateHome, environment.home, ".local/state"))
+                     .filePath(QLatin1String(kLogName));
     return places;
 }
 
@@ -60,8 +97,11 @@ FilePlaces CurrentFilePlaces() {
 void PrepareFilePlaces(const FilePlaces& places, bool makeDatabase) {
     if (!places.userFolder)
         return;
-    if (!QDir().mkpath(places.folder))
-        throw KqxsError(QStringLiteral("cannot make the folder %1").arg(places.folder));
+    for (const QString& folder : {places.folder, QFileInfo(places.settings).absolutePath(),
+                                  QFileInfo(places.log).absolutePath()})
+        if (!QDir().mkpath(folder))
+            throw KqxsError(QStringLiteral("cannot make the folder %1").arg(folder));
+    MoveEarlierFiles(places);
     if (makeDatabase && !places.history.isEmpty() && !QFileInfo::exists(places.database))
         CreateDatabaseFromArchive(places.history, places.database);
 }
@@ -75,4 +115,19 @@ FilePlaces ReadyFilePlaces(bool makeDatabase, QString* error) {
             *error = ErrorMessage(e);
     }
     return places;
+}
+
+void MoveEarlierFiles(const FilePlaces& places) {
+    if (!places.userFolder)
+        return;
+    const QDir earlier(places.folder);
+    // The log first, so that the lines about the moves follow its own.
+    std::vector<QString> said;
+    for (const QString* now : {&places.log, &places.settings})
+        if (std::optional<QString> line =
+                MoveEarlierFile(earlier.filePath(QFileInfo(*now).fileName()), *now))
+            said.push_back(*line);
+    const QDateTime when = QDateTime::currentDateTime();
+    for (const QString& line : said)
+        AppendLogFileLine(places.log, FormatLogFileLine(when, line));
 }

@@ -82,4 +82,8 @@ QString SettingsProblemText(const QString& path, const QString& reason) {
         .arg(QDir::toNativeSeparators(path), reason);
 }
 
+QString UpdateAtStartOffText() {
+    return QStringLiteral("Cập nhật khi khởi động đang tắt");
+}
+
 } // namespace RunStatusText

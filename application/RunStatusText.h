@@ -51,4 +51,8 @@ QString UpdateOutcomeText(const UpdateOutcome& outcome, DayNumber newestStored,
 // shows it beside the update's outcome, the tools on stderr.
 QString SettingsProblemText(const QString& path, const QString& reason);
 
+// "Cập nhật khi khởi động đang tắt": the settings ([AutoUpdate] AtStart=0)
+// keep the start from fetching the missing days.
+QString UpdateAtStartOffText();
+
 } // namespace RunStatusText

@@ -24,8 +24,9 @@ using S = CoordinatorSettings;
 // In the order the keys are written.
 const Entry kTable[] = {
     {"AutoUpdate", "Enabled", Kind::Flag, &S::autoUpdateEnabled},
-    {"AutoUpdate", "Hour", Kind::Number, nullptr, &S::autoUpdateHour},
-    {"AutoUpdate", "Minute", Kind::Number, nullptr, &S::autoUpdateMinute},
+    {"AutoUpdate", "AtStart", Kind::Flag, &S::updateAtStart},
+    {"AutoUpdate", "Hour", Kind::Number, nullptr, &S::autoUpdateHour, 0, 0, 23},
+    {"AutoUpdate", "Minute", Kind::Number, nullptr, &S::autoUpdateMinute, 0, 0, 59},
     {"Performance", "MaxParallelFetches", Kind::Number, nullptr, &S::maxParallelFetches, 0, 1, 16},
     {"Logging", "Enabled", Kind::Flag, &S::logToFile},
     {"HTTP", "TimeoutMs", Kind::Number, nullptr, &S::timeoutMs, 0, 1000, 120000},

@@ -14,7 +14,10 @@
 struct CoordinatorSettings {
     static constexpr int kSourceCount = 3;
 
+    // Kept as read and written back; nothing else reads it.
     bool autoUpdateEnabled = false;
+    // Whether the window fetches the missing days when it starts.
+    bool updateAtStart = true;
     int autoUpdateHour = 18;
     int autoUpdateMinute = 45;
     int maxParallelFetches = 4;

@@ -309,6 +309,7 @@ CoordinatorSettings TKQXSAutoUpdater::CurrentSettings() const {
     const TKQXSFetcher& fetcher = m_core->fetcher;
     CoordinatorSettings settings;
     settings.autoUpdateEnabled = m_autoUpdateEnabled;
+    settings.updateAtStart = m_updateAtStart;
     settings.autoUpdateHour = m_autoUpdateHour;
     settings.autoUpdateMinute = m_autoUpdateMinute;
     settings.maxParallelFetches = m_maxParallelFetches;
@@ -326,6 +327,7 @@ CoordinatorSettings TKQXSAutoUpdater::CurrentSettings() const {
 void TKQXSAutoUpdater::ApplySettings(const CoordinatorSettings& settings) {
     TKQXSFetcher& fetcher = m_core->fetcher;
     m_autoUpdateEnabled = settings.autoUpdateEnabled;
+    m_updateAtStart = settings.updateAtStart;
     m_autoUpdateHour = settings.autoUpdateHour;
     m_autoUpdateMinute = settings.autoUpdateMinute;
     m_maxParallelFetches = settings.maxParallelFetches;

@@ -117,8 +117,12 @@ public:
     bool IsUpdateRunning() const;
     DayNumber GetUpdateEndDate() const;
 
+    // [AutoUpdate] Enabled: kept as the file has it, read by nothing.
     bool AutoUpdateEnabled() const { return m_autoUpdateEnabled; }
     void setAutoUpdateEnabled(bool value) { m_autoUpdateEnabled = value; }
+    // [AutoUpdate] AtStart: whether the window's start fetches the missing days.
+    bool UpdateAtStart() const { return m_updateAtStart; }
+    void setUpdateAtStart(bool value) { m_updateAtStart = value; }
     int AutoUpdateHour() const { return m_autoUpdateHour; }
     void setAutoUpdateHour(int value) { m_autoUpdateHour = value; }
     int AutoUpdateMinute() const { return m_autoUpdateMinute; }
@@ -162,6 +166,7 @@ private:
     QString m_configFile;
     int m_cancelWaitMs = 5000;
     bool m_autoUpdateEnabled = false;
+    bool m_updateAtStart = true;
     int m_autoUpdateHour = 18;
     int m_autoUpdateMinute = 45;
     int m_maxParallelFetches = 4;

@@ -36,6 +36,11 @@ void Write(const QString& path, const QByteArray& bytes) {
     f.write(bytes);
 }
 
+QByteArray Read(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 size_t StoredDays(const QString& path) {
     KQXSDatabase db(path);
     std::vector<TKQXSRecord> rows;
@@ -76,36 +81,76 @@ protected:
 
 TEST_F(FilePlacesTest, FollowTheRule) {
     const QString xdg = root.filePath("xdg");
-    const QString homeData = root.filePath("home/.local/share/kqxs");
+    const QString home = root.filePath("home");
+    struct Xdg {
+        QString data, config, state;
+    };
+    const Xdg set = {xdg + "/data", xdg + "/config", xdg + "/state"};
+    const Xdg unset = {};
+    const Xdg relative = {"rel/data", "rel/config", "./state"};
+    const Xdg mixed = {xdg + "/data", "", "rel/state"};
     struct Case {
         const char* what;
         QString program;
         bool takesFiles;
-        QString xdgDataHome;
-        QString folder;
+        Xdg xdg;
+        QString folder; // KQXS.db's
+        QString settingsFolder;
+        QString logFolder;
         bool userFolder;
         QString history;
     };
     const QString installed = root.filePath("prefix/bin");
+    const QString p = portable();
+    const QString h = installedHistory();
     const std::vector<Case> cases = {
-        {"portable, takes files", portable(), true, xdg, portable(), false, {}},
-        {"portable, read-only", portable(), false, xdg, xdg + "/kqxs", true, {}},
-        {"read-only, no XDG_DATA_HOME", portable(), false, {}, homeData, true, {}},
-        {"read-only, relative XDG_DATA_HOME", portable(), false, "rel/data", homeData, true, {}},
-        {"installed, even where root can write", installed, true, xdg, xdg + "/kqxs", true,
-         installedHistory()},
-        {"installed, no XDG_DATA_HOME", installed, false, {}, homeData, true, installedHistory()},
+        {"portable, takes files", p, true, set, p, p, p, false, {}},
+        {"portable, read-only",
+         p,
+         false,
+         set,
+         xdg + "/data/kqxs",
+         xdg + "/config/kqxs",
+         xdg + "/state/kqxs",
+         true,
+         {}},
+        {"read-only, no XDG variables",
+         p,
+         false,
+         unset,
+         home + "/.local/share/kqxs",
+         home + "/.config/kqxs",
+         home + "/.local/state/kqxs",
+         true,
+         {}},
+        {"read-only, relative XDG variables",
+         p,
+         false,
+         relative,
+         home + "/.local/share/kqxs",
+         home + "/.config/kqxs",
+         home + "/.local/state/kqxs",
+         true,
+         {}},
+        {"installed, even where root can write", installed, true, set, xdg + "/data/kqxs",
+         xdg + "/config/kqxs", xdg + "/state/kqxs", true, h},
+        {"installed, no XDG variables", installed, false, unset, home + "/.local/share/kqxs",
+         home + "/.config/kqxs", home + "/.local/state/kqxs", true, h},
+        {"installed, one set, one empty, one relative", installed, false, mixed, xdg + "/data/kqxs",
+         home + "/.config/kqxs", home + "/.local/state/kqxs", true, h},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const FilePlaces places =
-            ResolveFilePlaces(environment(c.program, c.takesFiles, c.xdgDataHome));
+        FilePlaceEnvironment e = environment(c.program, c.takesFiles, c.xdg.data);
+        e.xdgConfigHome = c.xdg.config;
+        e.xdgStateHome = c.xdg.state;
+        const FilePlaces places = ResolveFilePlaces(e);
         EXPECT_EQ(places.folder, c.folder);
         EXPECT_EQ(places.userFolder, c.userFolder);
         EXPECT_EQ(places.history, c.history);
         EXPECT_EQ(places.database, c.folder + "/KQXS.db");
-        EXPECT_EQ(places.settings, c.folder + "/KQXSUpdater.ini");
-        EXPECT_EQ(places.log, c.folder + "/KQXSUpdater.log");
+        EXPECT_EQ(places.settings, c.settingsFolder + "/KQXSUpdater.ini");
+        EXPECT_EQ(places.log, c.logFolder + "/KQXSUpdater.log");
     }
 }
 
@@ -180,4 +225,70 @@ TEST_F(FilePlacesTest, MakingAFileFromAnArchiveNeverReplacesOne) {
     QFile f(database);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "the user's own");
+}
+
+// An earlier version kept the settings and the log beside KQXS.db. The first
+// start moves them, byte for byte, to their places now and says so in the
+// log; a file already at the new place is never replaced.
+TEST_F(FilePlacesTest, EarlierSettingsAndLogAreMovedOnceAndNothingIsLost) {
+    const QByteArray settings = "; my sources, by hand\r\n[Sources]\r\nSource1 = "
+                                "http://example.org/ ; the fast one\r\n# end\r\n";
+    const QByteArray log = "[2026-12-01 18:45:00] Settings loaded from config file\r\n";
+    const QByteArray newer = "[Sources]\nAgree=3\n";
+    struct Case {
+        const char* what;
+        bool settingsAlreadyThere;
+    };
+    for (const Case c : {Case{"nothing at the new places", false},
+                         Case{"settings already at the new place", true}}) {
+        SCOPED_TRACE(c.what);
+        const QString xdg = root.filePath(QString::fromUtf8(c.what));
+        FilePlaceEnvironment e = environment(root.filePath("prefix/bin"), false, xdg + "/data");
+        e.xdgConfigHome = xdg + "/config";
+        e.xdgStateHome = xdg + "/state";
+        const FilePlaces places = ResolveFilePlaces(e);
+        const QString earlierSettings = places.folder + "/KQXSUpdater.ini";
+        const QString earlierLog = places.folder + "/KQXSUpdater.log";
+        Write(earlierSettings, settings);
+        Write(earlierLog, log);
+        if (c.settingsAlreadyThere)
+            Write(places.settings, newer);
+
+        PrepareFilePlaces(places, false);
+        // A second start moves nothing more; a file left behind is said again.
+        PrepareFilePlaces(places, false);
+
+        EXPECT_EQ(Read(places.log).left(log.size()), log);
+        EXPECT_FALSE(QFileInfo::exists(earlierLog));
+        const QString logged = QString::fromUtf8(Read(places.log));
+        if (c.settingsAlreadyThere) {
+            EXPECT_EQ(Read(places.settings), newer);
+            EXPECT_EQ(Read(earlierSettings), settings);
+            EXPECT_EQ(logged.count(QStringLiteral("Left %1 where it is: %2 already exists")
+                                       .arg(earlierSettings, places.settings)),
+                      2)
+                << logged.toStdString();
+        } else {
+            EXPECT_EQ(Read(places.settings), settings);
+            EXPECT_FALSE(QFileInfo::exists(earlierSettings));
+            EXPECT_EQ(logged.count(
+                          QStringLiteral("Moved %1 to %2").arg(earlierSettings, places.settings)),
+                      1)
+                << logged.toStdString();
+        }
+        EXPECT_EQ(logged.count(QStringLiteral("Moved %1 to %2").arg(earlierLog, places.log)), 1)
+            << logged.toStdString();
+    }
+}
+
+// Beside the executable the files stay where they are.
+TEST_F(FilePlacesTest, FilesBesideTheProgramStayThere) {
+    Write(portable() + "/KQXSUpdater.ini", "; mine\n");
+    Write(portable() + "/KQXSUpdater.log", "line\r\n");
+    const FilePlaces beside = ResolveFilePlaces(environment(portable(), true, {}));
+    PrepareFilePlaces(beside, true);
+    EXPECT_EQ(beside.settings, portable() + "/KQXSUpdater.ini");
+    EXPECT_EQ(beside.log, portable() + "/KQXSUpdater.log");
+    EXPECT_EQ(Read(beside.settings), "; mine\n");
+    EXPECT_EQ(Read(beside.log), "line\r\n");
 }

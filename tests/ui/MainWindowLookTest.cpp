@@ -1,8 +1,10 @@
 // What the main window looks like to a reader: every result column fits its
 // texts and titles, the window's style stays on its own buttons, the focused
-// button shows it, and the date picker speaks Vietnamese.
+// button shows it, the date picker speaks Vietnamese, and old data is warned of.
 #include "tests/ui/MainWindowFixture.h"
 
+#include "application/DataRangeText.h"
+#include "core/NgayText.h"
 #include "tests/support/GridFit.h"
 #include "tests/support/PickerCalendar.h"
 #include "ui/main/BoxMessageSink.h"
@@ -151,4 +153,55 @@ TEST_F(MainWindowTest, ThePickersCalendarNamesMonthsAndDaysInVietnamese) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     window = openWindow();
     ExpectVietnameseCalendar(control<QDateEdit>("dtpNgayThongKe"));
+}
+
+// Beside the stored days' summary, in the red of the update's problems, the
+// status line warns when the stored days end well before the chosen day. The
+// warning never widens the window beyond a 1366 × 768 screen at 125 %: where
+// the line is short of room it ends in "…", whole in its tooltip.
+TEST_F(MainWindowTest, OldDataIsWarnedOfBesideTheSummary) {
+    const QDate today = QDate::currentDate();
+    const QString fresh = dir.filePath(QStringLiteral("fresh.db"));
+    WriteDatabase(fresh, MakeDays(today.addDays(-29), 30, 5));
+    const QDate lastOld = firstDay().addDays(kDays - 1); // 29/02/2024
+    struct Case {
+        const char* what;
+        QString database;
+        QDate chosen;
+        QDate newest; // null: no warning
+    };
+    const Case cases[] = {
+        {"old data, today chosen", databasePath, today, lastOld},
+        {"old data, three days after it chosen", databasePath, lastOld.addDays(3), lastOld},
+        {"old data, two days after it chosen", databasePath, lastOld.addDays(2), {}},
+        {"fresh data, today chosen", fresh, today, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window = openWindow(c.database);
+        control<QDateEdit>("dtpNgayThongKe")->setDate(c.chosen);
+        QLabel* shown = control<QLabel>("StatusBar1Stale");
+        if (c.newest.isNull()) {
+            EXPECT_EQ(window->staleDataText(), QString());
+            EXPECT_TRUE(shown->isHidden());
+        } else {
+            const QString warning =
+                StaleDataWarning(DayNumberFromDate(c.newest), DayNumberFromDate(c.chosen));
+            EXPECT_FALSE(warning.isEmpty());
+            EXPECT_EQ(window->staleDataText(), warning);
+            EXPECT_EQ(shown->toolTip(), warning);
+            EXPECT_TRUE(shown->isVisible());
+            EXPECT_TRUE(shown->styleSheet().contains(QStringLiteral("#b00000")));
+            // Beside the summary, on the status line.
+            const QLabel* summary = control<QLabel>("StatusBar1Summary");
+            EXPECT_EQ(shown->parentWidget(), summary->parentWidget());
+            EXPECT_GE(shown->x(), summary->x() + summary->width());
+            EXPECT_LE(window->minimumSizeHint().width(), 1093 - 8);
+            window->resize(window->minimumSize());
+            ASSERT_TRUE(
+                QTest::qWaitFor([this] { return window->size() == window->minimumSize(); }, 5000));
+            EXPECT_LE(shown->geometry().right(), shown->parentWidget()->width());
+        }
+        window.reset();
+    }
 }

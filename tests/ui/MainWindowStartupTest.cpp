@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <functional>
 
 TEST_F(MainWindowTest, InputsAreSavedAtCloseAndRestoredAtStart) {
@@ -130,6 +131,8 @@ public:
         wait();
     }
     QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+    // Connections made to it so far: one a request.
+    int requests() const { return m_requests; }
 
 protected:
     void run() override {
@@ -138,6 +141,7 @@ protected:
         m_port = server.serverPort();
         QObject::connect(&server, &QTcpServer::newConnection, [this, &server] {
             while (QTcpSocket* socket = server.nextPendingConnection()) {
+                ++m_requests;
                 if (m_silent)
                     continue; // the server owns the socket and closes it at the end
                 QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
@@ -157,6 +161,7 @@ private:
     const bool m_silent;
     QSemaphore m_ready;
     quint16 m_port = 0;
+    std::atomic<int> m_requests = 0;
 };
 
 void PointSourcesAt(const QString& settingsPath, const QString& base) {
@@ -255,7 +260,39 @@ TEST_F(MainWindowTest, NothingMissingMeansNoWaitAtStart) {
     // The coordinator saved its sections after the window's own.
     QSettings ini(settingsPath, QSettings::IniFormat);
     EXPECT_TRUE(ini.contains(QStringLiteral("AutoUpdate/Hour")));
+    EXPECT_EQ(ini.value(QStringLiteral("AutoUpdate/AtStart")).toString(), QStringLiteral("1"));
     EXPECT_TRUE(ini.contains(QStringLiteral("ThongKe/SoLoTren1Bo")));
+}
+
+// [AutoUpdate] AtStart=0: the start asks no source, though days are
+// missing, and the status line says the update at start is off. The setting
+// stays in the file.
+TEST_F(MainWindowTest, UpdateAtStartTurnedOffAsksForNothing) {
+    BusyServer server;
+    PointSourcesAt(settingsPath, server.base());
+    QSettings(settingsPath, QSettings::IniFormat).setValue(QStringLiteral("AutoUpdate/AtStart"), 0);
+    ThongKeOptions options;
+    options.databasePath = databasePath; // its newest day is long past: days are missing
+    options.settingsPath = settingsPath;
+    ProgressWatch watch;
+    window = startWindow(options);
+    EXPECT_FALSE(watch.shown);
+    EXPECT_FALSE(window->updateCompleted());
+    EXPECT_EQ(window->drawStore().draws().size(), static_cast<size_t>(kDays));
+    EXPECT_EQ(window->updateStatusText(), QStringLiteral("Cập nhật khi khởi động đang tắt"));
+    EXPECT_FALSE(control<QLabel>("StatusBar1Update")->isHidden());
+    window.reset();
+    QFile log(dir.filePath(QStringLiteral("KQXSUpdater.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray logged = log.readAll();
+    EXPECT_TRUE(logged.contains("Update at start turned off")) << logged.toStdString();
+    // The update never began, so no request can still be on its way.
+    EXPECT_FALSE(logged.contains("Starting missing dates update")) << logged.toStdString();
+    EXPECT_EQ(server.requests(), 0);
+    EXPECT_EQ(QSettings(settingsPath, QSettings::IniFormat)
+                  .value(QStringLiteral("AutoUpdate/AtStart"))
+                  .toString(),
+              QStringLiteral("0"));
 }
 
 // A settings file that cannot be read (here a folder of that name) is said

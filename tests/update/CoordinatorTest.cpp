@@ -709,6 +709,7 @@ TEST_F(CoordinatorTest, SettingsRoundTripAndDefaults) {
     EXPECT_TRUE(LogCapture::contains(
         QStringLiteral("[TKQXSAutoUpdater] Config file not found, using defaults")));
     EXPECT_FALSE(updater->AutoUpdateEnabled());
+    EXPECT_TRUE(updater->UpdateAtStart());
     EXPECT_EQ(updater->AutoUpdateHour(), 18);
     EXPECT_EQ(updater->AutoUpdateMinute(), 45);
     EXPECT_EQ(updater->MaxParallelFetches(), 4);
@@ -721,16 +722,18 @@ TEST_F(CoordinatorTest, SettingsRoundTripAndDefaults) {
     updater.reset();
     {
         QSettings ini(configPath, QSettings::IniFormat);
-        EXPECT_EQ(ini.allKeys().size(), 13);
+        EXPECT_EQ(ini.allKeys().size(), 14);
         EXPECT_EQ(ini.value(QStringLiteral("Sources/Agree")).toString(), "2");
         EXPECT_EQ(ini.value(QStringLiteral("Sources/RecheckDays")).toString(), "7");
         EXPECT_EQ(ini.value(QStringLiteral("AutoUpdate/Enabled")).toString(), "0");
+        EXPECT_EQ(ini.value(QStringLiteral("AutoUpdate/AtStart")).toString(), "1");
         EXPECT_EQ(ini.value(QStringLiteral("Logging/Enabled")).toString(), "1");
         EXPECT_EQ(ini.value(QStringLiteral("HTTP/TimeoutMs")).toString(), "30000");
         EXPECT_EQ(ini.value(QStringLiteral("Sources/Source1")).toString(),
                   "https://www.minhngoc.net.vn");
         // Values as another program may write them.
         ini.setValue(QStringLiteral("AutoUpdate/Enabled"), QStringLiteral("5"));
+        ini.setValue(QStringLiteral("AutoUpdate/AtStart"), QStringLiteral("off"));
         ini.setValue(QStringLiteral("AutoUpdate/Hour"), QStringLiteral("0x14"));
         ini.setValue(QStringLiteral("AutoUpdate/Minute"), QStringLiteral("half"));
         ini.setValue(QStringLiteral("Performance/MaxParallelFetches"), 7);
@@ -741,6 +744,7 @@ TEST_F(CoordinatorTest, SettingsRoundTripAndDefaults) {
     }
     CreateUpdater();
     EXPECT_TRUE(updater->AutoUpdateEnabled());
+    EXPECT_FALSE(updater->UpdateAtStart());
     EXPECT_EQ(updater->AutoUpdateHour(), 20);
     EXPECT_EQ(updater->AutoUpdateMinute(), 45);
     EXPECT_EQ(updater->MaxParallelFetches(), 7);
@@ -913,6 +917,44 @@ TEST_F(CoordinatorTest, SettingsOutOfRangeFallBackToTheirDefaults) {
     EXPECT_EQ(updater->MaxParallelFetches(), 16);
 }
 
+// The time a draw is published is an hour of the day and a minute of the
+// hour; anything else is said and gives the default, as for the other keys.
+TEST_F(CoordinatorTest, ThePublicationTimeMustBeAnHourAndAMinute) {
+    struct Case {
+        const char* written;
+        int hour;
+        int minute;
+        const char* logged; // nullptr: taken as written
+    };
+    const Case cases[] = {
+        {"Hour=0\nMinute=0", 0, 0, nullptr},
+        {"Hour=23\nMinute=59", 23, 59, nullptr},
+        {"Hour=24", 18, 45, "Setting AutoUpdate/Hour=24 is out of range (0 to 23), using 18"},
+        {"Hour=-1", 18, 45, "Setting AutoUpdate/Hour=-1 is out of range (0 to 23), using 18"},
+        {"Minute=60", 18, 45, "Setting AutoUpdate/Minute=60 is out of range (0 to 59), using 45"},
+        {"Minute=-30", 18, 45, "Setting AutoUpdate/Minute=-30 is out of range (0 to 59), using 45"},
+        {"Hour=evening", 18, 45, "Setting AutoUpdate/Hour=evening is not a number, using 18"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        LogCapture::clear();
+        QFile file(configPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("[AutoUpdate]\n") + c.written + "\n");
+        file.close();
+        CreateUpdater();
+        EXPECT_EQ(updater->AutoUpdateHour(), c.hour);
+        EXPECT_EQ(updater->AutoUpdateMinute(), c.minute);
+        const QStringList said = LogCapture::lines().filter(QStringLiteral("Setting AutoUpdate/"));
+        if (c.logged)
+            EXPECT_EQ(said, QStringList{QStringLiteral("[TKQXSAutoUpdater] ") +
+                                        QString::fromUtf8(c.logged)});
+        else
+            EXPECT_TRUE(said.isEmpty()) << said.join('|').toStdString();
+        updater.reset();
+    }
+}
+
 // Only usable sources are asked; the skipped one keeps its text in the file.
 TEST_F(CoordinatorTest, ASkippedSourceIsNeverAskedAndKeptAsWritten) {
     StartServer();
@@ -1013,7 +1055,7 @@ TEST_F(CoordinatorTest, SettingsWrittenOrDeletedDuringARunSurviveClosing) {
     EXPECT_TRUE(saved.contains("[HTTP]\nTimeoutMs=7000\n")) << saved.toStdString();
     // The keys nobody wrote get their defaults, as in a file the program made.
     EXPECT_TRUE(saved.contains("\nRetryDelayMs=2000\n")) << saved.toStdString();
-    EXPECT_EQ(QSettings(configPath, QSettings::IniFormat).allKeys().size(), 13);
+    EXPECT_EQ(QSettings(configPath, QSettings::IniFormat).allKeys().size(), 14);
 
     // A whole file at the start; keys deleted meanwhile, one changed by the run.
     write("[AutoUpdate]\nEnabled=0\nHour=18\nMinute=45\n"

@@ -2,6 +2,7 @@
 #include "update/UpdateLog.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtConcurrent/QtConcurrentMap>
@@ -63,4 +64,53 @@ TEST(LogTest, LinesFromManyThreadsNeverInterleave) {
     const QRegularExpression whole(QStringLiteral("^writer \\d+ line \\d+ z{300}$"));
     for (const QString& line : lines)
         ASSERT_TRUE(whole.match(line).hasMatch()) << line.left(80).toStdString();
+}
+
+// At the limit the log becomes KQXSUpdater.log.1, replacing an older one,
+// and the line starts a new log; a line that fits leaves both files alone.
+TEST(LogTest, AFullLogBecomesTheOlderOneAndANewOneStarts) {
+    const QString line = QStringLiteral("[2024-03-05 18:45:09] next\r\n");
+    const qint64 lineSize = line.toUtf8().size();
+    struct Case {
+        const char* what;
+        qint64 logSize;   // bytes of the log before the line
+        QByteArray older; // KQXSUpdater.log.1 before; empty: none
+        bool rotated;
+    };
+    const Case cases[] = {
+        {"the line just fits", kLogFileLimit - lineSize, {}, false},
+        {"the line fits, an older log stays", kLogFileLimit - lineSize, "older\r\n", false},
+        {"one byte over", kLogFileLimit - lineSize + 1, {}, true},
+        {"one byte over, the older log replaced", kLogFileLimit - lineSize + 1, "older\r\n", true},
+        {"already past the limit", kLogFileLimit + 10, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("KQXSUpdater.log"));
+        const QByteArray before(c.logSize, 'x');
+        auto write = [](const QString& file, const QByteArray& bytes) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f.write(bytes), bytes.size());
+        };
+        write(path, before);
+        if (!c.older.isEmpty())
+            write(OlderLogFile(path), c.older);
+
+        EXPECT_TRUE(AppendLogFileLine(path, line));
+
+        auto read = [](const QString& file) {
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+        };
+        if (c.rotated) {
+            EXPECT_EQ(read(path), line.toUtf8());
+            EXPECT_TRUE(read(OlderLogFile(path)) == before);
+        } else {
+            EXPECT_TRUE(read(path) == before + line.toUtf8());
+            EXPECT_EQ(read(OlderLogFile(path)), c.older.isEmpty() ? "(none)" : c.older);
+        }
+        EXPECT_LE(QFileInfo(path).size(), kLogFileLimit);
+    }
 }

@@ -258,7 +258,7 @@ TEST_F(ToolTest, KeepsAHandWrittenSettingsFileByteForByte) {
     });
     const QByteArray handWritten =
         "; Settings of the results updater, edited by hand.\r\n"
-        "[AutoUpdate]\r\nEnabled=0\r\nHour = 18\r\nMinute=45\r\n"
+        "[AutoUpdate]\r\nEnabled=0\r\nAtStart=1\r\nHour = 18\r\nMinute=45\r\n"
         "\r\n# parallel downloads\r\n[Performance]\r\nMaxParallelFetches=4\r\n"
         "[Logging]\r\nEnabled=1\r\n"
         "[HTTP]\r\nTimeoutMs=30000\r\nRetryCount=1\r\nRetryDelayMs=2000\r\n"

@@ -14,9 +14,10 @@ constexpr int kSkipCancelWaitMs = 300;
 
 } // namespace
 
-StartupUpdate::StartupUpdate(QString databasePath, QString settingsPath, const QLocale& locale)
+StartupUpdate::StartupUpdate(QString databasePath, QString settingsPath, QString logPath,
+                             const QLocale& locale)
     : m_databasePath(std::move(databasePath)), m_settingsPath(std::move(settingsPath)),
-      m_locale(locale) {}
+      m_logPath(std::move(logPath)), m_locale(locale) {}
 
 StartupUpdate::~StartupUpdate() {
     shutDown();
@@ -34,10 +35,19 @@ void StartupUpdate::run(int waitRounds) {
     try {
         TKQXSAutoUpdater::Environment environment;
         environment.configFile = m_settingsPath;
+        environment.logFile = m_logPath;
         m_updater = std::make_unique<TKQXSAutoUpdater>(m_databasePath, environment);
         m_settingsProblem =
             RunStatusText::SettingsProblemText(m_settingsPath, m_updater->SettingsReadError());
         m_outcome = {};
+        m_turnedOff = !m_updater->UpdateAtStart();
+        if (m_turnedOff) {
+            // The updater stays for the window's life all the same: it keeps
+            // the settings, and writes them back at closing.
+            m_updater->LogMessage(
+                QStringLiteral("Update at start turned off ([AutoUpdate] AtStart=0)"));
+            return;
+        }
         m_updater->setOnComplete([this](bool success, int processed, const QString&) {
             m_outcome.success = success;
             m_outcome.processed = processed;

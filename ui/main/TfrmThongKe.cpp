@@ -1,5 +1,6 @@
 #include "ui/main/TfrmThongKe.h"
 
+#include "application/DataRangeText.h"
 #include "application/ResultGridText.h"
 #include "application/RunRequest.h"
 #include "application/RunText.h"
@@ -102,6 +103,8 @@ void TfrmThongKe::setUpTimeBox() {
     acceptDigitsOnly(ui->edtSoNgayThongKe);
     acceptDigitsOnly(ui->edtSoLoTren1Bo);
     connect(ui->edtSoLoTren1Bo, &QLineEdit::textChanged, this, &TfrmThongKe::edtSoLoTren1BoChange);
+    // The stored days are old or not for the day chosen.
+    connect(ui->dtpNgayThongKe, &QDateEdit::dateChanged, this, &TfrmThongKe::showStaleData);
 }
 
 // gbxThietLap: the threshold, the measure and the order, with the buttons
@@ -251,6 +254,12 @@ void TfrmThongKe::loadDays(std::unique_ptr<StartupUpdate> update) {
     showUpdateOutcome();
 }
 
+void TfrmThongKe::showStaleData() {
+    const std::vector<TKQXSRecord>& days = m_store.draws();
+    m_status->showStaleData(
+        StaleDataWarning(days.empty() ? 0 : days.back().NgayDate, m_inputs->chosenDay()));
+}
+
 void TfrmThongKe::FormDestroy() {
     SaveThongKeSettings();
     // Only a size the user gave it is kept: a window that opened cut to a
@@ -299,6 +308,7 @@ void TfrmThongKe::UpdateDataSummary() {
     // An empty results file says how to fill it.
     m_status->showSummary(m_store.DataSummaryText(m_locale),
                           m_store.draws().empty() ? DrawStore::EmptyDataHint() : QString());
+    showStaleData();
 }
 
 void TfrmThongKe::showUpdateOutcome() {
@@ -308,10 +318,17 @@ void TfrmThongKe::showUpdateOutcome() {
         days.empty() ? 0 : days.back().NgayDate, m_locale)};
     // A settings file that cannot be read leaves the update on its defaults
     // (other addresses, other times): as much a reason to look as a day missing.
-    if (m_startup)
+    if (m_startup) {
         problems.append(m_startup->settingsProblem());
+        if (m_startup->turnedOff())
+            problems.append(RunStatusText::UpdateAtStartOffText());
+    }
     problems.removeAll(QString());
     m_status->showUpdateOutcome(problems.join(QStringLiteral(" — ")));
+}
+
+QString TfrmThongKe::staleDataText() const {
+    return m_status->staleData();
 }
 
 QString TfrmThongKe::updateStatusText() const {

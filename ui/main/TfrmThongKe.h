@@ -87,9 +87,11 @@ public:
     const DrawStore& drawStore() const { return m_store; }
     const std::vector<ResultRow>& resultData() const { return *FResultData; }
     std::optional<ResultSlot> currentSortColumn() const { return m_sort->column(); }
-    // The status line's texts: the start-up update's outcome (and a settings
+    // The status line's texts: the warning that the stored days end well
+    // before the chosen day, the start-up update's outcome (and a settings
     // file it could not read), and the days of the rows shown (with a stop or
     // the time a run still needs).
+    QString staleDataText() const;
     QString updateStatusText() const;
     QString runStatusText() const;
     int currentSortDirection() const { return m_sort->direction(); }
@@ -141,6 +143,8 @@ private:
     void finishRun(bool stopped);
     void CollectThreadResults();
     void UpdateDataSummary();
+    // Beside the summary: StaleDataWarning for the newest stored day and the chosen day.
+    void showStaleData();
     void showUpdateOutcome();
     void clearSortState();
     void showRunStatus(const QString& note);

@@ -12,6 +12,7 @@ KQXS_PACKAGES=(
   sqlite3 libsqlite3-dev fonts-dejavu-core fonts-noto-core
   zlib1g-dev dpkg-dev desktop-file-utils
   libxlsxwriter-dev unzip clang-format
+  gnumeric locales
 )
 
 kqxs_install_deps() {

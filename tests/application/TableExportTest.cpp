@@ -97,6 +97,48 @@ TEST(TableExport, CsvIsUtf8WithAByteOrderMarkAndQuotedCommas) {
     EXPECT_EQ(SampleTable().toCsv(), expected);
 }
 
+// What a spreadsheet would change is written so that it cannot: sets with
+// their lô joined by "-", and a text it would read as a number that loses a
+// leading zero, or as a date, as the formula of that text. Numbers and dates
+// stay as they are shown.
+TEST(TableExport, SpreadsheetTextKeepsSetsLoAndLeadingZeros) {
+    const struct {
+        TableExport::Cell cell;
+        const char* written;
+    } cases[] = {
+        {{"69,34", "69,34", true}, "69-34"},
+        {{"69,34,07,12", "69,34,07,12", true}, "69-34-07-12"},
+        {{"07", "07", true}, "=\"07\""},
+        {{"70", "70", true}, "70"},
+        {{"01,02,03", "01,02,03", true}, "=\"01-02-03\""},
+        {{"98,01,79", "98,01,79", true}, "=\"98-01-79\""},
+        {{"12,05", "12,05", true}, "=\"12-05\""},
+        {{"31,12", "31,12", true}, "=\"31-12\""},
+        {{"32,12", "32,12", true}, "32-12"},
+        {{"13,14", "13,14", true}, "13-14"},
+        {{"54,34(1) 90,34(1)", "54,34(1) 90,34(1)", true}, "54-34(1) 90-34(1)"},
+        {{"00027", "00027"}, "=\"00027\""},
+        {{"12,5", 12.5}, "12,5"},
+        {{"77.40%", 0.774}, "77.40%"},
+        {{"12", 12}, "12"},
+        {{"2026-08-22", QDate(2026, 8, 22)}, "2026-08-22"},
+        {{"T2", "T2"}, "T2"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TableExport::SpreadsheetText(c.cell), QString::fromUtf8(c.written))
+            << c.cell.text.toStdString();
+}
+
+TEST(TableExport, CsvOfDecimalCommasSeparatesCellsBySemicolons) {
+    const TableExport table({"BoLo", "TyLe"}, {{{"01,02,03", "01,02,03", true}, {"1,67", 1.67}}});
+    EXPECT_EQ(table.toCsv(true), QByteArray("\xEF\xBB\xBF"
+                                            "BoLo;TyLe\r\n"
+                                            "\"=\"\"01-02-03\"\"\";1,67\r\n"));
+    EXPECT_EQ(table.toCsv(), QByteArray("\xEF\xBB\xBF"
+                                        "BoLo,TyLe\r\n"
+                                        "\"=\"\"01-02-03\"\"\",\"1,67\"\r\n"));
+}
+
 TEST(TableExport, TakesTheGivenRowsOfAModelInTheGivenOrder) {
     QStandardItemModel model(3, 2);
     model.setHorizontalHeaderLabels({QStringLiteral("Win"), QStringLiteral("Bộ Lô")});

@@ -2,6 +2,7 @@
 #include "tests/ui/MainWindowFixture.h"
 
 #include "application/ResultGridText.h"
+#include "application/TableExport.h"
 #include "ui/viewers/GridExport.h"
 
 #include <QAction>
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -37,6 +39,15 @@ const QStringList kTitles = {
     QStringLiteral("Tỷ Lệ Về Đều"), QStringLiteral("Max Thông"), QStringLiteral("Đang Thông"),
     QStringLiteral("Max Gan"),      QStringLiteral("Đang Gan"),  QStringLiteral("Chớm Gan"),
     QStringLiteral("Ngẫu nhiên")};
+// A grid row as the text formats write it: the set's lô joined by "-", a set
+// a spreadsheet would change written as the formula of its text.
+QStringList SpreadsheetRow(QStringList cells) {
+    QString& set = cells[1];
+    set = TableExport::SpreadsheetText({set, set, true});
+    if (set.contains(u'"'))
+        set = u'"' + set.replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
+    return cells;
+}
 } // namespace
 
 TEST_F(MainWindowTest, CtrlCCopiesTheSelectedRowsWithTitlesAsCells) {
@@ -53,8 +64,10 @@ TEST_F(MainWindowTest, CtrlCCopiesTheSelectedRowsWithTitlesAsCells) {
     QGuiApplication::clipboard()->clear();
     QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
 
-    const QString expected = kTitles.join(u'\t') + u'\n' + gridRow(1).join(u'\t') + u'\n' +
-                             gridRow(4).join(u'\t') + u'\n';
+    const QString expected = kTitles.join(u'\t') + u'\n' + SpreadsheetRow(gridRow(1)).join(u'\t') +
+                             u'\n' + SpreadsheetRow(gridRow(4)).join(u'\t') + u'\n';
+    EXPECT_TRUE(expected.contains(QRegularExpression(QStringLiteral("\t\\d\\d-\\d\\d\t"))))
+        << expected.toStdString();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
     EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
 }
@@ -82,14 +95,11 @@ TEST_F(MainWindowTest, ResultRowsSaveThroughTheMenuAndAFailureLeavesNoFile) {
     menu->close();
     ASSERT_EQ(dialog.suggested.size(), 1);
     EXPECT_TRUE(dialog.suggested[0].endsWith(QStringLiteral("/ThongKe.csv")));
-    QString csv = kTitles.join(u',') + QStringLiteral("\r\n");
-    for (int row = 0; row < 3; ++row) {
-        QStringList cells = gridRow(row);
-        for (QString& cell : cells)
-            if (cell.contains(u','))
-                cell = u'"' + cell + u'"'; // the ratios' decimal comma
-        csv += cells.join(u',') + QStringLiteral("\r\n");
-    }
+    // The ratios carry the locale's decimal comma: cells are separated by ";".
+    ASSERT_EQ(QLocale().decimalPoint(), QStringLiteral(","));
+    QString csv = kTitles.join(u';') + QStringLiteral("\r\n");
+    for (int row = 0; row < 3; ++row)
+        csv += SpreadsheetRow(gridRow(row)).join(u';') + QStringLiteral("\r\n");
     EXPECT_EQ(ReadFile(dialog.answer), QByteArrayLiteral("\xEF\xBB\xBF") + csv.toUtf8());
 
     dialog.answer = out.filePath(QStringLiteral("thongke.xlsx"));

@@ -1,3 +1,4 @@
+#include "application/TableExport.h"
 #include "core/ArchiveReader.h"
 #include "tests/support/GridFit.h"
 #include "tests/support/ViewerTestDays.h"
@@ -15,6 +16,7 @@
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLocale>
 #include <QMenu>
 #include <QScreen>
 #include <QSet>
@@ -56,6 +58,19 @@ QStringList RowTexts(const QTableView* grid, int row) {
     for (int c = 0; c < model->columnCount(); ++c)
         texts.append(row < 0 ? model->headerData(c, Qt::Horizontal).toString()
                              : model->index(row, c).data().toString());
+    return texts;
+}
+
+// The row as the text formats write it: a prize whose leading zero a
+// spreadsheet would drop written as the formula of its text, ="00027", and
+// quoted with its quotes doubled, as a spreadsheet reads it back.
+QStringList SpreadsheetTexts(const QTableView* grid, int row) {
+    QStringList texts = RowTexts(grid, row);
+    for (QString& text : texts) {
+        text = TableExport::SpreadsheetText({text, text});
+        if (text.contains(u'"'))
+            text = u'"' + text.replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
+    }
     return texts;
 }
 
@@ -188,11 +203,11 @@ TEST_F(KQXSWindowTest, CtrlCCopiesTheSelectedDaysWithTheirTitles) {
     QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
 
     const QString expected = RowTexts(grid, -1).join(u'\t') + u'\n' +
-                             RowTexts(grid, 0).join(u'\t') + u'\n' + RowTexts(grid, 2).join(u'\t') +
-                             u'\n';
+                             SpreadsheetTexts(grid, 0).join(u'\t') + u'\n' +
+                             SpreadsheetTexts(grid, 2).join(u'\t') + u'\n';
     EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
     EXPECT_TRUE(expected.startsWith(QStringLiteral("Ngày\tThứ\tGĐB\tG 1\tG 2.1\t")));
-    EXPECT_TRUE(expected.contains(QStringLiteral("\n03/03/2025\tT2\t00027\t")));
+    EXPECT_TRUE(expected.contains(QStringLiteral("\n03/03/2025\tT2\t\"=\"\"00027\"\"\"\t")));
     EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
 
     // Nothing selected: said so, the clipboard untouched.
@@ -229,11 +244,15 @@ TEST_F(KQXSWindowTest, RightClickSavesTheWholeTableAsCsvOrWorkbook) {
     EXPECT_EQ(dialog.asked[0][0], QStringLiteral("Lưu bảng ra file CSV"));
     EXPECT_TRUE(dialog.asked[0][1].endsWith(QStringLiteral("/KQXS.csv")));
     EXPECT_EQ(dialog.asked[0][2], QStringLiteral("File CSV (*.csv)"));
+    // Cells apart by ";" where the decimal mark is ","; a formula's quotes
+    // doubled inside the quotes around it.
+    const QChar separator = QLocale().decimalPoint() == QStringLiteral(",") ? u';' : u',';
+    auto line = [&](int row) {
+        return (row < 0 ? RowTexts(grid, row) : SpreadsheetTexts(grid, row)).join(separator) +
+               QStringLiteral("\r\n");
+    };
     const QByteArray csv =
-        QByteArrayLiteral("\xEF\xBB\xBF") +
-        (RowTexts(grid, -1).join(u',') + QStringLiteral("\r\n") + RowTexts(grid, 0).join(u',') +
-         QStringLiteral("\r\n") + RowTexts(grid, 1).join(u',') + QStringLiteral("\r\n"))
-            .toUtf8();
+        QByteArrayLiteral("\xEF\xBB\xBF") + (line(-1) + line(0) + line(1)).toUtf8();
     EXPECT_EQ(ReadFile(dialog.answer), csv);
 
     // A name without its extension gets one; the workbook is a zip archive.

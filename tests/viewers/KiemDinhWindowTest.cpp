@@ -22,6 +22,7 @@
 #include <QLegend>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -563,7 +564,10 @@ TEST_F(KiemDinhWindowTest, TheDayTableSavesAsCsvLikeTheOtherGrids) {
     const QByteArray bytes = file.readAll();
     EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF")); // the byte-order mark spreadsheets look for
     const QStringList lines = QString::fromUtf8(bytes).split(QStringLiteral("\r\n"));
-    EXPECT_EQ(lines[0], QStringLiteral("Ngày,Trúng,Kỳ vọng,Bộ trúng"));
+    // Cells apart by ";" where the decimal mark is ",", as the expected hits are.
+    EXPECT_EQ(lines[0], QLocale().decimalPoint() == QStringLiteral(",")
+                            ? QStringLiteral("Ngày;Trúng;Kỳ vọng;Bộ trúng")
+                            : QStringLiteral("Ngày,Trúng,Kỳ vọng,Bộ trúng"));
     EXPECT_EQ(lines.size(), grid->model()->rowCount() + 2); // titles, rows, the last line end
     EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join("|").toStdString();
 }

@@ -110,6 +110,7 @@ int Update(UpdateOptions& options) {
         err() << "kqxs-update: " << placesError << Qt::endl;
     const QString databasePath = options.database.isEmpty() ? places.database : options.database;
     options.environment.configFile = places.settings;
+    options.environment.logFile = places.log;
     if (!QFileInfo(databasePath).isFile()) {
         err() << "kqxs-update: không tìm thấy file " << databasePath << Qt::endl;
         return kExitFileMissing;

@@ -10,8 +10,11 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <signal.h>
 #include <utility>
 #include <vector>
 
@@ -188,6 +191,29 @@ TEST_F(ToolTest, RefusedCommandLinesSayWhy) {
     const QString absent = dir.filePath(QStringLiteral("absent.db"));
     EXPECT_EQ(Run({"--db", absent}), 3);
     EXPECT_EQ(errors, "kqxs-update: không tìm thấy file " + absent + "\n");
+}
+
+// Ctrl+C cancels an update that waits on a silent source: status 4 at once,
+// not after the source's time-out.
+TEST_F(ToolTest, CtrlCCancelsTheUpdateWithStatusFour) {
+    TestHttpServer server([](const TestHttpServer::Request& request) {
+        TestHttpServer::Response r{200, "OK", PageFor(DayOfPath(request.path))};
+        r.delayMs = 120000;
+        return r;
+    });
+    PointAt(server);
+    QProcess process;
+    process.start(tool, {"--db", dbPath, "--from", "2024-03-01", "--to", "2024-03-02"});
+    ASSERT_TRUE(process.waitForStarted());
+    // Once the update waits on the source, it is interrupted.
+    for (int i = 0; i < 3000 && server.requests().isEmpty(); ++i)
+        QThread::msleep(10);
+    ASSERT_FALSE(server.requests().isEmpty());
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    ASSERT_TRUE(process.waitForFinished(20000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 4);
+    EXPECT_TRUE(QString::fromUtf8(process.readAllStandardError()).contains("Đã dừng theo Ctrl+C"));
 }
 
 // A day the writer cannot store (the file locked by another program past the

@@ -9,7 +9,8 @@
 // stored or known to have no draw; 1 otherwise (the days not stored are
 // listed with their reasons, or one line says the results file cannot be
 // read); 2 for a refused command line or a range after the latest published
-// draw or before 2005-01-01; 3 for a missing results file.
+// draw or before 2005-01-01; 3 for a missing results file; 4 when Ctrl+C
+// cancelled the update.
 
 #include "application/FilePlaces.h"
 #include "application/RunStatusText.h"
@@ -22,6 +23,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTextStream>
+#include <QTimer>
 #include <optional>
 
 namespace {
@@ -153,9 +155,26 @@ int Update(UpdateOptions& options) {
             updater.UpdateDateRange(range->first, range->second);
         else
             updater.UpdateMissingDates();
-        // With nothing to do the completion has already run.
-        if (!succeeded)
+        // With nothing to do the completion has already run. Ctrl+C cancels
+        // the update: the days stored so far stay stored.
+        if (!succeeded) {
+            CatchInterrupt();
+            QTimer interruptCheck;
+            QObject::connect(&interruptCheck, &QTimer::timeout, [&] {
+                if (!Interrupted())
+                    return;
+                interruptCheck.stop();
+                updater.CancelUpdate();
+                QCoreApplication::exit(0);
+            });
+            interruptCheck.start(100);
             QCoreApplication::exec();
+            ReleaseInterrupt();
+        }
+        if (Interrupted()) {
+            err() << "Đã dừng theo Ctrl+C; các ngày đã lưu vẫn được giữ." << Qt::endl;
+            return kExitInterrupted;
+        }
         for (DayNumber day : updater.DaysNotStored())
             notStored.emplace_back(day, updater.NotStoredReason(day));
         for (const QString& mended : updater.MendedDays())

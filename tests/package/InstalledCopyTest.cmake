@@ -19,6 +19,11 @@ foreach(file ${binaries} ${pages}
              lib/systemd/user/kqxs-update.service lib/systemd/user/kqxs-update.timer)
   expect("EXISTS ${WORK}/usr/${file}" "not installed: ${file}")
 endforeach()
+# A manual page is the program's --help, through help2man.
+execute_process(COMMAND gzip -dc ${WORK}/usr/share/man/man1/kqxs-update.1.gz
+                OUTPUT_VARIABLE page RESULT_VARIABLE rc)
+string(FIND "${page}" [[\-\-db]] at)
+expect("rc EQUAL 0 AND NOT at EQUAL -1" "kqxs-update's manual page lacks its options: ${page}")
 file(GLOB installed RELATIVE ${WORK}/usr/bin ${WORK}/usr/bin/*)
 list(SORT installed)
 expect("installed STREQUAL \"kqxs;kqxs-import;kqxs-info;kqxs-kiemdinh;kqxs-thongke;kqxs-update\""

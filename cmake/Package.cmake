@@ -65,6 +65,9 @@ foreach(program kqxs kqxs-import kqxs-info kqxs-kiemdinh kqxs-thongke kqxs-updat
   list(APPEND KQXS_MAN_PAGES ${page})
 endforeach()
 add_custom_target(kqxs_docs ALL DEPENDS ${KQXS_DOC_DIR}/changelog.gz ${KQXS_MAN_PAGES})
+# A window that opens on --help works on the build's KQXS.db until it is
+# ended: only once the build has placed it.
+add_dependencies(kqxs_docs kqxs_db)
 install(FILES ${KQXS_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${KQXS_DOC_DIR}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})

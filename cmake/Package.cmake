@@ -31,12 +31,18 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/kqxs-update.service
               ${CMAKE_SOURCE_DIR}/packaging/kqxs-update.timer
         DESTINATION lib/systemd/user)
 
-# Debian's changelog of the package, whose newest entry is this version; a
-# native package has it as changelog.gz, compressed without a time stamp.
+# Debian's changelog of the package and the AppStream releases, whose newest
+# entries are this version; a native package has its changelog as
+# changelog.gz, compressed without a time stamp.
 set(KQXS_CHANGELOG ${CMAKE_SOURCE_DIR}/packaging/changelog)
 file(STRINGS ${KQXS_CHANGELOG} newest LIMIT_COUNT 1)
 if(NOT newest MATCHES "^kqxs \\(${PROJECT_VERSION}\\) ")
   message(FATAL_ERROR "The newest entry of packaging/changelog is not version ${PROJECT_VERSION}: ${newest}")
+endif()
+file(STRINGS ${CMAKE_SOURCE_DIR}/packaging/${KQXS_APP_ID}.metainfo.xml newest
+     REGEX "<release " LIMIT_COUNT 1)
+if(NOT newest MATCHES "version=\"${PROJECT_VERSION}\"")
+  message(FATAL_ERROR "The newest release of the AppStream metadata is not ${PROJECT_VERSION}: ${newest}")
 endif()
 set(KQXS_DOC_DIR ${CMAKE_BINARY_DIR}/doc)
 add_custom_command(OUTPUT ${KQXS_DOC_DIR}/changelog.gz

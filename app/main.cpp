@@ -1,3 +1,4 @@
+#include "app/DesktopIdentity.h"
 #include "application/CommandLine.h"
 #include "application/FilePlaces.h"
 #include "ui/main/BoxMessageSink.h"
@@ -56,6 +57,8 @@ int main(int argc, char** argv) {
     // The application name, not a display name: Qt would append a display
     // name to the caption of every window.
     QApplication::setApplicationName(QStringLiteral("Phần Mềm Quenmor"));
+    // The desktop entry of that name, and the program's icon on every window.
+    SetDesktopIdentity();
 
     // Messages of the start-up have no window to sit over yet.
     BoxMessageSink messages;

@@ -12,7 +12,10 @@ KQXS_PACKAGES=(
   sqlite3 libsqlite3-dev fonts-dejavu-core fonts-noto-core
   zlib1g-dev dpkg-dev desktop-file-utils
   libxlsxwriter-dev unzip clang-format
+  # the CSV read back by a spreadsheet, in a Vietnamese locale made for it
   gnumeric locales
+  # the manual pages, and the checks of the package and its metadata
+  help2man appstream lintian
 )
 
 kqxs_install_deps() {

@@ -7,11 +7,23 @@ file(REMOVE_RECURSE ${WORK})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${WORK}/usr
                 RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
 expect("rc EQUAL 0" "install failed: ${err}")
-foreach(file bin/kqxs bin/kqxs-import bin/kqxs-info bin/kqxs-kiemdinh bin/kqxs-thongke bin/kqxs-update
+set(programs kqxs kqxs-import kqxs-info kqxs-kiemdinh kqxs-thongke kqxs-update)
+list(TRANSFORM programs PREPEND bin/ OUTPUT_VARIABLE binaries)
+list(TRANSFORM programs REPLACE "(.+)" "share/man/man1/\\1.1.gz" OUTPUT_VARIABLE pages)
+foreach(file ${binaries} ${pages}
              share/kqxs/xsmb.csv.gz share/kqxs/README.md share/kqxs/xsmb.LICENSE
-             share/applications/kqxs.desktop share/icons/hicolor/scalable/apps/kqxs.svg)
+             share/doc/kqxs/copyright share/doc/kqxs/changelog.gz
+             share/applications/${APP_ID}.desktop share/metainfo/${APP_ID}.metainfo.xml
+             share/icons/hicolor/scalable/apps/${APP_ID}.svg
+             share/icons/hicolor/48x48/apps/${APP_ID}.png
+             lib/systemd/user/kqxs-update.service lib/systemd/user/kqxs-update.timer)
   expect("EXISTS ${WORK}/usr/${file}" "not installed: ${file}")
 endforeach()
+# A manual page is the program's --help, through help2man.
+execute_process(COMMAND gzip -dc ${WORK}/usr/share/man/man1/kqxs-update.1.gz
+                OUTPUT_VARIABLE page RESULT_VARIABLE rc)
+string(FIND "${page}" [[\-\-db]] at)
+expect("rc EQUAL 0 AND NOT at EQUAL -1" "kqxs-update's manual page lacks its options: ${page}")
 file(GLOB installed RELATIVE ${WORK}/usr/bin ${WORK}/usr/bin/*)
 list(SORT installed)
 expect("installed STREQUAL \"kqxs;kqxs-import;kqxs-info;kqxs-kiemdinh;kqxs-thongke;kqxs-update\""

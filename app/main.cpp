@@ -30,7 +30,8 @@ std::optional<int> AnswerCommandLine(int argc, char** argv) {
                        "(tắt được bằng [AutoUpdate] AtStart=0 trong KQXSUpdater.ini). Các công "
                        "cụ dòng lệnh: kqxs-thongke, kqxs-kiemdinh, kqxs-update, kqxs-info, "
                        "kqxs-import."),
-        {QStringLiteral("kqxs"), QStringLiteral("kqxs --version")});
+        {QStringLiteral("kqxs\nMở cửa sổ chính."),
+         QStringLiteral("kqxs --version\nIn phiên bản.")});
     try {
         line.parse(QCoreApplication::arguments());
         return std::nullopt;

@@ -62,6 +62,9 @@ ProgramCommandLine::~ProgramCommandLine() {
 
 void ProgramCommandLine::add(const QCommandLineOption& option) {
     m_parser.addOption(option);
+    for (const QString& name : option.names())
+        if (name.size() == 1)
+            m_oneLetterNames.append(name);
 }
 
 void ProgramCommandLine::addPositional(const QString& name, const QString& description,
@@ -78,8 +81,24 @@ QString ProgramCommandLine::helpText() const {
     const qsizetype at = typed.isEmpty() ? -1 : text.indexOf(typed);
     if (at >= 0 && at < usageEnd)
         text.replace(at, typed.size(), m_program);
-    if (!m_examples.isEmpty())
-        text += QStringLiteral("\nVí dụ:\n  ") + m_examples.join(QStringLiteral("\n  ")) + u'\n';
+    // The parser shows a one-letter option as "-k"; it is typed "--k" like
+    // the others (both work). The padding after it keeps the columns.
+    for (const QString& name : m_oneLetterNames) {
+        const qsizetype at = text.indexOf(QStringLiteral("\n  -%1 ").arg(name));
+        const qsizetype padding = at < 0 ? -1 : text.indexOf(QStringLiteral("  "), at + 4);
+        if (padding < 0)
+            continue;
+        text.remove(padding, 1);
+        text.insert(at + 3, u'-');
+    }
+    // An example is its command, then what it does on a line of its own,
+    // indented as an option's description is.
+    if (!m_examples.isEmpty()) {
+        text += QStringLiteral("\nVí dụ:\n");
+        for (const QString& example : m_examples)
+            text += QStringLiteral("  ") + example.section(u'\n', 0, 0) +
+                    QStringLiteral("\n      ") + example.section(u'\n', 1) + u'\n';
+    }
     return text;
 }
 

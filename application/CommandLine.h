@@ -30,8 +30,8 @@ struct CommandLineEnd {
 
 // One program's command line, read by QCommandLineParser with Vietnamese
 // texts: its own option help, --help and --version, and examples at the end
-// of the help. A QCoreApplication must exist while it is used (Qt's own
-// texts of the parser are translated through it).
+// of the help, each "command\nwhat it does". A QCoreApplication must exist while it is used (Qt's
+// own texts of the parser are translated through it).
 class ProgramCommandLine {
 public:
     ProgramCommandLine(QString program, const QString& description, QStringList examples);
@@ -58,6 +58,7 @@ public:
 private:
     QString m_program;
     QStringList m_examples;
+    QStringList m_oneLetterNames;
     std::unique_ptr<QTranslator> m_texts;
     QCommandLineParser m_parser;
 };

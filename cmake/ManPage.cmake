@@ -18,11 +18,22 @@ set(ENV{QT_QPA_PLATFORM} offscreen)
 file(WRITE ${page}.h2m "[NAME]\n${program_name} \\- ${NAME}\n")
 execute_process(COMMAND unshare --map-root-user --net true RESULT_VARIABLE rc
                 OUTPUT_QUIET ERROR_QUIET)
+# help2man makes the SYNOPSIS of a line that starts "Usage:"; the programs
+# write "Cách dùng:". A wrapper of the program's name gives help2man that line
+# in its form, the rest of the help as it is.
 # help2man hands its one command to the shell and names the page after the
 # command's last path part.
-set(command ${PROGRAM})
+set(wrapper_dir ${page}.wrapper)
+file(MAKE_DIRECTORY ${wrapper_dir})
+file(WRITE ${wrapper_dir}/${program_name}
+"#!/bin/bash
+set -o pipefail
+\"${PROGRAM}\" \"$@\" | sed '1s/^Cách dùng: /Usage: /'
+")
+file(CHMOD ${wrapper_dir}/${program_name} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+set(command ${wrapper_dir}/${program_name})
 if(rc EQUAL 0)
-  set(command "unshare --map-root-user --net ${PROGRAM}")
+  set(command "unshare --map-root-user --net ${command}")
 endif()
 execute_process(
   COMMAND timeout --kill-after=5 ${TIMEOUT} ${HELP2MAN} --no-info --locale=C.UTF-8
@@ -45,6 +56,7 @@ ${roff_name} \\- ${NAME}
 ")
 endif()
 file(REMOVE ${page}.h2m)
+file(REMOVE_RECURSE ${wrapper_dir})
 file(RENAME ${page}.new ${page})
 execute_process(COMMAND gzip -9nf ${page} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)

@@ -146,10 +146,11 @@ TEST(CommandLineTest, OutputThatCannotBeWrittenExitsWithOne) {
         const QString program = QString::fromLatin1(c.program);
         const ProgramRun run = RunProgram(program, c.arguments, QStringLiteral("/dev/full"));
         EXPECT_EQ(run.status, 1) << c.program << " " << run.err.toStdString();
-        if (program != QLatin1String("kqxs"))
+        if (program != QLatin1String("kqxs")) {
             EXPECT_TRUE(run.err.contains(
                 program + QStringLiteral(": không ghi được kết quả ra đầu ra chuẩn")))
                 << run.err.toStdString();
+        }
     }
 }
 

@@ -28,8 +28,10 @@ Options ParseOptions(const QStringList& arguments) {
         QStringLiteral("Ghi mọi ngày mới hoặc đã đổi của một file lưu trữ kết quả (CSV, có thể "
                        "nén gzip) vào file kết quả trong một giao dịch. Có dòng sai thì báo (20 "
                        "dòng đầu) và không ghi gì. File kết quả chưa có thì được tạo."),
-        {QStringLiteral("kqxs-import xsmb.csv.gz"),
-         QStringLiteral("kqxs-import --db ~/KQXS.db ketqua.csv")});
+        {QStringLiteral("kqxs-import xsmb.csv.gz\nGhi các ngày của file lưu trữ vào KQXS.db của "
+                        "chương trình."),
+         QStringLiteral("kqxs-import --db ~/KQXS.db ketqua.csv\nGhi vào một file kết quả khác "
+                        "(tạo nó nếu chưa có).")});
     const QCommandLineOption db{
         "db", QStringLiteral("File kết quả (mặc định: KQXS.db của chương trình)."), "PATH"};
     line.add(db);

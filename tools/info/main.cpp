@@ -27,7 +27,8 @@ QString ParseOptions(const QStringList& arguments) {
         QStringLiteral("kqxs-info"),
         QStringLiteral("In tóm tắt file kết quả: số ngày đã lưu, số ngày dùng được cho thống kê "
                        "và ngày mới nhất."),
-        {QStringLiteral("kqxs-info"), QStringLiteral("kqxs-info --db ~/KQXS.db")});
+        {QStringLiteral("kqxs-info\nTóm tắt KQXS.db của chương trình."),
+         QStringLiteral("kqxs-info --db ~/KQXS.db\nTóm tắt một file kết quả khác.")});
     const QCommandLineOption db{
         "db", QStringLiteral("File kết quả (mặc định: KQXS.db của chương trình)."), "PATH"};
     line.add(db);

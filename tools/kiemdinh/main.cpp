@@ -38,9 +38,12 @@ Options ParseOptions(const QStringList& args) {
             "lập, H = tổng số trúng bên E = tổng kỳ vọng, H/E với khoảng tin cậy 95%, tỷ lệ ngày "
             "có trúng bên các giá trị ngẫu nhiên và ý nghĩa. Bảng ngày ra đầu ra chuẩn; với "
             "--format csv phần tổng kết ra đầu ra lỗi. --workers là số ngày chạy cùng lúc."),
-        {QStringLiteral("kqxs-kiemdinh --days 30 --k 2 --top 10"),
-         QStringLiteral("kqxs-kiemdinh --from 2026-01-01 --to 2026-06-30 --sort win"),
-         QStringLiteral("kqxs-kiemdinh --format csv > kiemdinh.csv")});
+        {QStringLiteral("kqxs-kiemdinh --days 30 --k 2 --top 10\nKiểm định 10 bộ 2 lô đầu "
+                        "(30 ngày) trên 365 ngày đã lưu gần nhất."),
+         QStringLiteral("kqxs-kiemdinh --from 2026-01-01 --to 2026-06-30 --sort win\nXếp theo "
+                        "Số ngày về, trên nửa đầu năm 2026."),
+         QStringLiteral("kqxs-kiemdinh --format csv > kiemdinh.csv\nBảng ngày vào file CSV, "
+                        "phần tổng kết trên màn hình.")});
     const QCommandLineOption from{
         "from", QStringLiteral("Ngày đầu của khoảng (mặc định: 365 ngày đã lưu gần nhất)."),
         "YYYY-MM-DD"};

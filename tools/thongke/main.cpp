@@ -44,9 +44,11 @@ Options ParseOptions(const QStringList& args) {
                        "không cần cửa sổ: cho script, đo tốc độ và máy không có màn hình. In "
                        "bảng (hoặc CSV) ra đầu ra chuẩn; các ngày đã dùng, cảnh báo dữ liệu cũ "
                        "và lỗi ra đầu ra lỗi."),
-        {QStringLiteral("kqxs-thongke --days 30 --k 4"),
-         QStringLiteral("kqxs-thongke --date 2026-08-20 --k 2 --sort win --order asc --results 20"),
-         QStringLiteral("kqxs-thongke --k 3 --format csv --decimal-comma > boso.csv")});
+        {QStringLiteral("kqxs-thongke --days 30 --k 4\nBộ 4 lô trên 30 ngày trước hôm nay."),
+         QStringLiteral("kqxs-thongke --date 2026-08-20 --k 2 --sort win --order asc --results "
+                        "20\n20 bộ 2 lô về ít ngày nhất trước 20/08/2026."),
+         QStringLiteral("kqxs-thongke --k 3 --format csv --decimal-comma > boso.csv\nCSV cho "
+                        "bảng tính đặt theo tiếng Việt.")});
     const QCommandLineOption date{
         "date",
         QStringLiteral("Ngày thống kê; các ngày dùng kết thúc ngày trước đó (mặc định: hôm nay)."),

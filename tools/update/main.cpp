@@ -56,9 +56,11 @@ void UpdateOptions::parse(const QStringList& arguments) {
         QStringLiteral("Lấy các ngày còn thiếu từ các trang kết quả vào file kết quả, không cần "
                        "cửa sổ (cho bộ hẹn giờ). Tiến trình và kết quả ra đầu ra chuẩn; lỗi và "
                        "các ngày chưa lưu được ra đầu ra lỗi."),
-        {QStringLiteral("kqxs-update"),
-         QStringLiteral("kqxs-update --from 2026-08-01 --to 2026-08-31"),
-         QStringLiteral("kqxs-update --from 2026-08-01 --to 2026-08-31 --verify")});
+        {QStringLiteral("kqxs-update\nLấy các ngày còn thiếu đến kỳ quay mới nhất."),
+         QStringLiteral("kqxs-update --from 2026-08-01 --to 2026-08-31\nLấy các ngày còn "
+                        "thiếu của tháng 8/2026."),
+         QStringLiteral("kqxs-update --from 2026-08-01 --to 2026-08-31 --verify\nHỏi lại cả "
+                        "các ngày đã lưu của tháng và sửa ngày sai.")});
     const QCommandLineOption db{
         "db", QStringLiteral("File kết quả (mặc định: KQXS.db của chương trình)."), "PATH"};
     const QCommandLineOption from{"from", QStringLiteral("Ngày đầu của khoảng cần lấy."),

@@ -100,7 +100,7 @@ void PrepareFilePlaces(const FilePlaces& places, bool makeDatabase) {
     for (const QString& folder : {places.folder, QFileInfo(places.settings).absolutePath(),
                                   QFileInfo(places.log).absolutePath()})
         if (!QDir().mkpath(folder))
-            throw KqxsError(QStringLiteral("cannot make the folder %1").arg(folder));
+            throw KqxsError(QStringLiteral("không tạo được thư mục %1").arg(folder));
     MoveEarlierFiles(places);
     if (makeDatabase && !places.history.isEmpty() && !QFileInfo::exists(places.database))
         CreateDatabaseFromArchive(places.history, places.database);

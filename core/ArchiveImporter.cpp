@@ -23,9 +23,11 @@ ArchiveImporter::Summary ArchiveImporter::write(const std::vector<TKQXSRecord>& 
         constexpr int kShown = 3;
         QString shown = EscapedText(findings.mid(0, kShown).join(QStringLiteral("; ")));
         if (findings.size() > kShown)
-            shown += QStringLiteral("; and %1 more").arg(findings.size() - kShown);
-        throw KqxsError(QStringLiteral("%1 fails SQLite's quick check, nothing was written: %2")
-                            .arg(databasePath, shown));
+            shown += QStringLiteral("; và %1 lỗi khác").arg(findings.size() - kShown);
+        throw KqxsError(
+            QStringLiteral(
+                "%1 không qua được kiểm tra nhanh (quick_check) của SQLite, không ghi gì: %2")
+                .arg(databasePath, shown));
     }
     std::vector<TKQXSRecord> stored;
     db.loadAll(stored);
@@ -60,9 +62,9 @@ ArchiveImporter::Summary ArchiveImporter::write(const std::vector<TKQXSRecord>& 
 
 QString ArchiveImporter::summaryText(const Summary& summary) {
     if (summary.first.isEmpty())
-        return QStringLiteral("0 days written");
-    return QStringLiteral("%1 days written, from %2 to %3: %4 new, %5 replaced with different "
-                          "prizes, %6 unchanged")
+        return QStringLiteral("Đã ghi 0 ngày");
+    return QStringLiteral("Đã ghi %1 ngày, từ %2 đến %3: %4 ngày mới, %5 ngày thay bằng giải khác, "
+                          "%6 ngày không đổi")
         .arg(summary.written())
         .arg(summary.first, summary.last)
         .arg(summary.newDays)
@@ -72,7 +74,7 @@ QString ArchiveImporter::summaryText(const Summary& summary) {
 
 void CreateDatabaseFromArchive(const QString& archive, const QString& database) {
     if (QFileInfo::exists(database))
-        throw KqxsError(QStringLiteral("%1 already exists").arg(database));
+        throw KqxsError(QStringLiteral("%1 đã tồn tại").arg(database));
     const ArchiveReader::Result read = ArchiveReader::readFile(archive);
     if (!read.errors.empty())
         throw KqxsError(QStringLiteral("%1:%2: %3")
@@ -86,8 +88,8 @@ void CreateDatabaseFromArchive(const QString& archive, const QString& database) 
     {
         QTemporaryFile name(database + QStringLiteral(".XXXXXX.part"));
         if (!name.open())
-            throw KqxsError(
-                QStringLiteral("cannot write in %1").arg(QFileInfo(database).absolutePath()));
+            throw KqxsError(QStringLiteral("không ghi được vào thư mục %1")
+                                .arg(QFileInfo(database).absolutePath()));
         partial = name.fileName();
     }
     QFile::remove(partial);
@@ -104,6 +106,6 @@ void CreateDatabaseFromArchive(const QString& archive, const QString& database) 
     if (!QFile::rename(partial, database)) {
         QFile::remove(partial);
         if (!QFileInfo::exists(database))
-            throw KqxsError(QStringLiteral("cannot make %1").arg(database));
+            throw KqxsError(QStringLiteral("không tạo được %1").arg(database));
     }
 }

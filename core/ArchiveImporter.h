@@ -23,8 +23,8 @@ public:
     // written nothing, on any failure.
     static Summary write(const std::vector<TKQXSRecord>& records, const QString& databasePath);
 
-    // "N days written, from A to B: n new, r replaced with different prizes,
-    // u unchanged", or "0 days written" for an empty archive.
+    // "Đã ghi N ngày, từ A đến B: n ngày mới, r ngày thay bằng giải khác, u
+    // ngày không đổi", or "Đã ghi 0 ngày" for an empty archive.
     static QString summaryText(const Summary& summary);
 };
 

@@ -61,22 +61,20 @@ QString shown(const QString& field) {
 QString readDay(const QStringList& cells, int lineNo, DayNumber latestDay,
                 QHash<DayNumber, int>& lineOfDay, TKQXSRecord& r) {
     if (cells.size() != kPrizeCount + 1)
-        return QStringLiteral("expected %1 columns, found %2")
-            .arg(kPrizeCount + 1)
-            .arg(cells.size());
+        return QStringLiteral("cần %1 cột, có %2 cột").arg(kPrizeCount + 1).arg(cells.size());
     const QString date = cells[0].trimmed();
     r.NgayDate = parseArchiveDate(date);
     if (r.NgayDate == 0)
-        return QStringLiteral("bad date \"%1\"").arg(shown(date));
+        return QStringLiteral("ngày không hợp lệ \"%1\"").arg(shown(date));
     if (r.NgayDate > latestDay)
-        return QStringLiteral("date %1 is after %2, the last day whose draw may be published")
+        return QStringLiteral("ngày %1 sau %2, ngày cuối cùng có thể đã có kết quả")
             .arg(date, FormatNgayText(latestDay));
     const DayNumber first = ArchiveReader::firstArchiveDay();
     if (r.NgayDate < first)
-        return QStringLiteral("date %1 is before %2, the first day an archive may hold")
+        return QStringLiteral("ngày %1 trước %2, ngày sớm nhất một file lưu trữ được chứa")
             .arg(date, FormatNgayText(first));
     if (const auto seen = lineOfDay.constFind(r.NgayDate); seen != lineOfDay.cend())
-        return QStringLiteral("date %1 given twice, on lines %2 and %3")
+        return QStringLiteral("ngày %1 xuất hiện hai lần, ở dòng %2 và dòng %3")
             .arg(date)
             .arg(*seen)
             .arg(lineNo);
@@ -86,10 +84,10 @@ QString readDay(const QStringList& cells, int lineNo, DayNumber latestDay,
     for (int p = 0; p < kPrizeCount; ++p) {
         const QString prize = cells[p + 1].trimmed();
         if (!allAsciiDigits(prize))
-            return QStringLiteral("prize %1 \"%2\" is not a number")
+            return QStringLiteral("giải %1 \"%2\" không phải là số")
                 .arg(QLatin1String(kPrizeNames[p]), shown(prize));
         if (prize.size() > kPrizeDigits[p])
-            return QStringLiteral("prize %1 \"%2\" has more than %3 digits")
+            return QStringLiteral("giải %1 \"%2\" có hơn %3 chữ số")
                 .arg(QLatin1String(kPrizeNames[p]), shown(prize))
                 .arg(kPrizeDigits[p]);
         r.Prizes[p] = prize.rightJustified(kPrizeDigits[p], QLatin1Char('0'));
@@ -140,7 +138,7 @@ DayNumber ArchiveReader::firstArchiveDay() {
 ArchiveReader::Result ArchiveReader::readFile(const QString& path, DayNumber latestDay) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw KqxsError(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+        throw KqxsError(QStringLiteral("không đọc được %1: %2").arg(path, file.errorString()));
     ArchiveStream stream(file, path);
     return read(stream, path, latestDay);
 }
@@ -155,22 +153,24 @@ ArchiveReader::Result ArchiveReader::readBytes(const QByteArray& bytes, const QS
 }
 
 ArchiveReader::Result ArchiveReader::readText(const QString& text, DayNumber latestDay) {
-    return readBytes(text.toUtf8(), QStringLiteral("the text"), latestDay);
+    return readBytes(text.toUtf8(), QStringLiteral("đoạn văn bản"), latestDay);
 }
 
 ArchiveReader::Result ArchiveReader::read(ArchiveStream& stream, const QString& name,
                                           DayNumber latestDay) {
     const auto notUtf8 = [&](const QString& why) {
-        return KqxsError(QStringLiteral("%1 is not UTF-8 text (%2); save it as UTF-8 and try again")
-                             .arg(name, why));
+        return KqxsError(
+            QStringLiteral(
+                "%1 không phải văn bản UTF-8 (%2); hãy lưu lại dưới dạng UTF-8 rồi thử lại")
+                .arg(name, why));
     };
     const QByteArray head = stream.head(1000);
     if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF"))
-        throw notUtf8(QStringLiteral("it starts with a UTF-16 byte-order mark"));
+        throw notUtf8(QStringLiteral("nó mở đầu bằng dấu thứ tự byte (BOM) của UTF-16"));
     // UTF-16 text of this archive's characters is NUL in every other byte; a
     // stray NUL in UTF-8 text is left to the line checks, which show it.
     if (head.size() >= 8 && head.count('\0') * 4 >= head.size())
-        throw notUtf8(QStringLiteral("every other byte is NUL, as in UTF-16 text"));
+        throw notUtf8(QStringLiteral("cứ hai byte lại có một byte NUL, như văn bản UTF-16"));
 
     Result result;
     QHash<DayNumber, int> lineOfDay;
@@ -182,15 +182,15 @@ ArchiveReader::Result ArchiveReader::read(ArchiveStream& stream, const QString& 
         // A cut line is refused whole; its end may split a character.
         if (!line.cut())
             if (const qsizetype bad = firstInvalidUtf8(line.bytes); bad >= 0)
-                throw notUtf8(QStringLiteral("byte %1 is not part of a UTF-8 character")
-                                  .arg(line.offset + bad));
+                throw notUtf8(
+                    QStringLiteral("byte %1 không thuộc ký tự UTF-8 nào").arg(line.offset + bad));
         QString text = QString::fromUtf8(line.bytes);
         if (line.number == 1 && text.startsWith(QChar(0xFEFF)))
             text.remove(0, 1);
         QString reason;
         TKQXSRecord day;
         if (line.cut()) {
-            reason = QStringLiteral("line of %1 bytes, far longer than a day's: \"%2\"")
+            reason = QStringLiteral("dòng dài %1 byte, dài hơn hẳn dòng của một ngày: \"%2\"")
                          .arg(line.size)
                          .arg(shown(text));
         } else {
@@ -217,9 +217,10 @@ ArchiveReader::Result ArchiveReader::read(ArchiveStream& stream, const QString& 
     }
     if (result.records.empty() && result.errors.empty()) {
         if (header.isEmpty())
-            throw KqxsError(QStringLiteral("%1 holds no day: it is empty").arg(name));
+            throw KqxsError(QStringLiteral("%1 không có ngày nào: nó trống").arg(name));
         throw KqxsError(
-            QStringLiteral("%1 holds no day: its only line \"%2\" is not a date and 27 prizes")
+            QStringLiteral(
+                "%1 không có ngày nào: dòng duy nhất \"%2\" không phải một ngày kèm 27 giải")
                 .arg(name, shown(header)));
     }
     return result;

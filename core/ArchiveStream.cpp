@@ -11,7 +11,7 @@ class ArchiveStream::Inflate {
 public:
     Inflate() {
         if (inflateInit2(&m_stream, 16 + MAX_WBITS) != Z_OK) // 16: gzip wrapper only
-            throw KqxsError(QStringLiteral("cannot start gzip decompression"));
+            throw KqxsError(QStringLiteral("không khởi tạo được bộ giải nén gzip"));
     }
     ~Inflate() { inflateEnd(&m_stream); }
     Inflate(const Inflate&) = delete;
@@ -42,7 +42,8 @@ ArchiveStream::~ArchiveStream() = default;
 qsizetype ArchiveStream::readPacked(char* out, qsizetype max) {
     const qint64 got = m_device.read(out, max);
     if (got < 0)
-        throw KqxsError(QStringLiteral("cannot read %1: %2").arg(m_name, m_device.errorString()));
+        throw KqxsError(
+            QStringLiteral("không đọc được %1: %2").arg(m_name, m_device.errorString()));
     m_deviceEnd = got == 0;
     return static_cast<qsizetype>(got);
 }
@@ -82,12 +83,13 @@ bool ArchiveStream::fill() {
                     m_textEnd = true;
                 else if (inflateReset(zs) != Z_OK)
                     throw KqxsError(
-                        QStringLiteral("cannot read %1: damaged gzip data").arg(m_name));
+                        QStringLiteral("không đọc được %1: dữ liệu gzip bị hỏng").arg(m_name));
             } else if (rc == Z_BUF_ERROR && !m_deviceEnd) {
                 continue; // it needs more input
             } else if (rc != Z_OK) {
                 // Damaged data, or input that ends inside a member.
-                throw KqxsError(QStringLiteral("cannot read %1: damaged gzip data").arg(m_name));
+                throw KqxsError(
+                    QStringLiteral("không đọc được %1: dữ liệu gzip bị hỏng").arg(m_name));
             }
         }
         produced = m_pieceBytes - static_cast<qsizetype>(zs->avail_out);
@@ -95,10 +97,11 @@ bool ArchiveStream::fill() {
     m_text.resize(before + produced);
     m_textBytes += produced;
     if (m_textBytes > kMaxTextBytes)
-        throw KqxsError(QStringLiteral("cannot read %1: it holds more than %2 MiB of text, far "
-                                       "more than any results archive")
-                            .arg(m_name)
-                            .arg(kMaxTextBytes >> 20));
+        throw KqxsError(
+            QStringLiteral("không đọc được %1: nó chứa hơn %2 MiB văn bản, nhiều hơn hẳn "
+                           "mọi file lưu trữ kết quả")
+                .arg(m_name)
+                .arg(kMaxTextBytes >> 20));
     return produced > 0;
 }
 

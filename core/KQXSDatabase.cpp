@@ -177,10 +177,11 @@ void KQXSDatabase::keepOneRowPerDay() {
         fail(twice);
     // Which row of a day is right is for whoever made the copy to say.
     if (twice.next())
-        throw KqxsError(QStringLiteral("%1 has %2 rows for %3: keep one and try again")
-                            .arg(name)
-                            .arg(twice.value(1).toLongLong())
-                            .arg(textOf(twice.value(0))));
+        throw KqxsError(
+            QStringLiteral("%1 có %2 dòng cho ngày %3: hãy giữ lại một dòng rồi thử lại")
+                .arg(name)
+                .arg(twice.value(1).toLongLong())
+                .arg(textOf(twice.value(0))));
     // Nothing can add a row through a read-only connection, so it reads the
     // file as it is rather than failing for want of the index.
     if (sqlite3_db_readonly(sqliteHandle(db), "main") == 1) {
@@ -194,8 +195,8 @@ void KQXSDatabase::keepOneRowPerDay() {
         fail(add);
     // IF NOT EXISTS passes over an index of that name that does not keep days unique.
     if (!hasUniqueDayIndex())
-        throw KqxsError(QStringLiteral("%1 has an index KQXS_Ngay that lets a day be stored twice: "
-                                       "drop it and try again")
+        throw KqxsError(QStringLiteral("%1 có chỉ mục KQXS_Ngay cho phép lưu một ngày hai lần: "
+                                       "hãy xoá nó rồi thử lại")
                             .arg(name));
     qInfo().noquote() << QStringLiteral(
                              "%1: added the unique index on KQXS.Ngay that keeps one row per day")

@@ -111,8 +111,8 @@ private:
 
     bool hasTable(const QString& name);
     bool hasUniqueDayIndex();
-    // Throws KqxsError "<file> has N rows for <day>: keep one and try again"
-    // for the first day stored twice.
+    // Throws KqxsError "<file> có N dòng cho ngày <day>: hãy giữ lại một dòng
+    // rồi thử lại" for the first day stored twice.
     void keepOneRowPerDay();
     // Adds the day to a table of day texts (KQXSNoDraw, KQXSPending), made
     // when missing.

@@ -78,9 +78,9 @@ TEST(ArchiveReader, ReportsEveryBadLineWithItsNumber) {
     const auto result = ArchiveReader::readText(csv);
     ASSERT_EQ(result.errors.size(), 5u);
     EXPECT_EQ(result.errors[0].line, 3);
-    EXPECT_TRUE(result.errors[0].reason.contains("date"));
+    EXPECT_TRUE(result.errors[0].reason.contains("ngày không hợp lệ"));
     EXPECT_EQ(result.errors[1].line, 4);
-    EXPECT_TRUE(result.errors[1].reason.contains("columns"));
+    EXPECT_TRUE(result.errors[1].reason.contains("cột"));
     EXPECT_EQ(result.errors[2].line, 5);
     EXPECT_EQ(result.errors[3].line, 6); // 123 is too long for a seventh prize
     EXPECT_TRUE(result.errors[3].reason.contains("G7_4"));
@@ -93,7 +93,7 @@ TEST(ImportTool, WritesEveryDayAndKeepsOtherStoredDays) {
     const ToolRun run =
         runImport(QString(kHeader) + line("2024-03-05") + line("2024-03-06"), file.path());
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_TRUE(run.out.contains("2 days written, from 2024-03-05 to 2024-03-06"))
+    EXPECT_TRUE(run.out.contains("Đã ghi 2 ngày, từ 2024-03-05 đến 2024-03-06"))
         << run.out.toStdString();
     const auto rows = load(file.path());
     ASSERT_EQ(rows.size(), 3u);
@@ -175,11 +175,11 @@ TEST(ArchiveReader, RefusesWhatItCannotBeSureOf) {
         {"a malformed first line is reported, not taken for a header",
          line("2024-02-30").toUtf8() + a,
          {"2024-03-05"},
-         {{1, "bad date \"2024-02-30\""}}},
+         {{1, "ngày không hợp lệ \"2024-02-30\""}}},
         {"a first line with a day's shape is a day, however broken",
          line("x2026-09-01").toUtf8() + a,
          {"2024-03-05"},
-         {{1, "bad date \"x2026-09-01\""}}},
+         {{1, "ngày không hợp lệ \"x2026-09-01\""}}},
         {"a first line with a date-like field but not 27 prizes is a header",
          "Ngay 2024-03-05,GDB\n" + a,
          {"2024-03-05"},
@@ -187,25 +187,26 @@ TEST(ArchiveReader, RefusesWhatItCannotBeSureOf) {
         {"a date given twice with different prizes",
          header + a + b + line("2024-03-05", "967").toUtf8(),
          {"2024-03-05", "2024-03-06"},
-         {{4, "date 2024-03-05 given twice, on lines 2 and 4"}}},
+         {{4, "ngày 2024-03-05 xuất hiện hai lần, ở dòng 2 và dòng 4"}}},
         {"a date given twice with the same prizes",
          a + a,
          {"2024-03-05"},
-         {{2, "date 2024-03-05 given twice, on lines 1 and 2"}}},
+         {{2, "ngày 2024-03-05 xuất hiện hai lần, ở dòng 1 và dòng 2"}}},
         {"the latest published day is the last an archive may hold",
          line("2024-03-20").toUtf8() + line("2024-03-21").toUtf8() + line("2099-01-01").toUtf8(),
          {"2024-03-20"},
-         {{2, "date 2024-03-21 is after 2024-03-20, the last day whose draw may be published"},
-          {3, "date 2099-01-01 is after 2024-03-20, the last day whose draw may be published"}}},
+         {{2, "ngày 2024-03-21 sau 2024-03-20, ngày cuối cùng có thể đã có kết quả"},
+          {3, "ngày 2099-01-01 sau 2024-03-20, ngày cuối cùng có thể đã có kết quả"}}},
         {"1 January 2005 is the first",
          line("2004-12-31").toUtf8() + line("2005-01-01").toUtf8(),
          {"2005-01-01"},
-         {{1, "date 2004-12-31 is before 2005-01-01, the first day an archive may hold"}}},
+         {{1, "ngày 2004-12-31 trước 2005-01-01, ngày sớm nhất một file lưu trữ được chứa"}}},
         {"control characters are shown escaped, never cut",
          a + line("2024-03-06", QStringLiteral("9") + QChar(0) + QStringLiteral("6")).toUtf8() +
              line(QStringLiteral("2024-03-07\x1b[2J")).toUtf8(),
          {"2024-03-05"},
-         {{2, "prize GDB \"9\\x006\" is not a number"}, {3, "bad date \"2024-03-07\\x1b[2J\""}}},
+         {{2, "giải GDB \"9\\x006\" không phải là số"},
+          {3, "ngày không hợp lệ \"2024-03-07\\x1b[2J\""}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -231,22 +232,22 @@ TEST(ArchiveReader, RefusesTextThatIsNotUtf8) {
     };
     const Case cases[] = {
         {"UTF-16 with a byte-order mark", "\xFF\xFE" + Utf16Le(text),
-         "it starts with a UTF-16 byte-order mark"},
-        {"UTF-16 without one", Utf16Le(text), "every other byte is NUL, as in UTF-16 text"},
-        {"Latin-1", "ng\xE0y," + text.toUtf8(), "byte 2 is not part of a UTF-8 character"},
+         "nó mở đầu bằng dấu thứ tự byte (BOM) của UTF-16"},
+        {"UTF-16 without one", Utf16Le(text),
+         "cứ hai byte lại có một byte NUL, như văn bản UTF-16"},
+        {"Latin-1", "ng\xE0y," + text.toUtf8(), "byte 2 không thuộc ký tự UTF-8 nào"},
         {"a cut UTF-8 character", text.toUtf8() + "\xC3",
-         QStringLiteral("byte %1 is not part of a UTF-8 character").arg(text.toUtf8().size())},
+         QStringLiteral("byte %1 không thuộc ký tự UTF-8 nào").arg(text.toUtf8().size())},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(
-            RefusalOf(c.bytes),
-            QStringLiteral("archive.csv is not UTF-8 text (%1); save it as UTF-8 and try again")
-                .arg(c.why))
+        EXPECT_EQ(RefusalOf(c.bytes), QStringLiteral("archive.csv không phải văn bản UTF-8 (%1); "
+                                                     "hãy lưu lại dưới dạng UTF-8 rồi thử lại")
+                                          .arg(c.why))
             << c.name;
 }
 
 // A file that gives no day is no archive, whatever else it holds: importing
-// it would say "0 days written" and succeed.
+// it would say "Đã ghi 0 ngày" and succeed.
 TEST(ArchiveReader, RefusesAnArchiveWithoutADay) {
     const QString shownHeader = QString::fromUtf8(kHeader).left(60) + QChar(0x2026);
     struct Case {
@@ -256,13 +257,13 @@ TEST(ArchiveReader, RefusesAnArchiveWithoutADay) {
     };
     const Case cases[] = {
         {"one garbage line", "hello",
-         "archive.csv holds no day: its only line \"hello\" is not a date and 27 prizes"},
+         "archive.csv không có ngày nào: dòng duy nhất \"hello\" không phải một ngày kèm 27 giải"},
         {"a header alone", kHeader,
-         "archive.csv holds no day: its only line \"" + shownHeader +
-             "\" is not a date and 27 prizes"},
-        {"nothing", "", "archive.csv holds no day: it is empty"},
+         "archive.csv không có ngày nào: dòng duy nhất \"" + shownHeader +
+             "\" không phải một ngày kèm 27 giải"},
+        {"nothing", "", "archive.csv không có ngày nào: nó trống"},
         {"blank lines after a byte-order mark", "\xEF\xBB\xBF\n \r\n\t\n",
-         "archive.csv holds no day: it is empty"},
+         "archive.csv không có ngày nào: nó trống"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RefusalOf(c.bytes), c.message) << c.name;
@@ -303,17 +304,17 @@ TEST(ArchiveReader, ReasonsCutLongFields) {
         QString reason;
     };
     const Case cases[] = {
-        {"a long date", line(longDate), "bad date \"" + longDate.left(60) + cut + "\""},
+        {"a long date", line(longDate), "ngày không hợp lệ \"" + longDate.left(60) + cut + "\""},
         {"a long text for a prize", line("2024-03-05", QString(1000, u'a')),
-         "prize GDB \"" + QString(60, u'a') + cut + "\" is not a number"},
+         "giải GDB \"" + QString(60, u'a') + cut + "\" không phải là số"},
         {"a long number for a prize", line("2024-03-05", QString(1000, u'9')),
-         "prize GDB \"" + QString(60, u'9') + cut + "\" has more than 5 digits"},
+         "giải GDB \"" + QString(60, u'9') + cut + "\" có hơn 5 chữ số"},
         {"a field of 60 characters is shown whole", line("2024-03-05", QString(60, u'a')),
-         "prize GDB \"" + QString(60, u'a') + "\" is not a number"},
+         "giải GDB \"" + QString(60, u'a') + "\" không phải là số"},
         {"control characters count as their escapes", line("2024-03-05", QString(100, QChar(1))),
-         "prize GDB \"" + QString("\\x01").repeated(15) + cut + "\" is not a number"},
+         "giải GDB \"" + QString("\\x01").repeated(15) + cut + "\" không phải là số"},
         {"a line longer than any day's is refused whole", longLine,
-         QStringLiteral("line of %1 bytes, far longer than a day's: \"%2\"")
+         QStringLiteral("dòng dài %1 byte, dài hơn hẳn dòng của một ngày: \"%2\"")
              .arg(longLine.size() - 1)
              .arg(longLine.left(60) + cut)},
     };
@@ -340,7 +341,7 @@ TEST(ArchiveReader, RefusesTodayBeforeItsDrawIsPublished) {
     ASSERT_EQ(before.errors.size(), 1u);
     EXPECT_EQ(before.errors[0].line, 2);
     EXPECT_EQ(before.errors[0].reason,
-              "date 2024-03-20 is after 2024-03-19, the last day whose draw may be published");
+              "ngày 2024-03-20 sau 2024-03-19, ngày cuối cùng có thể đã có kết quả");
     const auto after = ArchiveReader::readBytes(
         text, "archive.csv", LatestPublishedDay(QDateTime(today, QTime(18, 45))));
     EXPECT_TRUE(after.errors.empty());
@@ -353,8 +354,9 @@ TEST(ImportTool, RefusesAGarbageLineAsNoArchive) {
     const ToolRun run = runImport("this is not an archive\n", db);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.startsWith("kqxs-import: "));
-    EXPECT_TRUE(run.err.endsWith("holds no day: its only line \"this is not an archive\" is not a "
-                                 "date and 27 prizes\n"))
+    EXPECT_TRUE(
+        run.err.endsWith("không có ngày nào: dòng duy nhất \"this is not an archive\" không "
+                         "phải một ngày kèm 27 giải\n"))
         << run.err.toStdString();
     EXPECT_TRUE(run.out.isEmpty());
     EXPECT_FALSE(QFile::exists(db));
@@ -369,8 +371,8 @@ TEST(ImportTool, SaysWhichDaysAreNewReplacedOrUnchanged) {
         runImport(QString(kHeader) + line("2024-03-05") + line("2024-03-06") + line("2024-03-07"),
                   file.path());
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(run.out, "2 days written, from 2024-03-05 to 2024-03-07: 1 new, 1 replaced with "
-                       "different prizes, 1 unchanged\n");
+    EXPECT_EQ(run.out, "Đã ghi 2 ngày, từ 2024-03-05 đến 2024-03-07: 1 ngày mới, 1 ngày thay bằng "
+                       "giải khác, 1 ngày không đổi\n");
     const auto rows = load(file.path());
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[1].ID, sameId); // an unchanged day is not rewritten
@@ -393,8 +395,9 @@ TEST(ImportTool, RefusesADamagedFileBeforeWritingAnything) {
     db.close();
     const ToolRun run = runImport(QString(kHeader) + line("2024-03-05"), file.path());
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.err.startsWith("kqxs-import: " + file.path() +
-                                   " fails SQLite's quick check, nothing was written: "))
+    EXPECT_TRUE(run.err.startsWith(
+        "kqxs-import: " + file.path() +
+        " không qua được kiểm tra nhanh (quick_check) của SQLite, không ghi gì: "))
         << run.err.toStdString();
     EXPECT_TRUE(run.out.isEmpty());
     ASSERT_TRUE(db.open(QIODevice::ReadOnly));
@@ -413,7 +416,7 @@ TEST(ImportTool, EncodingMessages) {
     p.start(QStringLiteral(KQXS_IMPORT_TOOL), {archive, "--db", file.path()});
     p.waitForFinished(60000);
     EXPECT_EQ(p.exitCode(), 1);
-    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains("is not UTF-8 text"));
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains("không phải văn bản UTF-8"));
     EXPECT_TRUE(load(file.path()).empty());
 }
 
@@ -426,7 +429,7 @@ TEST(ImportTool, KeepsOneRowPerDayInACopiedTable) {
     file.copyWithoutUniqueRule();
     const ToolRun run = runImport(line("2024-03-05"), file.path());
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_TRUE(run.out.contains("1 replaced")) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("1 ngày thay bằng giải khác")) << run.out.toStdString();
     EXPECT_EQ(load(file.path()).size(), 2u);
 
     TestDatabase twice;
@@ -437,7 +440,8 @@ TEST(ImportTool, KeepsOneRowPerDayInACopiedTable) {
     ASSERT_TRUE(db.open(QIODevice::ReadOnly));
     const QByteArray before = db.readAll();
     db.close();
-    const QString refusal = "KQXS.db has 2 rows for 2024-03-06: keep one and try again";
+    const QString refusal =
+        "KQXS.db có 2 dòng cho ngày 2024-03-06: hãy giữ lại một dòng rồi thử lại";
     EXPECT_EQ(runImport(line("2024-03-05"), twice.path()).err, "kqxs-import: " + refusal + "\n");
     QProcess info;
     info.start(QStringLiteral(KQXS_INFO_TOOL), {"--db", twice.path()});

@@ -136,10 +136,10 @@ TEST(Database, ACopyHoldingADayTwiceIsRefusedUntouched) {
     const Case cases[] = {
         {"one day twice",
          {"2026-12-16"},
-         "KQXS.db has 2 rows for 2026-12-16: keep one and try again"},
+         "KQXS.db có 2 dòng cho ngày 2026-12-16: hãy giữ lại một dòng rồi thử lại"},
         {"the first day stored more than once is named",
          {"2026-12-17", "2026-12-16", "2026-12-16"},
-         "KQXS.db has 3 rows for 2026-12-16: keep one and try again"},
+         "KQXS.db có 3 dòng cho ngày 2026-12-16: hãy giữ lại một dòng rồi thử lại"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

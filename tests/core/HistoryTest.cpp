@@ -217,7 +217,7 @@ TEST(ImportTool, ReadsTheShippedHistory) {
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     EXPECT_TRUE(
-        p.readAllStandardOutput().contains("7530 days written, from 2005-10-01 to 2026-08-22"));
+        p.readAllStandardOutput().contains("Đã ghi 7530 ngày, từ 2005-10-01 đến 2026-08-22"));
 }
 
 // A small gzip file may expand without end: it is expanded a piece at a
@@ -242,14 +242,14 @@ TEST(ImportTool, RefusesAnArchiveThatExpandsPastTheLimit) {
         ArchiveReader::readFile(bomb);
         ADD_FAILURE() << "read";
     } catch (const KqxsError& e) {
-        EXPECT_TRUE(e.message().contains("more than 64 MiB of text")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("hơn 64 MiB văn bản")) << e.message().toStdString();
     }
     const QString db = dir.filePath(QStringLiteral("KQXS.db"));
     QProcess p;
     p.start(QStringLiteral(KQXS_IMPORT_TOOL), {bomb, "--db", db});
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 1);
-    EXPECT_TRUE(p.readAllStandardError().contains("more than 64 MiB of text"));
+    EXPECT_TRUE(p.readAllStandardError().contains("hơn 64 MiB văn bản"));
     EXPECT_FALSE(QFile::exists(db));
 }
 
@@ -268,7 +268,7 @@ TEST(ImportTool, NamesTwentyBadLinesAndStops) {
     EXPECT_EQ(p.exitCode(), 1);
     QString expected;
     for (int line = 1; line <= 20; ++line)
-        expected += QStringLiteral("%1:%2: expected 28 columns, found 2\n").arg(archive).arg(line);
+        expected += QStringLiteral("%1:%2: cần 28 cột, có 2 cột\n").arg(archive).arg(line);
     expected += QStringLiteral("… và còn nữa\nhơn 20 dòng sai; không ghi gì\n");
     EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()), expected);
     EXPECT_FALSE(QFile::exists(db));

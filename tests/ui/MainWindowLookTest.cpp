@@ -201,6 +201,8 @@ TEST_F(MainWindowTest, OldDataIsWarnedOfBesideTheSummary) {
             ASSERT_TRUE(
                 QTest::qWaitFor([this] { return window->size() == window->minimumSize(); }, 5000));
             EXPECT_LE(shown->geometry().right(), shown->parentWidget()->width());
+            // At the smallest size the warning gives way; the summary stays whole.
+            EXPECT_GE(summary->width(), summary->sizeHint().width());
         }
         window.reset();
     }

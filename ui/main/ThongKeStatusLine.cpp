@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QSizePolicy>
 #include <QStatusBar>
 #include <QStyle>
 
@@ -42,7 +43,8 @@ ThongKeStatusLine::ThongKeStatusLine(QStatusBar* bar)
     : m_bar(bar), m_summary(new QLabel(bar)), m_stale(new ShrinkingLabel(bar)),
       m_update(new QLabel(bar)), m_run(new QLabel(bar)) {
     m_summary->setObjectName(QStringLiteral("StatusBar1Summary"));
-    m_summary->setMinimumWidth(150);
+    // The stored days' summary stays whole; the warning beside it gives way.
+    m_summary->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     bar->addWidget(m_summary);
     m_stale->setObjectName(QStringLiteral("StatusBar1Stale"));
     m_stale->setAccessibleName(QStringLiteral("Dữ liệu cũ"));

@@ -22,6 +22,9 @@ namespace {
 // options (-platform, -style, ...) there. The exit status when the program
 // ends here, nothing when the window is to open.
 std::optional<int> AnswerCommandLine(int argc, char** argv) {
+    // A plain start has nothing to answer: no reader is made.
+    if (argc <= 1)
+        return std::nullopt;
     QCoreApplication reader(argc, argv);
     ProgramCommandLine line(
         QStringLiteral("kqxs"),

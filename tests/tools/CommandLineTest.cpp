@@ -136,6 +136,7 @@ TEST(CommandLineTest, OutputThatCannotBeWrittenExitsWithOne) {
     } cases[] = {
         {"kqxs", {"--version"}},
         {"kqxs-update", {"--help"}},
+        {"kqxs-thongke", {"--help"}},
         {"kqxs-info", {"--db", db}},
         {"kqxs-import", {archive, "--db", dir.filePath(QStringLiteral("new.db"))}},
         {"kqxs-thongke", {"--db", db, "--date", "2026-08-23", "--k", "1"}},
@@ -147,8 +148,9 @@ TEST(CommandLineTest, OutputThatCannotBeWrittenExitsWithOne) {
         const ProgramRun run = RunProgram(program, c.arguments, QStringLiteral("/dev/full"));
         EXPECT_EQ(run.status, 1) << c.program << " " << run.err.toStdString();
         if (program != QLatin1String("kqxs")) {
-            EXPECT_TRUE(run.err.contains(
-                program + QStringLiteral(": không ghi được kết quả ra đầu ra chuẩn")))
+            EXPECT_EQ(
+                run.err.count(program + QStringLiteral(": không ghi được kết quả ra đầu ra chuẩn")),
+                1)
                 << run.err.toStdString();
         }
     }

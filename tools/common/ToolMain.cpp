@@ -73,10 +73,10 @@ int LoadAndRun(const ToolProgram& program, const QString& database) {
 
 int RunToolMain(int argc, char** argv, const ToolMain& tool) {
     QCoreApplication app(argc, argv);
-    const int status = CheckedOutput(tool.program, ParseAndRun(tool));
+    const int status = ParseAndRun(tool);
     if (tool.quickExit)
         Exit(tool.program, status);
-    return status;
+    return CheckedOutput(tool.program, status);
 }
 
 void RunToolProgram(int argc, char** argv, const ToolProgram& program) {
